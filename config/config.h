@@ -1,0 +1,23 @@
+// Configuration: the defaults file SKYHOP.DEF, the option screens, the band and antenna table and
+// the date and time of the prediction.
+#pragma once
+
+#include <string>
+
+#include "shell/program_state.h"
+
+// Tolerant reader of the 23-line defaults format: a short file or an item that does not parse keeps
+// what was read so far and the previous values for the rest. False only when the file cannot be
+// read at all. Used by load_defaults and by skyhop-predict --defaults.
+bool read_defaults_file(const std::string& path, ProgramState& state);
+// The 23 lines with CR LF ends, in the console's number form and print zones.
+std::string defaults_text(const ProgramState& state);
+
+void load_defaults(ProgramState& state);   // check_file, then read SKYHOP.DEF
+bool save_defaults(ProgramState& state);   // check_file, then temporary file renamed over it
+void run_option_screen(ProgramState& state);
+void edit_band_table(ProgramState& state);
+
+void select_date_time(ProgramState& state);  // F4
+void use_real_time(ProgramState& state);     // the clock into date_text and time_text
+void derive_date_time(ProgramState& state);  // month_index, day_of_month, local_time_h, texts

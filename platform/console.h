@@ -1,0 +1,156 @@
+// The text console: the 80-column grid over the graphics screen (or as a text mode of its own),
+// keyboard with function-key and timer events, the line printer, the clock and the data files.
+// This header is the contract every subsystem codes against; only platform/ touches the OS or SDL.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---- start-up and end -------------------------------------------------------------------------
+// Parses the platform's own options (--headless, --keys FILE, --clock "MM-DD-YYYY HH:MM:SS",
+// --printer FILE, --help, --version) and opens the display. Returns false with exit_status set when
+// the program must end at once (help printed, bad option, no display).
+bool start(int argc, char** argv, int& exit_status);
+// Ends the program as Quit does: flushes the printer file, closes the window, exits with status.
+[[noreturn]] void end_program(int status);
+// An untrapped run-time error: prints a message naming it and ends the program.
+[[noreturn]] void fatal_error(std::string_view what);
+
+// ---- screen -----------------------------------------------------------------------------------
+int text_rows();                       // 25 or 30 (25 in text mode)
+void locate(int row, int col);         // rows and columns from 1
+void hide_cursor(bool hidden);
+int cursor_row();
+int cursor_col();
+// Raw colours: foreground 0..15, 16..31 blinking; background 0..15. The shell's set_colour applies
+// the per-mode rule on top of this.
+void colour(int foreground, int background);
+int foreground();
+int background();
+void cls();                            // the graphics viewport while one is set, else everything
+void full_clear();                     // text and graphics, viewport ignored
+void print(std::string_view text);     // no line end
+void print_line(std::string_view text = "");
+void print_number(float value);        // plain number form, no line end
+void next_zone();                      // a comma between printed items: next 14-column zone
+char char_at(int row, int col);        // shadow grid, for tests and snapshots
+int colour_at(int row, int col);       // foreground of a cell
+
+// Plain number form: a leading blank when not negative, at most 7 significant digits, no trailing
+// zeros. Fractions print with a leading zero (" 0.5", "-0.25") on the screen, the printer and the
+// defaults file alike.
+std::string number_text(float value);
+
+// Picture printing. A run of '#' (with at most one '.') is a number field; "\  \" is a text field
+// as wide as its backslashes and blanks; '&' prints a whole text; everything else is literal.
+struct PictureArg {
+    bool is_text = false;
+    double number = 0;
+    std::string text;
+    PictureArg(double n) : number(n) {}                       // NOLINT: implicit on purpose
+    PictureArg(float n) : number(n) {}                        // NOLINT
+    PictureArg(int n) : number(n) {}                          // NOLINT
+    PictureArg(const char* t) : is_text(true), text(t) {}     // NOLINT
+    PictureArg(std::string t) : is_text(true), text(std::move(t)) {}  // NOLINT
+};
+std::string format_picture(std::string_view picture, const std::vector<PictureArg>& args);
+void print_using(std::string_view picture, const std::vector<PictureArg>& args, bool line_end = true);
+
+// ---- keyboard and events ----------------------------------------------------------------------
+enum Key : int {
+    KEY_NONE = 0,
+    KEY_ENTER = 13,
+    KEY_ESC = 27,
+    KEY_BACKSPACE = 8,
+    KEY_F1 = 0x1001,  // KEY_F1 + n - 1 for Fn, n = 1..10
+    KEY_F10 = 0x100A,
+};
+inline bool is_function_key(int key) { return key >= KEY_F1 && key <= KEY_F10; }
+
+// Keyboard poll without waiting: a safe point. Pending timer events run first; an enabled
+// function key is returned as KEY_F1..KEY_F10; a disabled one is dropped. KEY_NONE when idle (the
+// window backend blocks briefly on events rather than spinning).
+int poll_key();
+// Waits for one key, not echoed. The timer may run once at its start, never inside.
+int wait_key();
+
+// Line input: prints the prompt, then "? ", reads a line, splits it at commas into the items and
+// converts the numbers; a non-number or a wrong count gets "Redo from start" and the prompt again.
+struct InputItem {
+    bool is_number = true;
+    double number = 0;
+    std::string text;
+};
+void input_items(std::string_view prompt, std::vector<InputItem>& items);
+double input_number(std::string_view prompt);   // one numeric item; an empty line reads as 0
+std::string input_text(std::string_view prompt);  // one text item
+// Pure parse of one typed line into items (used by input_items and its tests).
+bool parse_input_line(std::string_view line, std::vector<InputItem>& items);
+
+void enable_function_key(int n, bool on);       // n = 1..10
+void set_timer(int seconds, std::function<void()> handler);  // arms; 1..86 400 seconds
+void enable_timer(bool on);
+bool timer_enabled();
+
+// ---- printer ----------------------------------------------------------------------------------
+void printer_print(std::string_view text);      // no line end
+void printer_print_line(std::string_view text = "");
+void printer_print_using(std::string_view picture, const std::vector<PictureArg>& args, bool line_end = true);
+void printer_tab(int column);                   // new line first when already past it
+void printer_set_width(int columns);            // 80 or 128; longer lines wrap
+void printer_form_feed();                       // character 12
+const std::string& printer_file_name();
+
+// ---- clock ------------------------------------------------------------------------------------
+std::string clock_date();   // mm-dd-yyyy
+std::string clock_time();   // hh:mm:ss
+void short_wait_ms(int ms); // a real (headless: skipped) pause that lets events in
+
+// ---- files --------------------------------------------------------------------------------------
+bool file_can_open(const std::string& name);   // opens for reading and closes at once
+
+// Sequential reading: items separated by commas or line ends, numbers also by blanks, texts
+// optionally quoted, leading blanks skipped.
+struct SeqReader {
+    std::string data;
+    std::size_t pos = 0;
+    bool ok = false;
+};
+bool seq_open(SeqReader& file, const std::string& name);
+void seq_from_text(SeqReader& file, std::string text);
+bool seq_eof(const SeqReader& file);           // nothing but blanks and line ends left
+bool seq_read_number(SeqReader& file, float& value);   // false when absent or not a number
+bool seq_read_text(SeqReader& file, std::string& value);
+
+// Sequential writing in the console's number form and print zones, CR LF line ends.
+struct SeqWriter {
+    std::string data;
+    std::size_t line_start = 0;
+};
+void seq_write_text(SeqWriter& file, std::string_view text);
+void seq_write_number(SeqWriter& file, float value);   // sign position, digits, trailing blank
+void seq_next_zone(SeqWriter& file);
+void seq_end_line(SeqWriter& file);
+// Writes to a temporary name in the same directory and renames it over name.
+bool seq_save(const SeqWriter& file, const std::string& name, std::string& error);
+
+// Random access with 6-byte records.
+struct RecordFile {
+    std::vector<std::uint8_t> data;
+    bool ok = false;
+};
+bool record_open(RecordFile& file, const std::string& name);
+long record_file_length(const RecordFile& file);
+// Record n counted from 1; false past the end (a trailing partial record is not a record).
+bool record_read(const RecordFile& file, long n, std::uint8_t (&bytes)[6]);
+
+// Whole binary files (cache and mask images), written to a temporary name and renamed.
+bool read_binary(const std::string& name, std::vector<std::uint8_t>& bytes);
+bool write_binary(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+// The one program-state record of a SKYHOP run: settings, band table, display state, menu toggles,
+// date values, candidate list, atlas tables and the engine's last results. Each group of fields is
+// written by the subsystem named beside it and read by the rest. Longitudes are EAST positive
+// unless a field says otherwise.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Single precision and 16-bit counters, as the original program held them.
+using real = float;
+using int16 = std::int16_t;
+
+constexpr int BAND_SLOTS = 10;
+constexpr int CANDIDATE_SLOTS = 30;
+constexpr int ATLAS_CAPACITY = 500;
+constexpr int IMAGE_WORDS = 32501;   // one cached map half: words 0 to 32 500
+
+// A cached map half. The platform's capture writes it and its put reads it back; the first bytes
+// record width, height and graphics mode so a put of a foreign image is detectable.
+struct ImageBuffer {
+    std::array<std::uint8_t, IMAGE_WORDS * 2> bytes{};
+};
+
+struct MapWindow {
+    real x_min = -180, x_max = 180, y_min = -90, y_max = 90;
+};
+
+struct BandEntry {
+    // settings (band table)
+    real freq_mhz = 0;
+    real wavelength_m = 0;
+    real home_height_m = 0, dx_height_m = 0;
+    std::string home_pol, dx_pol;
+    bool home_vertical = false, dx_vertical = false;
+    real home_gain_dbi = 0, dx_gain_dbi = 0;
+    // results of the last prediction (engine)
+    real ltx = 0, lrx = 0, lref = 0, labs = 0, prcv = 0;
+};
+
+struct ProgramState {
+    // Built-in tables (start-up)
+    std::array<std::string, 12> month_names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 10> menu_labels{"",        "Pfx",       "Ctry",  "Lat/Lon", "Dat/Tim",
+                                            "R Time",  "Sh/LngPth", "ChPar", "TgPrt",   "Quit"};
+    std::array<std::string, 7> graphics_types{"", "CGA", "EGA", "EGA-Monochrome", "VGA", "MCGA", "HERC"};
+    int16 graphics_type_count = 6;
+
+    // Settings (defaults file, option screens)
+    std::string graphics_type;
+    real home_lat = 0;
+    real home_lon = 0;            // east positive
+    real sunspot_number = 0;
+    real redraw_minutes = 20;
+    real tx_power_w = 0;
+    real min_elevation = 0;
+    int16 method_code = 0;
+    std::array<BandEntry, BAND_SLOTS + 1> bands{};   // slots 1..10
+    int16 band_count = 0;
+
+    // Display state (video modes, map frame, map build)
+    int16 video_mode = 0;
+    int16 text_rows = 25;
+    int16 max_y = 0;
+    int16 view_left = 0, view_right = 0, view_bottom = 0, view_top = 0;
+    bool colour_display = false;
+    std::array<int16, 8> colour_table{};
+    std::array<std::uint8_t, 32> day_tile{};
+    bool video_error = false;
+    MapWindow map_window{};
+    real lon_min = -180, lon_max = 180;
+    ImageBuffer map_half_west{}, map_half_east{};
+    bool map_rebuild_needed = false;
+
+    // Great-circle trace last drawn (path report)
+    std::array<real, 102> path_lat{}, path_lon{};
+    int16 path_point_count = 0;
+    bool path_drawn = false;
+
+    // Menu state
+    int16 menu_choice = 0;
+    int16 current_entry = 0;
+    bool long_path = false, printer_on = false, trace_on = false;
+
+    // Date and time
+    std::string date_text, time_text;
+    int16 month_index = 0;
+    real day_of_month = 1;
+    real local_time_h = 0;
+    std::string day_text, hour_text, minute_text;
+
+    // Station selection: candidate list 1..30
+    std::array<std::string, CANDIDATE_SLOTS + 1> cand_prefix{}, cand_name{};
+    std::array<real, CANDIDATE_SLOTS + 1> cand_lat{}, cand_lon{};
+    int16 selection = -1;
+    int16 report_selection = 0;
+    real dx_lat = 0, dx_lon = 0;   // east positive
+
+    // DX atlas tables, 1..500, longitudes WEST positive as in the files
+    std::array<std::string, ATLAS_CAPACITY + 1> atlas_prefix{}, atlas_name{};
+    std::array<real, ATLAS_CAPACITY + 1> atlas_lat{}, atlas_lon{};
+    int16 atlas_count = 0;
+    std::array<std::string, ATLAS_CAPACITY + 1> range_low{}, range_high{}, range_name{};
+    std::array<real, ATLAS_CAPACITY + 1> range_lat{}, range_lon{};
+    int16 range_count = 0;
+
+    // Engine results of the last prediction
+    int16 hops = 0;
+    real muf = 0, luf = 0, e_cutoff = 0, utc = 0, elevation = 0;
+
+    // File check
+    std::string file_name;
+};
