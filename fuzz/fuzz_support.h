@@ -76,7 +76,6 @@ inline void start_headless() {
     static bool started = false;
     if (started) return;
     started = true;
-    std::filesystem::current_path(scratch_dir());
     static char arg0[] = "skyhop-fuzz", arg1[] = "--headless", arg2[] = "--keys", arg3[] = "/dev/null",
                 arg4[] = "--printer", arg5[] = "/dev/null";
     char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, nullptr};
