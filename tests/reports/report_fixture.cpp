@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,9 @@ void start_headless() {
 }
 
 std::string take_printed() {
+    // The printer file is a buffered stream of the platform: flushing every open stream of the
+    // process writes it out without reaching into the platform.
+    std::fflush(nullptr);
     const std::string all = read_all(printer_path);
     if (all.size() < printed_offset) return "";
     std::string fresh = all.substr(printed_offset);

@@ -124,7 +124,8 @@ TEST(SignalTable, BestOfABadLot) {
     const Case cases[] = {
         {5, {{7, 10, 0, 1, 0, 0}, {14, 20, 0, 1, 0, 0}}, " 7.0   10   0.0   1.0   0.0   0.0  ",
          "no band below 1.2 x MUF: slot 1"},
-        {30, {{7, -1000, 0, 1, 0, 0}, {14, -1200, 0, 1, 0, 0}}, " 7.0 -1000   0.0   1.0   0.0   0.0  ",
+        // -1000 is too wide for its "####" field and prints in the console's overflow form.
+        {30, {{7, -1000, 0, 1, 0, 0}, {14, -1200, 0, 1, 0, 0}}, " 7.0 %-1000   0.0   1.0   0.0   0.0  ",
          "every Prcv -1000 or less: slot 1"},
         {20, {{7, -25, 0, 1, 0, 0}, {14, -25, 0, 2, 0, 0}, {21, -30, 0, 3, 0, 0}, {28, 50, 0, 4, 0, 0}},
          "14.0  -25   0.0   2.0   0.0   0.0  ", "equal best: the higher slot; 28 MHz above 1.2 x MUF"},
