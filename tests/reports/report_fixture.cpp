@@ -1,8 +1,6 @@
 // The headless platform for the report tests (see report_fixture.h).
 #include "report_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +27,12 @@ std::string read_all(const std::string& path) {
 void start_headless() {
     if (started) return;
     started = true;
-    // ctest runs every test in a process of its own, possibly side by side: one directory each.
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("skyhop_reports_" + std::to_string(static_cast<long>(getpid())));
+    // ctest runs every test in a process of its own, possibly side by side: one directory each,
+    // named after the first test the process runs, so reruns reuse it.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "reports";
+    const auto dir = std::filesystem::path(SKYHOP_BINARY_DIR) / "reports-work" / name;
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string keys = (dir / "keys.txt").string();
     printer_path = (dir / "SKYHOP.PRN").string();
