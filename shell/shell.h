@@ -21,3 +21,5 @@ void check_file(ProgramState& state);
 int run_skyhop(ProgramState& state);
 void configuration_pass(ProgramState& state);
 void menu_loop(ProgramState& state);
+// The timer's handler: clock, frame, map and status line, then back to the interrupted step.
+void timed_redraw(ProgramState& state);

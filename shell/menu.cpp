@@ -1,0 +1,155 @@
+// The menu loop: real-time redraw (entry A), map redraw (B), the menu bar and its dispatch (C),
+// the position entry of F3 and the timed redraw.
+#include <cmath>
+#include <string>
+
+#include "atlas/atlas.h"
+#include "config/config.h"
+#include "geometry/geometry.h"
+#include "map/map.h"
+#include "platform/console.h"
+#include "platform/surface.h"
+#include "reports/reports.h"
+#include "shell/helpers.h"
+#include "shell/shell.h"
+
+extern bool configuration_pass_running;
+
+namespace {
+
+enum class Entry { RealTime, Redraw, Menu };
+
+void redraw_map(ProgramState& state) {
+    platform::cls();   // the viewport only, to colour 0
+    derive_date_time(state);
+    draw_sun_terminator(state);
+    platform::put_or(-180, -90, state.map_half_west);
+    platform::put_or(0, -90, state.map_half_east);
+    draw_sea_fills(state);
+    draw_grid(state);
+}
+
+void enter_position(ProgramState& state) {
+    clear_panel(state);
+    platform::print_line("Enter DX Lat(+N/-S)");
+    state.dx_lat = static_cast<real>(platform::input_number(""));
+    clear_panel(state);
+    platform::print_line("Enter DX Lon(+W/-E)");
+    double lon = -platform::input_number("");
+    // Tenths of a degree within one turn; the remainder keeps the dividend's sign.
+    const long tenths = round_half_even(lon * 10.0) % 3600;
+    state.dx_lon = static_cast<real>(tenths) * 0.1f;
+    if (state.dx_lon > 180) state.dx_lon -= 360;
+    if (state.dx_lon < -180) state.dx_lon += 360;
+    state.cand_lat[1] = state.dx_lat;
+    state.cand_lon[1] = state.dx_lon;
+    state.cand_prefix[1] = "";
+    state.cand_name[1] = "Lat= " + platform::number_text(state.dx_lat) + " .. Long= " +
+                         platform::number_text(-state.dx_lon);
+    state.selection = 1;
+    clear_panel(state);
+    state.current_entry = 1;
+    show_path_report(state, 1);
+}
+
+void report_lookup_result(ProgramState& state) {
+    if (state.selection > 0) {
+        state.current_entry = state.selection;
+        show_path_report(state, state.selection);
+    } else {
+        short_pause(state);
+    }
+}
+
+// Waits at the menu bar for a key; a function key sets menu_choice, any other key leaves it as it
+// was, so an ordinary key repeats the last action.
+void poll_menu(ProgramState& state) {
+    for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, true);
+    for (;;) {
+        const int key = platform::poll_key();
+        if (key == platform::KEY_NONE) continue;
+        if (platform::is_function_key(key)) state.menu_choice = static_cast<int16>(key - platform::KEY_F1 + 1);
+        break;
+    }
+    for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, false);
+}
+
+Entry dispatch(ProgramState& state) {
+    switch (state.menu_choice) {
+    case 1:
+        lookup_by_prefix(state);
+        report_lookup_result(state);
+        return Entry::Menu;
+    case 2:
+        lookup_by_country(state);
+        report_lookup_result(state);
+        return Entry::Menu;
+    case 3:
+        enter_position(state);
+        return Entry::Menu;
+    case 4:
+        platform::enable_timer(false);
+        clear_panel(state);
+        select_date_time(state);
+        return Entry::Redraw;
+    case 5:
+        return Entry::RealTime;
+    case 6:
+        state.long_path = !state.long_path;
+        if (state.current_entry > 0) {
+            clear_panel(state);
+            show_path_report(state, state.current_entry);
+        }
+        return Entry::Menu;
+    case 7:
+        platform::full_clear();
+        configuration_pass(state);
+        return Entry::RealTime;
+    case 8:
+        state.printer_on = !state.printer_on;
+        return Entry::Menu;
+    case 9:
+        platform::end_program(0);
+    case 10:
+        state.trace_on = !state.trace_on;
+        return Entry::Menu;
+    default:
+        return Entry::Menu;
+    }
+}
+
+}  // namespace
+
+void timed_redraw(ProgramState& state) {
+    // Never over a text-mode screen and never into a map build about to be captured.
+    if (configuration_pass_running || platform::current_mode() == 0) return;
+    const int row = platform::cursor_row();
+    const int col = platform::cursor_col();
+    const int fg = platform::foreground();
+    const int bg = platform::background();
+    use_real_time(state);
+    set_map_frame(state);
+    redraw_map(state);
+    platform::enable_timer(true);
+    // The interrupted step goes on where it was, its prompt and panel text untouched.
+    platform::colour(fg, bg);
+    platform::locate(row, col);
+}
+
+void menu_loop(ProgramState& state) {
+    Entry entry = Entry::RealTime;
+    for (;;) {
+        if (entry == Entry::RealTime) {
+            platform::enable_timer(true);
+            use_real_time(state);
+            set_map_frame(state);
+        }
+        if (entry != Entry::Menu) redraw_map(state);
+        draw_menu_bar(state);
+        poll_menu(state);
+        platform::locate(state.text_rows, 1);
+        platform::print("    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!  ");
+        set_colour(state, 14, 0);
+        entry = dispatch(state);
+    }
+}
