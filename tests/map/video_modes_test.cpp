@@ -4,6 +4,9 @@
 #include <string>
 
 #include "map_test_support.h"
+#include "platform/key_script.h"
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,30 @@ TEST_F(MapTest, DayTileFillsInTwoByTwoBlocksOfRedAndHiRed) {
             EXPECT_EQ(platform::pixel(x0 + dx + 2, y0 + dy + 2), c);
         }
     }
+}
+
+TEST_F(MapTest, RefusedModeShowsTheErrorScreenAndSetsTheFlag) {
+    std::string error;
+    ASSERT_TRUE(platform::set_key_script("\n", error)) << error;
+    platform::refuse_mode(12, true);
+    state.graphics_type = "VGA";
+    select_video_mode(state);
+    platform::refuse_mode(12, false);
+    EXPECT_TRUE(state.video_error);
+    EXPECT_EQ(platform::keys_left(), 0u);   // the Enter was taken
+    // The table values of the refused mode stay, as the option menu expects.
+    EXPECT_EQ(state.video_mode, 12);
+    EXPECT_EQ(state.view_top, 400);
+    std::vector<std::string> rows;
+    std::istringstream grid(platform::text_grid());
+    for (std::string line; std::getline(grid, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 15u);
+    EXPECT_EQ(rows[9], "                            Video Screen Selection Error");
+    EXPECT_EQ(rows[10], "");
+    EXPECT_EQ(rows[11], "The Selected Video Mode ( VGA ) is not possible on your Machine.");
+    EXPECT_EQ(rows[12], "");
+    EXPECT_EQ(rows[13], "              Hit <Enter> to Return to the Option Menu to");
+    EXPECT_EQ(rows[14], "              Select a Valid Graphics Mode Using Option 6");
 }
 
 }  // namespace
