@@ -110,7 +110,21 @@ struct EngineListener {
 };
 void set_engine_listener(EngineListener listener);
 
-// ---- the models, one hop at a time (also used by the tests) --------------------------------------
+// ---- the path and the models, one hop at a time (also used by the tests) ------------------------
+
+// The great circle a path takes, as unit vectors: the receiver and the tangent at the receiver that
+// points along the path (towards the transmitter on the short path, away from it on the long one).
+struct PathArc {
+    real rx_x = 0, rx_y = 0, rx_z = 1;
+    real dir_x = 1, dir_y = 0, dir_z = 0;
+};
+// Radians, longitudes WEST positive. Coincident and antipodal stations have no one great circle
+// through them; the arc then leaves the receiver due north (along its meridian from a pole).
+void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
+                   const real& rx_lon_west, bool long_path, PathArc& arc);
+// The point at central angle a (radians) from the receiver along the arc; lon WEST in [0, 2 pi).
+void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west);
+
 
 // MINIMUF 3.5 at hop.control_*: fills hop.sun, fv1, fv, m_factor, hop_muf. tx_lat_rad and
 // rx_lat_rad pick the hemisphere correction.
