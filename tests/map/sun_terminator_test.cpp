@@ -102,9 +102,13 @@ TEST(Terminator, PiecesEndOutsideTheEdgesWithNoStrokeAcrossTheMap) {
                 // Inside a piece only the closing step to +-185 may be long, and it is the one
                 // that draw_polyline's guard would keep or drop by itself.
                 const bool edge_step = std::fabs(piece.xs[i]) == 185 || std::fabs(piece.xs[i - 1]) == 185;
-                if (!edge_step) EXPECT_LE(std::fabs(piece.xs[i] - piece.xs[i - 1]), 60) << c.label;
+                if (!edge_step) {
+                    EXPECT_LE(std::fabs(piece.xs[i] - piece.xs[i - 1]), 60) << c.label;
+                }
             }
-            if (p + 1 < pieces.size()) EXPECT_EQ(std::fabs(piece.xs.back()), 185) << c.label << " piece " << p;
+            if (p + 1 < pieces.size()) {
+                EXPECT_EQ(std::fabs(piece.xs.back()), 185) << c.label << " piece " << p;
+            }
             if (p > 0) {
                 EXPECT_EQ(std::fabs(piece.xs.front()), 185) << c.label << " piece " << p;
                 // The new piece starts outside the edge opposite to where the last one ended.
