@@ -37,7 +37,11 @@ void draw_sea_fills(ProgramState& state) {
     // map_lon keeps each seed strictly inside the left and right map edges, where the fill can
     // still find the sea it belongs to.
     for (const SeaSeed& seed : SEA_SEEDS) {
-        platform::flood_fill(map_lon(state, seed.lon_deg), seed.lat_deg, SEA_COLOUR,
-                             state.colour_table[1]);
+        const real x = map_lon(state, seed.lon_deg);
+        // Before the fills nothing on the map is blue (no stroke colour ORed with the day pattern
+        // gives 1), so a blue seed lies in a sea an earlier seed has filled whole; filling it again
+        // would change nothing and costs a full pass over the ocean.
+        if (platform::point_colour(x, seed.lat_deg) == SEA_COLOUR) continue;
+        platform::flood_fill(x, seed.lat_deg, SEA_COLOUR, state.colour_table[1]);
     }
 }

@@ -110,8 +110,11 @@ void save_cache(ProgramState& state) {
 // The map is rebuilt where a cache cannot be used, just as the option screen's rebuild does.
 void rebuild_instead(ProgramState& state) {
     state.map_rebuild_needed = true;
+    // The build expects a clear map with the rebuild ticks: clear the viewport the frame set-up
+    // defines, then draw the frame again so the ticks the clear took are back in the images.
     set_map_frame(state);
     platform::cls();
+    set_map_frame(state);
     build_world_map(state);
     state.map_rebuild_needed = false;
 }

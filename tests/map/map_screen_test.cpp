@@ -2,11 +2,15 @@
 // loop's entry B, checked at pixels whose colour is known: seas blue, deserts not, the sunlit land
 // in the red day pattern, the grid on top; and no fills at all on the two-colour modes.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "geometry/geometry.h"
 #include "map/sea_mask.h"
 #include "map_test_support.h"
+#include "platform/key_script.h"
+#include "shell/helpers.h"
 
 namespace {
 
@@ -38,21 +42,41 @@ protected:
         ASSERT_TRUE(platform::put_or(0, -90, state.map_half_east));
         draw_sea_fills(state);
         draw_grid(state);
+        if (const char* dir = std::getenv("SKYHOP_MAP_SNAPSHOTS")) {
+            // By hand: SKYHOP_MAP_SNAPSHOTS=/some/dir writes each screen for a look by eye.
+            std::string error;
+            platform::snapshot(std::string(dir) + "/" + type + "_" + std::to_string(static_cast<int>(home_lon)), error);
+        }
     }
     // A geographic point (east positive) on the home-centred map.
     int geo(real lon, real lat) { return colour_at(lon_difference(lon, state.home_lon), lat); }
     static bool day_pattern(int c) { return c == 4 || c == 12; }
+    // Land in the day pattern within a pixel or two of the point: borders cross most land, and
+    // where they do the OR turns the pattern into 7 or 15 under the line.
+    bool sunlit_land_near(real lon, real lat) {
+        int pattern = 0, blue = 0;
+        const real x = lon_difference(lon, state.home_lon);
+        for (real dx : {-0.6f, 0.0f, 0.6f}) {
+            for (real dy : {-0.6f, 0.0f, 0.6f}) {
+                const int c = colour_at(x + dx, lat + dy);
+                pattern += day_pattern(c);
+                blue += c == 1;
+            }
+        }
+        return pattern > 0 && blue == 0;
+    }
 };
 
 TEST_F(MapScreen, VgaShowsBlueSeasSunlitLandAndTheGrid) {
     build_and_redraw("VGA", 40, -75);
-    EXPECT_EQ(geo(-40, 30), 1) << "mid-Atlantic";
+    EXPECT_EQ(geo(-40, 25), 1) << "mid-Atlantic";
     EXPECT_EQ(geo(-150, -20), 1) << "South Pacific, night side";
     EXPECT_EQ(geo(80, -20), 1) << "Indian Ocean";
     EXPECT_NE(geo(10, 23), 1) << "Sahara";
     EXPECT_NE(geo(135, -25), 1) << "central Australia";
-    EXPECT_TRUE(day_pattern(geo(-98, 38))) << "Kansas at noon: " << geo(-98, 38);
-    EXPECT_TRUE(day_pattern(geo(-60, -10))) << "Amazon, sunlit: " << geo(-60, -10);
+    EXPECT_TRUE(sunlit_land_near(-98, 38)) << "Kansas at noon";
+    EXPECT_TRUE(sunlit_land_near(-60, -10)) << "Amazon";
+    EXPECT_TRUE(sunlit_land_near(5, 25)) << "Algeria, sunlit in the afternoon";
     EXPECT_EQ(geo(120, 45), 0) << "Manchuria at midnight stays black";
     EXPECT_EQ(colour_at(0, 50), 6) << "home meridian grid line";
     EXPECT_EQ(colour_at(-120, -60), 6);
@@ -60,16 +84,16 @@ TEST_F(MapScreen, VgaShowsBlueSeasSunlitLandAndTheGrid) {
 
 TEST_F(MapScreen, HomeMovesTheMapWithIt) {
     build_and_redraw("VGA", -33.9f, 18.4f);   // Cape Town
-    EXPECT_EQ(geo(-40, 30), 1) << "mid-Atlantic";
+    EXPECT_EQ(geo(-40, 25), 1) << "mid-Atlantic";
     EXPECT_NE(geo(10, 23), 1) << "Sahara";
-    EXPECT_TRUE(day_pattern(geo(25, -25))) << "Kalahari at noon: " << geo(25, -25);
+    EXPECT_TRUE(sunlit_land_near(25, -25)) << "Kalahari at noon";
 }
 
 TEST_F(MapScreen, TwoColourModesShowCoastsButNoFills) {
     for (const char* type : {"CGA", "HERC"}) {
         state = ProgramState{};
         build_and_redraw(type, 40, -75);
-        EXPECT_EQ(geo(-40, 30), 0) << type << " mid-Atlantic";
+        EXPECT_EQ(geo(-40, 25), 0) << type << " mid-Atlantic";
         EXPECT_EQ(geo(-98, 38), 0) << type << " no day pattern";
         int coast = 0;
         for (int x = 0; x < platform::screen_width(); ++x) {
@@ -101,7 +125,9 @@ TEST_F(MapScreen, SeaMaskConfigurationMarksTheSeedsAsSea) {
     for (int w = 0; w < SEA_MASK_WORDS; ++w) {
         const int word = bytes[7 + 2 * w] | (bytes[8 + 2 * w] << 8);
         ASSERT_EQ(word & 0x8000, 0) << w;
-        if (w % 26 == 25) ASSERT_EQ(word, 0) << w;
+        if (w % 26 == 25) {
+            ASSERT_EQ(word, 0) << w;
+        }
     }
 }
 

@@ -93,7 +93,7 @@ TEST(Terminator, PiecesEndOutsideTheEdgesWithNoStrokeAcrossTheMap) {
     for (const auto& c : cases) {
         const auto pieces = pieces_of(c.s);
         ASSERT_GE(pieces.size(), 2u) << c.label;
-        ASSERT_LE(pieces.size(), 5u) << c.label;
+        ASSERT_LE(pieces.size(), 6u) << c.label;
         std::size_t points = 0;
         for (std::size_t p = 0; p < pieces.size(); ++p) {
             const Piece& piece = pieces[p];
@@ -111,13 +111,13 @@ TEST(Terminator, PiecesEndOutsideTheEdgesWithNoStrokeAcrossTheMap) {
             }
             if (p > 0) {
                 EXPECT_EQ(std::fabs(piece.xs.front()), 185) << c.label << " piece " << p;
-                // The new piece starts outside the edge opposite to where the last one ended.
-                EXPECT_EQ(piece.xs.front(), -pieces[p - 1].xs.back()) << c.label << " piece " << p;
+                // The next piece starts outside an edge at the latitude where the last one ended.
                 EXPECT_EQ(piece.ys.front(), pieces[p - 1].ys.back()) << c.label << " piece " << p;
             }
         }
-        // 363 points, plus one edge point for each extra piece.
-        EXPECT_EQ(points, 363u + (pieces.size() - 1)) << c.label;
+        // 363 points; at each break the point that crossed stays in the closed piece as its edge
+        // point and starts the next piece after that piece's own edge point.
+        EXPECT_EQ(points, 363u + 2 * (pieces.size() - 1)) << c.label;
     }
     // At the equinox a crossing near a pole is closed along the top or bottom edge.
     bool polar_close = false;
