@@ -1,0 +1,25 @@
+# The platform's build pieces: the glyph tables generated from the console fonts, the test card and
+# the window smoke test. Included by the top CMakeLists.txt after skyhop_lib is defined.
+
+set(SKYHOP_FONT_DIR /usr/share/consolefonts CACHE PATH "Folder of the Lat15-VGA8/14/16 PSF fonts")
+set(SKYHOP_FONTS
+  ${SKYHOP_FONT_DIR}/Lat15-VGA8.psf.gz
+  ${SKYHOP_FONT_DIR}/Lat15-VGA14.psf.gz
+  ${SKYHOP_FONT_DIR}/Lat15-VGA16.psf.gz)
+foreach(font IN LISTS SKYHOP_FONTS)
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "Missing console font ${font}: install the Debian package console-setup-linux")
+  endif()
+endforeach()
+
+add_executable(skyhop_fontgen ${CMAKE_SOURCE_DIR}/platform/fontgen_main.cpp)
+target_link_libraries(skyhop_fontgen PRIVATE ZLIB::ZLIB)
+set(SKYHOP_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/platform_fonts.cpp)
+add_custom_command(
+  OUTPUT ${SKYHOP_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND skyhop_fontgen ${SKYHOP_FONT_SOURCE} ${SKYHOP_FONTS}
+  DEPENDS skyhop_fontgen ${SKYHOP_FONTS}
+  COMMENT "Glyph tables from the console fonts"
+  VERBATIM)
+target_sources(skyhop_lib PRIVATE ${SKYHOP_FONT_SOURCE})
