@@ -56,12 +56,15 @@ struct LineItems {
     bool text(std::string& value) {
         if (failed) return false;
         std::string t;
-        if (!platform::seq_read_text(reader, t)) return fail();
+        // An empty item at the end of a line is an empty text, as an empty first line is.
+        if (!platform::seq_eof(reader) && !platform::seq_read_text(reader, t)) return fail();
         // Control characters (a damaged or binary file) would upset the screen and the layout of
-        // the file when it is written back; they are dropped.
+        // the file when it is written back; they are dropped. Blanks before a comma come from
+        // hand editing and are no part of the text.
         std::string clean;
         for (char c : t)
             if (static_cast<unsigned char>(c) >= 32 && c != 127) clean += c;
+        while (!clean.empty() && clean.back() == ' ') clean.pop_back();
         value = clean;
         return true;
     }

@@ -48,7 +48,9 @@ void corrected_latitude(const real& lat, const real& lon, real& z) {
 void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc,
                 const real& ssn, const real& elevation, real& z_mag, real& f2_height, real& fv,
                 real& hop_muf) {
-    const real r = ssn;
+    // The model's domain is R >= 0: below it (a solar flux entry of 0 gives -103.78) its terms
+    // turn foF2 negative over much of the globe, so a negative sunspot number counts as none.
+    const real r = ssn > 0 ? ssn : 0.0f;
     real z;
     corrected_latitude(lat, lon_west, z);
     real t = utc - lon_west / 15.0f;   // local time at the point
