@@ -36,7 +36,7 @@ void cls();                            // the graphics viewport while one is set
 void full_clear();                     // text and graphics, viewport ignored
 void print(std::string_view text);     // no line end
 void print_line(std::string_view text = "");
-void print_number(float value);        // plain number form, no line end
+void print_number(float value);        // plain number form and one blank (as a printed item), no line end
 void next_zone();                      // a comma between printed items: next 14-column zone
 char char_at(int row, int col);        // shadow grid, for tests and snapshots
 int colour_at(int row, int col);       // foreground of a cell
@@ -104,6 +104,7 @@ void printer_print_using(std::string_view picture, const std::vector<PictureArg>
 void printer_tab(int column);                   // new line first when already past it
 void printer_set_width(int columns);            // 80 or 128; longer lines wrap
 void printer_form_feed();                       // character 12
+void printer_print_number(float value);         // plain number form and one blank, no line end
 const std::string& printer_file_name();
 
 // ---- clock ------------------------------------------------------------------------------------

@@ -2,7 +2,36 @@
 // printed 24-hour table with its MUF chart.
 #pragma once
 
+#include <string>
+
 #include "shell/program_state.h"
+
+struct PathGeometry;
+struct HopRecord;
 
 void show_path_report(ProgramState& state, int entry);
 void print_day_report(ProgramState& state);
+
+// The title line of every report: " prefix  name " centred in a 49-character row of asterisks, or
+// cut to 48 characters plus a blank when it is too long for any.
+std::string report_banner(const std::string& prefix, const std::string& name);
+
+// The band listing after a prediction: the left-panel form (at most seven bands, two lines each)
+// and the printer form of each hour of the 24-hour table (one line a band).
+void show_signal_table(ProgramState& state);
+void print_signal_table(const ProgramState& state);
+
+// One row of the printed MUF chart for GMT hour `hour`: the hour label at column 10, the F(90%) to
+// F(10%) bar and the MUF star, one column per MHz from column 20; nothing past column 128.
+void print_chart_row(int hour, real muf);
+
+// The great-circle trace of the reported path, home to DX (short path) or home away from DX round
+// to it (long path): state.path_point_count = 101 points in path_lat, path_lon (longitude relative
+// to the home meridian, degrees), from state.dx_lat, dx_lon, home and long_path.
+void build_path_trace(ProgramState& state);
+
+// The diagnostic trace block of one hop (seven lines and one per band), on the printer.
+void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop);
+// Installs the engine's printer side outputs: the 128-column line of every prediction and the
+// trace blocks while trace_on is set. The reports install it before they predict; start-up may too.
+void install_engine_printer();

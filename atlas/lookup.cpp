@@ -1,0 +1,199 @@
+// The lookups by call-sign prefix (F1) and by a piece of the country name (F2): numbered pages of
+// atlas entries in the left panel, the PREFIX.ATL ranges as the prefix lookup's fallback, and the
+// choice by number that hands the station to the path report.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "atlas/atlas.h"
+#include "shell/helpers.h"
+#include "shell/shell.h"
+
+bool prefix_matches(const std::string& prefix, const std::string& typed) {
+    return prefix.size() >= typed.size() && prefix.compare(0, typed.size(), typed) == 0;
+}
+
+bool range_matches(const std::string& low, const std::string& high, const std::string& typed) {
+    // std::string compares by character codes with a leading part first, as the original did, so
+    // ZU1 lies after the high end ZU and outside ZR-ZU.
+    return low <= typed && typed <= high;
+}
+
+bool name_matches(const std::string& name, const std::string& typed) {
+    if (name.empty()) return false;
+    std::string upper_name = name;
+    upper_case(upper_name);
+    // Deliberate: for a name shorter than the typed text only the text's first characters are
+    // sought, so GERMANY also finds an entry named GER.
+    const std::string sought = typed.substr(0, std::min(typed.size(), upper_name.size()));
+    return upper_name.find(sought) != std::string::npos;
+}
+
+std::string listed_text(const std::string& prefix, const std::string& name) {
+    return (prefix + "  " + name).substr(0, 20);
+}
+
+int typed_entry_number(double typed) {
+    if (!std::isfinite(typed) || typed <= -32768.5 || typed >= 32767.5) return -1;
+    return static_cast<int>(round_half_even(typed));
+}
+
+namespace {
+
+const std::string BLANK_ROW(24, ' ');
+
+// Page sizes come from the text rows of the graphics mode (25 or 30); the clamp keeps the
+// candidate index inside its 30 entries whatever the row count.
+int page_limit(const ProgramState& state, int rows_kept) {
+    return std::clamp(state.text_rows - rows_kept, 2, CANDIDATE_SLOTS + 1);
+}
+
+void list_candidate(const ProgramState& state, int k) {
+    platform::print_using("## ", {k}, false);
+    platform::print_line(listed_text(state.cand_prefix[k], state.cand_name[k]));
+}
+
+void end_without_choice(ProgramState& state, const std::string& typed) {
+    platform::print(typed + " Not Found   ");
+    state.selection = -1;
+}
+
+// Entries past the last listed line hold whatever the scan copied there last (or an older
+// lookup's entries), so only the listed numbers are accepted.
+void choose(ProgramState& state, const std::string& typed, int c, int lines_listed) {
+    if (c < 1 || c > lines_listed) {
+        end_without_choice(state, typed);
+        return;
+    }
+    clear_panel(state);
+    state.cand_lon[c] = -state.cand_lon[c];   // the atlas holds west positive, the state east
+    state.selection = static_cast<int16>(c);
+}
+
+void copy_atlas_entry(ProgramState& state, int k, int n) {
+    state.cand_prefix[k] = state.atlas_prefix[n];
+    state.cand_name[k] = state.atlas_name[n];
+    state.cand_lat[k] = state.atlas_lat[n];
+    state.cand_lon[k] = state.atlas_lon[n];
+}
+
+void copy_range_entry(ProgramState& state, int k, int n) {
+    state.cand_prefix[k] = state.range_low[n] + "-" + state.range_high[n];
+    state.cand_name[k] = state.range_name[n];
+    state.cand_lat[k] = state.range_lat[n];
+    state.cand_lon[k] = state.range_lon[n];
+}
+
+}  // namespace
+
+void lookup_by_prefix(ProgramState& state) {
+    set_colour(state, 14, 0);
+    clear_panel(state);
+    std::string typed = platform::input_text("Enter DX Prefix");
+    upper_case(typed);
+    platform::locate(5, 1);
+    platform::print(BLANK_ROW);
+    platform::locate(5, 1);
+
+    const int limit = page_limit(state, 8);
+    int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
+    for (;;) {
+        int k = 1;
+        bool filled_in_atlas = false;
+        bool scan_ranges = false;
+        for (;;) {
+            if (atlas_pos >= state.atlas_count) {
+                platform::print_line();
+                scan_ranges = k == 1;
+                break;
+            }
+            ++atlas_pos;
+            copy_atlas_entry(state, k, atlas_pos);
+            if (prefix_matches(state.cand_prefix[k], typed)) list_candidate(state, k++);
+            if (k == limit) {
+                platform::print_line();
+                filled_in_atlas = true;
+                break;
+            }
+        }
+        if (scan_ranges) {
+            for (;;) {
+                if (range_pos >= state.range_count) {
+                    platform::print_line();
+                    if (k == 1) {
+                        end_without_choice(state, typed);
+                        return;
+                    }
+                    break;
+                }
+                ++range_pos;
+                copy_range_entry(state, k, range_pos);
+                if (range_matches(state.range_low[range_pos], state.range_high[range_pos], typed)) {
+                    list_candidate(state, k++);
+                }
+                if (k == limit) {
+                    platform::print_line();
+                    break;
+                }
+            }
+        }
+
+        const int lines_listed = k - 1;
+        // Kept from the original: a page that filled with SKYHOP.ATL matches offers no way on to
+        // the rest; every other page pages on with an empty entry.
+        if (filled_in_atlas) {
+            int c = typed_entry_number(platform::input_number("Select one (*1)"));
+            if (c == 0) c = 1;
+            choose(state, typed, c, lines_listed);
+            return;
+        }
+        platform::print_line("Select one ");
+        const int c = typed_entry_number(platform::input_number("<CR> for More"));
+        if (c != 0) {
+            choose(state, typed, c, lines_listed);
+            return;
+        }
+        clear_panel(state);
+    }
+}
+
+void lookup_by_country(ProgramState& state) {
+    set_colour(state, 14, 0);
+    clear_panel(state);
+    platform::print_line("Enter Country Name ");
+    std::string typed = platform::input_text("");
+    upper_case(typed);
+    platform::locate(5, 1);
+    platform::print(BLANK_ROW);
+    platform::locate(6, 1);
+    platform::print(BLANK_ROW);
+    platform::locate(5, 1);
+
+    const int limit = page_limit(state, 7);
+    int atlas_pos = 0;
+    for (;;) {
+        int k = 1;
+        for (;;) {
+            if (atlas_pos >= state.atlas_count) break;
+            ++atlas_pos;
+            copy_atlas_entry(state, k, atlas_pos);
+            if (name_matches(state.cand_name[k], typed)) list_candidate(state, k++);
+            if (k == limit) break;
+        }
+        platform::print_line();
+        if (k == 1) {
+            end_without_choice(state, typed);
+            return;
+        }
+        const int c = typed_entry_number(platform::input_number("Select one "));
+        if (c != 0) {
+            choose(state, typed, c, k - 1);
+            return;
+        }
+        if (atlas_pos >= state.atlas_count) {
+            end_without_choice(state, typed);
+            return;
+        }
+        clear_panel(state);
+    }
+}

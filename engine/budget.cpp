@@ -1,0 +1,102 @@
+// The signal budget: the gain of an antenna over its ground, the Fresnel reflection of the ground at
+// a bounce, and the received power of each band from the sums so far.
+//
+// Notation: psi the elevation, lambda the wavelength (m), eps_r + j x the complex permittivity,
+// sigma the surface roughness (m); R_h and R_v the reflection coefficients.
+#include <cmath>
+
+#include "engine/engine.h"
+#include "shell/helpers.h"
+
+namespace {
+
+struct Ground {
+    real permittivity;        // eps_r
+    real imaginary_per_m;     // x / lambda: -60 sigma_c for conductivity sigma_c (S/m)
+    real roughness_m;         // sigma
+};
+constexpr Ground SEA{80.0f, -240.0f, 4.0f};
+constexpr Ground LAND{15.0f, -0.59999996f, 10.0f};
+
+// 10 log10(e), for the roughness term written without its exponential.
+constexpr real TEN_LOG10_E = 4.3429448f;
+
+struct Reflection {
+    real rv_mag, rv_arg, rh_mag, rh_arg;
+    real roughness_exponent;   // (2 pi sigma sin psi / lambda)^2
+};
+
+Reflection reflect(real elevation_deg, real wavelength, const Ground& ground) {
+    const real psi = elevation_deg * RAD_PER_DEG;
+    const real eps = ground.permittivity;
+    const real x = ground.imaginary_per_m * wavelength;
+    Reflection r;
+    const real g = 2.0f * PI * ground.roughness_m * std::sin(psi) / wavelength;
+    r.roughness_exponent = g * g;
+    const real c2 = std::cos(psi) * std::cos(psi);
+    const real s_psi = std::sin(psi);
+    const real a = eps - c2;
+    // sqrt(a + j x) = p + j q
+    const real h = 0.5f * std::atan(x / a);
+    const real m = std::sqrt(std::sqrt(a * a + x * x));
+    const real p = m * std::cos(h), q = m * std::sin(h);
+    // Horizontal: (s - p - j q) / (s + p + j q).
+    r.rh_mag = std::sqrt((s_psi - p) * (s_psi - p) + q * q) / std::sqrt((s_psi + p) * (s_psi + p) + q * q);
+    r.rh_arg = four_quadrant_angle(s_psi - p, -q) - four_quadrant_angle(s_psi + p, q);
+    // Vertical: (eps s - p + j (x s - q)) / (eps s + p + j (x s + q)).
+    const real vr_num = eps * s_psi - p, vi_num = x * s_psi - q;
+    const real vr_den = eps * s_psi + p, vi_den = x * s_psi + q;
+    r.rv_mag = std::sqrt(vr_num * vr_num + vi_num * vi_num) / std::sqrt(vr_den * vr_den + vi_den * vi_den);
+    r.rv_arg = four_quadrant_angle(vr_num, vi_num) - four_quadrant_angle(vr_den, vi_den);
+    return r;
+}
+
+real direct_plus_reflected_db(real mag, real arg, real delta) {
+    const real re = 1.0f + mag * std::cos(arg - delta);
+    const real im = mag * std::sin(arg - delta);
+    return to_decibels(re * re + im * im);
+}
+
+}  // namespace
+
+real four_quadrant_angle(real x, real y) {
+    if (x > 0) return std::atan(y / x);
+    if (x == 0) return y > 0 ? HALF_PI : (y < 0 ? -HALF_PI : 0.0f);   // no quotient on the axis
+    return y < 0 ? std::atan(y / x) - PI : std::atan(y / x) + PI;
+}
+
+void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
+                       real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss) {
+    const Reflection r = reflect(elevation, wavelength, sea != 0 ? SEA : LAND);
+    rv_mag = r.rv_mag;
+    rv_arg = r.rv_arg;
+    rh_mag = r.rh_mag;
+    rh_arg = r.rh_arg;
+    // 10 log10(0.5 (|Rh|^2 + |Rv|^2) rho^2) with rho^2 = exp(-4 g^2) taken out of the logarithm: over
+    // rough land at high elevation and short wavelength rho^2 underflows single precision (28.5 MHz
+    // from about 58 degrees), and this form stays a finite, very negative loss.
+    loss = to_decibels(0.5f * (r.rh_mag * r.rh_mag + r.rv_mag * r.rv_mag)) -
+           4.0f * TEN_LOG10_E * r.roughness_exponent;
+}
+
+void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height,
+                         real& vertical_gain, real& horizontal_gain) {
+    // The ground under an antenna is always taken as land.
+    const Reflection r = reflect(elevation, wavelength, LAND);
+    const real delta = 4.0f * PI * height * std::sin(elevation * RAD_PER_DEG) / wavelength;
+    vertical_gain = direct_plus_reflected_db(r.rv_mag, r.rv_arg, delta);
+    horizontal_gain = direct_plus_reflected_db(r.rh_mag, r.rh_arg, delta);
+}
+
+void budget_step(ProgramState& state, const PathGeometry& path) {
+    const real power_db = to_decibels(state.tx_power_w);
+    // Half a microvolt across 50 ohms, in dBW: -143.01.
+    const real reference_db = to_decibels(0.0000005f * 0.0000005f / 50.0f);
+    const int band_count = state.band_count < BAND_SLOTS ? state.band_count : BAND_SLOTS;
+    for (int b = 1; b <= band_count; ++b) {
+        BandEntry& band = state.bands[b];
+        band.prcv = band.home_gain_dbi + power_db + band.ltx + band.dx_gain_dbi + band.lrx +
+                    (band.lref - band.labs) + (2.0f * to_decibels(band.wavelength_m) - path.path_loss_db) -
+                    reference_db;
+    }
+}

@@ -1,0 +1,208 @@
+// The engine driver: path and hop geometry, the walk over the hops from the receiver, and how the
+// hop results combine into the path MUF, LUF and E cutoff.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "map/sea_mask.h"
+#include "shell/helpers.h"
+
+namespace {
+
+EngineListener listener;
+
+// What the trace shows of earlier hops and calls: the last sea lookup (hop 1 has none of its own),
+// the last MAXIMUF height and corrected latitude, and the sun times polar night leaves standing.
+// No result of the engine is computed from these.
+HopRecord carried;
+
+// Coincident or antipodal stations leave no direction between them below this tangent length.
+constexpr real DEGENERATE_TANGENT = 1e-5f;
+// Below this sine of the E-ray hop angle the E ray goes straight up (its limit as the hop vanishes).
+constexpr real VERTICAL_E_RAY_SINE = 1e-6f;
+// The hop count is a 16-bit integer; a minimum elevation a hair below 90 would overflow it.
+constexpr long MOST_HOPS = 32767;
+
+void unit_vector(real lat, real lon_west, real& x, real& y, real& z) {
+    x = std::cos(lat) * std::cos(lon_west);
+    y = std::cos(lat) * std::sin(lon_west);
+    z = std::sin(lat);
+}
+
+}  // namespace
+
+void set_engine_listener(EngineListener l) { listener = std::move(l); }
+
+void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
+                   const real& rx_lon_west, bool long_path, PathArc& arc) {
+    real tx_x, tx_y, tx_z;
+    unit_vector(tx_lat, tx_lon_west, tx_x, tx_y, tx_z);
+    unit_vector(rx_lat, rx_lon_west, arc.rx_x, arc.rx_y, arc.rx_z);
+    // Tangent towards the transmitter: its component across the receiver's radius.
+    const real along = tx_x * arc.rx_x + tx_y * arc.rx_y + tx_z * arc.rx_z;
+    real ux = tx_x - along * arc.rx_x, uy = tx_y - along * arc.rx_y, uz = tx_z - along * arc.rx_z;
+    real length = std::sqrt(ux * ux + uy * uy + uz * uz);
+    if (length < DEGENERATE_TANGENT) {
+        // Local north of the receiver; from a pole it points along the receiver's meridian.
+        ux = -std::sin(rx_lat) * std::cos(rx_lon_west);
+        uy = -std::sin(rx_lat) * std::sin(rx_lon_west);
+        uz = std::cos(rx_lat);
+        length = std::sqrt(ux * ux + uy * uy + uz * uz);
+    }
+    const real turn = long_path ? -1.0f : 1.0f;   // the long path leaves the receiver the other way
+    arc.dir_x = turn * ux / length;
+    arc.dir_y = turn * uy / length;
+    arc.dir_z = turn * uz / length;
+}
+
+void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west) {
+    const real ca = std::cos(a), sa = std::sin(a);
+    const real x = arc.rx_x * ca + arc.dir_x * sa;
+    const real y = arc.rx_y * ca + arc.dir_y * sa;
+    const real z = arc.rx_z * ca + arc.dir_z * sa;
+    lat = std::atan2(z, std::sqrt(x * x + y * y));
+    lon_west = std::atan2(y, x);   // 0 at a pole, where every longitude is the same point
+    if (lon_west < 0) lon_west += TWO_PI;
+    if (lon_west >= TWO_PI) lon_west -= TWO_PI;
+}
+
+void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat,
+                  const real& tx_lon, const real& rx_lat, const real& rx_lon,
+                  const int16& long_path, const int16& month, const real& day,
+                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops,
+                  real& muf, real& luf, real& e_cutoff, real& utc) {
+    if (listener.on_call) listener.on_call(state);   // the printer's line width for the trace
+    const real re = EARTH_RADIUS_KM;
+    PathGeometry path;
+
+    // Step 1: set-up.
+    path.f2_layer_height_km = ssn / 2.0f + 275.0f;
+    const real hf = path.f2_layer_height_km;
+    utc = positive_mod(local_time - tx_lon / 15.0f, 24.0f);
+    path.utc = utc;
+    const real phi_t = tx_lat * RAD_PER_DEG, lambda_t = -tx_lon * RAD_PER_DEG;
+    const real phi_r = rx_lat * RAD_PER_DEG, lambda_r = -rx_lon * RAD_PER_DEG;
+    const real min_elev = state.min_elevation;
+    const real incidence_deg = DEG_PER_RAD * arc_sine(std::cos(min_elev / DEG_PER_RAD) * re / (re + hf));
+    const real half_hop_deg = 180.0f - incidence_deg - 90.0f - min_elev;
+    path.max_hop_km = 2.0f * half_hop_deg * re / DEG_PER_RAD;
+
+    // Step 2: path geometry.
+    const real cos_d = std::sin(phi_t) * std::sin(phi_r) +
+                       std::cos(phi_t) * std::cos(phi_r) * std::cos(lambda_r - lambda_t);
+    real d = arc_cosine(cos_d);
+    if (long_path != 0) d = TWO_PI - d;
+    path.path_angle = d;
+    // Counted in a wide integer and limited to 16 bits: an exact multiple of the longest hop gets
+    // one hop more than the multiple, and a hop count below one (negative extra hops) is one.
+    long least_hops = MOST_HOPS;
+    if (path.max_hop_km > 0) {
+        const real multiple = re * d / path.max_hop_km;
+        if (multiple < static_cast<real>(MOST_HOPS)) least_hops = static_cast<long>(multiple) + 1;
+    }
+    const long hop_count = std::clamp<long>(extra_hops + least_hops, 1, MOST_HOPS);
+    hops = static_cast<int16>(hop_count);
+    path.hops = hops;
+    const real n = static_cast<real>(hops);
+    muf = PATH_MUF_CEILING_MHZ;
+    e_cutoff = 0;
+    luf = 0;
+    const real theta = 0.5f * d / n;
+    path.half_hop_angle = theta;
+    // The slant range and the elevation are differences of nearly equal terms: they are worked out
+    // with the wider intermediates the program's arithmetic always had, then held as single.
+    const double re_d = re, top_d = static_cast<double>(re) + hf;
+    const double r_slant = std::sqrt(re_d * re_d + top_d * top_d - 2.0 * re_d * top_d * std::cos(static_cast<double>(theta)));
+    path.r_slant_km = static_cast<real>(r_slant);
+    // Both stations at one place leave no slant at all: the ray goes straight up.
+    path.elevation_deg = r_slant > 0 ? DEG_PER_RAD * arc_cosine(static_cast<real>(top_d * std::sin(static_cast<double>(theta)) / r_slant))
+                                     : 90.0f;
+    state.elevation = path.elevation_deg;
+    path.phid_deg = DEG_PER_RAD * arc_sine(std::cos(path.elevation_deg / DEG_PER_RAD) * re / (re + D_HEIGHT_KM));
+    path.path_loss_db = 2.0f * to_decibels(4.0f * PI * path.r_slant_km * 2.0f * n * 1000.0f);
+    // The E ray uses the F2 height here, as the program always has.
+    const real theta_e = d / (n + 1.0f);
+    real e_elevation = HALF_PI;
+    if (std::sin(theta_e) > VERTICAL_E_RAY_SINE) {
+        e_elevation = std::atan(1.0f / std::tan(theta_e) - re / ((re + hf) * std::sin(theta_e)));
+    }
+    e_elevation = std::max(e_elevation, E_RAY_ELEVATION_FLOOR_DEG / DEG_PER_RAD);
+    const real e_ratio = re * std::cos(e_elevation) / (re + E_HEIGHT_KM);
+    path.e_secant = 1.0f / std::sqrt(1.0f - e_ratio * e_ratio);
+
+    // Step 3: antenna ground gains. The bounce loss depends only on the band and the kind of
+    // ground, so each band's sea and land losses are worked out once here for all its hops.
+    const int band_count = std::clamp<int>(state.band_count, 0, BAND_SLOTS);
+    real sea_loss[BAND_SLOTS + 1] = {}, land_loss[BAND_SLOTS + 1] = {};
+    for (int b = 1; b <= band_count; ++b) {
+        BandEntry& band = state.bands[b];
+        real vertical, horizontal;
+        antenna_ground_gain(path.elevation_deg, band.wavelength_m, band.home_height_m, vertical, horizontal);
+        band.ltx = band.home_vertical ? vertical : horizontal;
+        antenna_ground_gain(path.elevation_deg, band.wavelength_m, band.dx_height_m, vertical, horizontal);
+        band.lrx = band.dx_vertical ? vertical : horizontal;
+        band.lref = 0;
+        band.labs = 0;
+        if (hops > 1) {
+            real rv, av, rh, ah;
+            const int16 sea = -1, land = 0;
+            ground_reflection(path.elevation_deg, band.wavelength_m, sea, rv, av, rh, ah, sea_loss[b]);
+            ground_reflection(path.elevation_deg, band.wavelength_m, land, rv, av, rh, ah, land_loss[b]);
+        }
+    }
+
+    // Step 4: the hops, from the receiver.
+    PathArc arc;
+    make_path_arc(phi_t, lambda_t, phi_r, lambda_r, long_path != 0, arc);
+    const bool maximuf = method_code == 1 || method_code == -1;
+    HopRecord hop = carried;
+    for (int16 khop = 1; khop <= hops; ++khop) {
+        hop.khop = khop;
+        const real fm = (static_cast<real>(khop) - 0.5f) / n;
+        const real fs = static_cast<real>(khop - 1) / n;
+        hop.hop_counts = method_code > 0 || khop == 1 || khop == hops;
+        real control_lat, control_lon;
+        path_point(arc, d * fm, control_lat, control_lon);
+        hop.control_lat_deg = control_lat * DEG_PER_RAD;
+        hop.control_lon_west_deg = control_lon * DEG_PER_RAD;
+        real ground_lat, ground_lon;
+        path_point(arc, d * fs, ground_lat, ground_lon);
+        hop.ground_lat_deg = ground_lat * DEG_PER_RAD;
+        hop.ground_lon_west_deg = ground_lon * DEG_PER_RAD;
+        if (hop.ground_lon_west_deg >= 360.0f) hop.ground_lon_west_deg -= 360.0f;
+        if (hop.control_lon_west_deg >= 360.0f) hop.control_lon_west_deg -= 360.0f;
+
+        if (khop > 1) {   // hop 1 starts at the receiver: no ground bounce
+            hop.sea_flag = is_sea(hop.ground_lat_deg, hop.ground_lon_west_deg);
+            for (int b = 1; b <= band_count; ++b) state.bands[b].lref += hop.sea_flag ? sea_loss[b] : land_loss[b];
+        }
+
+        // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
+        minimuf_hop(month, day, utc, ssn, d, hops, phi_t, phi_r, hop);
+        if (maximuf) {
+            const real month_real = month;
+            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,
+                       path.elevation_deg, hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
+            // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
+            if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
+        }
+        if (hop.hop_counts && hop.hop_muf < muf) muf = hop.hop_muf;
+
+        e_layer_step(ssn, path.e_secant, hop);
+        if (hop.hop_counts) {
+            luf = std::max(luf, hop.e_luf);
+            e_cutoff = std::max(e_cutoff, hop.e_screen);
+        }
+        absorption_step(state, method_code, ssn, path.phid_deg, hop);
+        // The budget of the sums so far: the last hop's is the result; earlier ones only show
+        // in the trace.
+        const bool tracing = state.trace_on && listener.on_hop;
+        if (tracing || khop == hops) budget_step(state, path);
+
+        hop.path_muf = muf;
+        hop.path_luf = luf;
+        hop.path_e_cutoff = e_cutoff;
+        if (tracing) listener.on_hop(state, path, hop);
+    }
+    carried = hop;
+}

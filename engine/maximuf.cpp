@@ -1,0 +1,188 @@
+// MAXIMUF 3.0: foF2 at a point from the corrected latitude, the local time, the season and the
+// sunspot number, the F2 reflection height, and the MUF of a hop. Angles in degrees throughout;
+// cos_deg and sin_deg take degrees.
+#include <cmath>
+
+#include "engine/engine.h"
+#include "shell/helpers.h"
+
+namespace {
+
+real cos_deg(real x) { return std::cos(x * RAD_PER_DEG); }
+real sin_deg(real x) { return std::sin(x * RAD_PER_DEG); }
+
+// Even powers of a signed cosine, by squaring.
+real pow16(real c) {
+    const real c2 = c * c, c4 = c2 * c2, c8 = c4 * c4;
+    return c8 * c8;
+}
+real pow24(real c) {
+    const real c2 = c * c, c4 = c2 * c2, c8 = c4 * c4;
+    return c8 * c8 * c8;
+}
+real pow48(real c) {
+    const real c24 = pow24(c);
+    return c24 * c24;
+}
+real pow64(real c) {
+    const real c16 = pow16(c), c32 = c16 * c16;
+    return c32 * c32;
+}
+
+// One term of the foF2 sum: A cos(X deg) F, the time argument clipped to the given value.
+real term(real amplitude, real time_argument, real clip, real latitude_factor) {
+    if (std::fabs(time_argument) > clip) time_argument = clip;
+    return amplitude * cos_deg(time_argument) * latitude_factor;
+}
+
+}  // namespace
+
+void corrected_latitude(const real& lat, const real& lon, real& z) {
+    real u = lon;
+    if (u < -160.0f) u += 360.0f;
+    const real v = (20.0f - u) / 50.0f;
+    const real k = 20.0f * v / (1.0f + v + v * v) + 5.0f * (1.0f - v / 7.0f) * (1.0f - v / 7.0f);
+    z = lat - k;
+}
+
+void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc,
+                const real& ssn, const real& elevation, real& z_mag, real& f2_height, real& fv,
+                real& hop_muf) {
+    // The model's domain is R >= 0: below it (a solar flux entry of 0 gives -103.78) its terms
+    // turn foF2 negative over much of the globe, so a negative sunspot number counts as none.
+    const real r = ssn > 0 ? ssn : 0.0f;
+    real z;
+    corrected_latitude(lat, lon_west, z);
+    real t = utc - lon_west / 15.0f;   // local time at the point
+    if (t > 24.0f) t -= 24.0f;
+    if (t < 0.0f) t += 24.0f;
+    const real distance_factor = 1.0f - 0.034f * cos_deg((month - 6.25f) * 30.0f);
+    real season_month = month;
+    if (z < 0) {   // southern side: the seasons turn half a year
+        z = -z;
+        season_month = month + 6.0f;
+    }
+    z_mag = z;
+    const real cs = cos_deg((season_month - 6.5f) * 30.0f);
+    const real s = (std::fabs(cs) + cs) / 2.0f;   // summer weight
+    const real w = (std::fabs(cs) - cs) / 2.0f;   // winter weight
+
+    if (z > 77.5f) {
+        // Polar cap, on the geographic latitude.
+        const real l = std::fabs(lat);
+        const real p1 = (1.1f * s - 0.3f * w + 3.0f) * (r / (230.0f * s - 5.0f * w + 150.0f) + 1.0f);
+        const real p2 = (3.1f * (1.0f - s) + 1.7f * w) * (1.0f - r / (40.0f * w + 210.0f)) / (95.0f - l) -
+                        s * r / ((95.0f - l) * 100.0f);
+        const real p3 = (0.04f - 0.02f * s + 0.01f * w) * (r / (1185.0f * s - 100.0f * w + 315.0f) + 1.0f) *
+                        (90.0f - l) *
+                        sin_deg((t - 7.5f + 0.5f * s - 0.5f * w - (1.0f - w) * r / (50.0f * s + 100.0f)) * 15.0f);
+        const real p4 = (0.005f * s + 0.02f * w * (r / 150.0f + 1.0f)) * (90.0f - l) *
+                        sin_deg((t - 8.0f - 2.0f * w + r / 150.0f) * 30.0f);
+        fv = (p1 + p2 + p3 + p4) * distance_factor;
+    } else {
+        const real t5 = t < 5.0f ? t + 24.0f : t;
+        const real t15 = t < 15.0f + s - 3.0f * w ? t + 24.0f : t;
+        const real u1 = term((6.5f - 0.5f * w) * (r / (200.0f * s + 170.0f + 15.0f * w) + 1.0f),
+                             (7.0f - 3.0f * s + 4.0f * w - r / (150.0f - 75.0f * w)) *
+                                 (t5 - 14.0f - 2.0f * s + 2.0f * w - r / (200.0f - 50.0f * s - 50.0f * w)),
+                             60.0f, std::sqrt(cos_deg(z - 5.0f * s + 5.0f * w)));
+        const real u2 = term((2.3f - 1.1f * s + 0.2f * w) * (r / (400.0f - 320.0f * s - 225.0f * w) + 1.0f),
+                             (t5 - 8.5f - r * s / 125.0f) * (30.0f - r * s / 30.0f), 89.0f,
+                             pow24(cos_deg(z - 4.0f + 4.0f * s - w - r * w / 30.0f)));
+        const real u3 = term((4.6f - 2.6f * s - 1.3f * w) * (1.0f - (1.0f - s - 7.0f * w / 5.0f) * r / 600.0f),
+                             (8.0f * s - w - (1.0f - 4.0f * w) * r / (150.0f - 138.0f * s) + 18.0f) *
+                                 (t5 - 14.5f + 1.3f * s + 0.2f * w + r / (25.0f * s + 75.0f + 100.0f * w)),
+                             89.0f, pow48(cos_deg(z - 15.0f + 3.0f * w - (s / 12.0f + w / 150.0f) * r)));
+        const real u4 = term((3.3f - 0.2f * s + 0.8f * w) * (r / (290.0f - 15.0f * s - 130.0f * w) + 1.0f),
+                             (8.0f * s - w - r / (50.0f - 35.0f * s + 100.0f * w) + 18.0f) *
+                                 (t5 - 19.0f + 2.2f * s + 0.2f * w - (1.0f - 5.0f * s / 3.0f) * r / (10.0f * w + 100.0f)),
+                             89.0f, pow48(cos_deg(z - 3.0f - 10.0f * s - (1.0f - 6.0f * s / 5.0f) * r / (5.0f * w + 15.0f))));
+        const real u5 = term((2.6f - 4.7f * s - 1.6f * w) * ((1.0f - 17.0f * s / 5.0f) * r / (180.0f - 130.0f * w) + 1.0f),
+                             (10.0f * w - r / (75.0f - 35.0f * s - 57.0f * w) + 26.0f) *
+                                 (t5 - 24.0f + 0.3f * s - 0.2f * w - (1.0f - 2.0f * s) * r / (200.0f - 100.0f * w)),
+                             89.0f, pow64(cos_deg(z - 3.0f - 4.0f * s - w - r / (75.0f - 50.0f * s - 15.0f * w))));
+        const real u6 = term(-(1.1f * s + 1.3f + 0.2f * w) * (1.0f - r / (130.0f * s + 170.0f + 1490.0f * w)),
+                             (t15 - 28.9f + 0.2f * s + 0.2f * w - r * (1.0f - 7.0f * s / 3.0f - 2.0f * w) / 600.0f) *
+                                 (9.0f * w + 36.0f + r * s / 25.0f),
+                             89.0f, pow16(cos_deg(z - 8.0f + 6.0f * s - 2.0f * w - (1.0f - 2.0f * s) * r / (75.0f - 65.0f * w))));
+        const real u7 = term((0.1f * s - 0.1f * w + 1.3f) * ((1.0f - 4.0f * s / 3.0f) * r / (170.0f - 85.0f * w) + 1.0f),
+                             (7.0f - 0.5f * s - 2.0f * w + (1.0f - s) * r / (10.0f * w + 50.0f)) *
+                                 (t15 - 26.5f - 1.5f * s + 3.5f * w - r * w / 75.0f),
+                             89.0f, pow64(sin_deg(z + 13.0f + 2.0f * s - 2.0f * w)));
+        const real u8 = term(0.8f * (1.0f - s - w) * (r / 70.0f + 1.0f), (t5 - 12.0f) * 13.0f, 89.0f,
+                             pow24(cos_deg(z - 25.0f - r / 15.0f)));
+        const real u9 = term((1.0f - s - w) * r / 60.0f, (t15 - 23.0f - r / 100.0f) * (r / 75.0f + 20.0f), 89.0f,
+                             pow48(cos_deg(z - 18.0f)));
+        const real u10 = term(-1.3f * s * (1.0f - r / 150.0f), (t15 - 26.0f) * 36.0f, 89.0f, pow64(cos_deg(z)));
+        const real u11 = term(r * w / 33.0f, (t5 - 13.0f + r / 300.0f) * (r / 75.0f + 15.0f), 89.0f,
+                              pow16(cos_deg(z - 52.0f)));
+        const real g1 = u1 + u2 + u3 + u4 + u5 + u6 + u7 + u8 + u9 + u10 + u11;
+
+        const real u12 = term(-r * (1.0f - s) / 150.0f + 0.8f * w * (r / 175.0f + 1.0f),
+                              (60.0f - 24.0f * w - r / (20.0f * w + 10.0f)) *
+                                  (t5 - 10.5f + 1.5f * w + (1.0f - 2.0f * w) * r / 300.0f),
+                              89.0f, pow48(cos_deg(z - 20.0f - 2.0f * w + (1.0f - 33.0f * w / 13.0f) * r / 20.0f)));
+        const real u13 = term(-0.8f * s * (1.0f - r / 600.0f), (t5 - 15.0f) * (18.0f - r / 75.0f), 89.0f,
+                              pow48(cos_deg(z - 47.0f - r / 40.0f)));
+        const real u14 = term(0.5f * s * (r / 300.0f + 1.0f) + r * w / 250.0f,
+                              (t5 - 18.5f - 0.5f * w - r * w / 150.0f) * (15.0f * w + 30.0f), 89.0f,
+                              pow48(cos_deg(z - 27.0f + 7.0f * w + (1.0f - 11.0f * w / 6.0f) * r / 25.0f)));
+        const real u15 = term(-r * (1.0f - s - 2.0f * w) / 160.0f,
+                              (t5 - 20.0f + w - (1.0f - 2.0f * w) * r / 100.0f) * (45.0f - (1.0f - w) * r / 15.0f),
+                              89.0f, pow48(cos_deg(z - 45.0f + 3.0f * w)));
+        const real u16 = term(-r * (1.0f - s - w) / 150.0f, (t5 - 20.5f) * 22.0f, 89.0f,
+                              pow64(cos_deg(z - 6.0f + r / 17.0f)));
+        const real u17 = term(-0.4f * (1.0f - s + w / 4.0f) * (1.0f - r / (48.0f - 18.0f * w)),
+                              (t5 - 22.0f - w + r / 150.0f) * (45.0f - 27.0f * w + r * w / 10.0f), 89.0f,
+                              pow64(cos_deg(z - 15.0f - 5.0f * w + r / (25.0f - 10.0f * w))));
+        const real u18 = term(-0.6f * s + r * w / 100.0f,
+                              (t5 - 22.0f - 2.0f * w - (1.0f - w) * r / 75.0f) * ((1.0f - w) * r / 30.0f + 20.0f),
+                              89.0f, pow64(cos_deg(z - 70.0f + 5.0f * w)));
+        const real u19 = term(0.3f * (1.0f - 13.0f * s / 3.0f - w) * ((1.0f - 8.0f * s / 5.0f) * r / 150.0f + 1.0f),
+                              (30.0f - 8.0f * s - (7.0f * s / 5.0f + 1.0f) * r / 30.0f) *
+                                  (t15 - 24.0f - 1.5f * s - (1.0f - 2.0f * s) * r / 75.0f),
+                              89.0f, pow48(cos_deg(z - 32.0f - 6.0f * s - r * s / 15.0f)));
+        const real u20 = term(-0.5f * (1.0f - s - w) * (1.0f - r / 65.0f),
+                              (t15 - 26.5f + r / 150.0f) * (r / 15.0f + 22.0f), 89.0f,
+                              pow48(cos_deg(z - 55.0f - r / 75.0f)));
+        const real g2 = u12 + u13 + u14 + u15 + u16 + u17 + u18 + u19 + u20;
+
+        real g3 = 0;   // winter terms: they carry weight w, so only a winter point works them out
+        if (w != 0) {
+            const real u21 = term(-0.4f * (r / 250.0f + 1.0f), (t5 - 8.5f) * 45.0f, 89.0f,
+                                  pow64(cos_deg(z - 60.0f + r / 30.0f)));
+            const real u22 = term(-0.5f * (r / 150.0f + 1.0f), (t5 - 9.5f) * (r / 15.0f + 20.0f), 89.0f,
+                                  pow64(cos_deg(z - 68.0f)));
+            const real u23 = term(0.6f * (r / 175.0f + 1.0f), (t5 - 15.0f - r / 35.0f) * (22.0f - r / 50.0f), 89.0f,
+                                  pow64(cos_deg(z - 27.0f - r / 50.0f)));
+            const real u24 = term(0.2f * (r / 75.0f + 1.0f), (t5 - 17.5f - r / 100.0f) * 45.0f, 89.0f,
+                                  pow64(cos_deg(z - 70.0f)));
+            const real u25 = term(-0.7f * (r / 450.0f + 1.0f), (t5 - 19.0f - r / 75.0f) * (r / 75.0f + 20.0f), 89.0f,
+                                  pow24(cos_deg(z - 52.0f + r / 15.0f)));
+            const real u26 = term(-0.6f * (r / 300.0f + 1.0f), (t15 - 29.0f) * 45.0f, 89.0f,
+                                  pow48(cos_deg(z - 57.0f + r / 15.0f)));
+            g3 = u21 + u22 + u23 + u24 + u25 + u26;
+        }
+        fv = (g1 + g2 + w * g3) * distance_factor;
+    }
+
+    // Step 12: reflection height by corrected latitude and local time; later lines override.
+    const real b = r / 2.0f + 275.0f;
+    f2_height = b;
+    if (z <= 5.0f) {
+        f2_height = b + 50.0f;
+        if (t > 2.0f && t < 9.0f) f2_height = b + 25.0f;
+        if (t > 4.0f && t < 7.0f) f2_height = b;
+    } else if (z <= 10.0f) {
+        f2_height = b + 25.0f + 25.0f * s;
+        if (t > 2.0f && t < 9.0f) f2_height = b + 25.0f * s;
+        if (t > 4.0f && t < 7.0f) f2_height = b;
+    } else if (z >= 20.0f && z <= 60.0f) {
+        if (t > 8.0f && t < 16.0f) f2_height = b + 50.0f * s - 25.0f * w;
+        if (t > 23.0f || t < 3.0f) f2_height = b + 50.0f * w;
+    }
+
+    // Step 13: the secant law at the ray's angle of incidence on the layer.
+    const real q = cos_deg(elevation) * EARTH_RADIUS_KM / (f2_height + EARTH_RADIUS_KM);
+    hop_muf = fv / std::sqrt(1.0f - q * q);
+}

@@ -1,0 +1,229 @@
+// The line printer (a file the program appends to) and the clock. The headless clock moves only by
+// the key script's {WAIT}, so a scripted run prints the same dates and times every time.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/internal.h"
+#include "platform/key_script.h"
+
+namespace platform {
+
+namespace {
+
+struct Printer {
+    std::string file_name = "SKYHOP.PRN";
+    std::FILE* file = nullptr;
+    bool failed = false;   // reported once; printing goes on without a file
+    int column = 0;        // characters on the current line
+    int width = 80;
+};
+
+Printer& printer() {
+    static Printer p;
+    return p;
+}
+
+void printer_put(const std::string& bytes) {
+    Printer& p = printer();
+    if (p.failed) return;
+    if (p.file == nullptr) {
+        p.file = std::fopen(p.file_name.c_str(), "ab");
+        if (p.file == nullptr) {
+            p.failed = true;
+            std::fprintf(stderr, "skyhop: cannot write the printer file %s; printing goes nowhere\n", p.file_name.c_str());
+            return;
+        }
+    }
+    // Flushed at once: a printer has nothing to take back, and a crash loses no printed line.
+    if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size() || std::fflush(p.file) != 0) {
+        p.failed = true;
+        std::fprintf(stderr, "skyhop: writing the printer file %s failed; printing goes nowhere\n", p.file_name.c_str());
+    }
+}
+
+}  // namespace
+
+void detail::printer_flush() {
+    Printer& p = printer();
+    if (p.file != nullptr) std::fflush(p.file);
+}
+
+void set_printer_file(const std::string& name) {
+    Printer& p = printer();
+    if (p.file != nullptr) std::fclose(p.file);
+    p.file = nullptr;
+    p.failed = false;
+    p.column = 0;
+    p.file_name = name;
+}
+
+const std::string& printer_file_name() { return printer().file_name; }
+
+void printer_print(std::string_view text) {
+    Printer& p = printer();
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\n';
+            p.column = 0;
+        } else if (c == '\f') {
+            out += '\f';
+            p.column = 0;
+        } else {
+            // A full line wraps before the next character, so a line exactly as wide as the
+            // printer followed by a line end is one line, not two.
+            if (p.column >= p.width) {
+                out += '\n';
+                p.column = 0;
+            }
+            out += c;
+            ++p.column;
+        }
+    }
+    printer_put(out);
+}
+
+void printer_print_line(std::string_view text) {
+    printer_print(text);
+    printer_print("\n");
+}
+
+void printer_print_using(std::string_view picture, const std::vector<PictureArg>& args, bool line_end) {
+    printer_print(format_picture(picture, args));
+    if (line_end) printer_print("\n");
+}
+
+void printer_tab(int column) {
+    Printer& p = printer();
+    // A column beyond the line width counts round the line, as the printer's own tab does.
+    if (column > p.width) column = (column - 1) % p.width + 1;
+    if (column < 1) column = 1;
+    if (p.column + 1 > column) printer_print("\n");
+    printer_print(std::string(column - 1 - p.column, ' '));
+}
+
+void printer_set_width(int columns) {
+    if (columns >= 1 && columns <= 255) printer().width = columns;
+}
+
+void printer_form_feed() { printer_print("\f"); }
+
+// As the console prints a number item on the printer: the plain form followed by one blank.
+void printer_print_number(float value) { printer_print(number_text(value) + " "); }
+
+// ---- clock --------------------------------------------------------------------------------------
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
+long days_from_civil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void civil_from_days(long z, long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+struct Clock {
+    bool base_set = false;
+    double base = 0;      // wall-clock seconds at start
+    double waited = 0;    // seconds added by {WAIT}
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+Clock& the_clock() {
+    static Clock c;
+    return c;
+}
+
+double system_wall_seconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400.0 + local.tm_hour * 3600.0 +
+           local.tm_min * 60.0 + local.tm_sec;
+}
+
+std::string two(long v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld", v);
+    return buf;
+}
+
+}  // namespace
+
+double detail::clock_seconds() {
+    Clock& c = the_clock();
+    if (!c.base_set) {
+        c.base = system_wall_seconds();
+        c.base_set = true;
+        c.started = std::chrono::steady_clock::now();
+    }
+    double t = c.base + c.waited;
+    if (backend() == Backend::WINDOW)
+        t += std::chrono::duration<double>(std::chrono::steady_clock::now() - c.started).count();
+    return t;
+}
+
+void detail::advance_clock(double seconds) { the_clock().waited += seconds; }
+
+bool set_clock(std::string_view text) {
+    // "MM-DD-YYYY HH:MM:SS"
+    unsigned mo, d, h, mi, s;
+    long y;
+    char tail;
+    const std::string t(text);
+    if (std::sscanf(t.c_str(), "%2u-%2u-%4ld %2u:%2u:%2u%c", &mo, &d, &y, &h, &mi, &s, &tail) != 6) return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1 || y > 9999 || h > 23 || mi > 59 || s > 59) return false;
+    long cy;
+    unsigned cm, cd;
+    const long days = days_from_civil(y, mo, d);
+    civil_from_days(days, cy, cm, cd);
+    if (cm != mo || cd != d) return false;   // 02-30 and the like
+    Clock& c = the_clock();
+    c.base = days * 86400.0 + h * 3600.0 + mi * 60.0 + s;
+    c.base_set = true;
+    c.waited = 0;
+    c.started = std::chrono::steady_clock::now();
+    return true;
+}
+
+std::string clock_date() {
+    const long secs = static_cast<long>(std::floor(detail::clock_seconds()));
+    long y;
+    unsigned m, d;
+    civil_from_days(secs >= 0 ? secs / 86400 : (secs - 86399) / 86400, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u-%02u-%04ld", m, d, y);
+    return buf;
+}
+
+std::string clock_time() {
+    const long secs = static_cast<long>(std::floor(detail::clock_seconds()));
+    const long in_day = ((secs % 86400) + 86400) % 86400;
+    return two(in_day / 3600) + ":" + two(in_day / 60 % 60) + ":" + two(in_day % 60);
+}
+
+void short_wait_ms(int ms) {
+    if (detail::backend() == detail::Backend::WINDOW && ms > 0) detail::window_pause(ms);
+}
+
+}  // namespace platform

@@ -1,0 +1,270 @@
+// Keyboard, function-key and timer events, and line input. Events are taken only at the safe
+// points: the keyboard poll and the start of a one-key wait or a line input. A key typed into a
+// line or a {WAIT} inside one may make the timer due; it then runs at the next safe point.
+#include <cctype>
+#include <cmath>
+
+#include "platform/console.h"
+#include "platform/internal.h"
+#include "platform/key_script.h"
+
+namespace platform {
+
+namespace detail {
+
+Events& events() {
+    static Events e;
+    return e;
+}
+
+KeyQueue& key_queue() {
+    static KeyQueue q;
+    return q;
+}
+
+void update_timer() {
+    Events& e = events();
+    if (e.timer_seconds <= 0 || !e.timer_handler) return;
+    const double now = clock_seconds();
+    if (now < e.timer_next_due) return;
+    // A due moment passed while disabled is dropped, not kept for later.
+    if (e.timer_enabled) e.timer_pending = true;
+    const double periods = std::floor((now - e.timer_next_due) / e.timer_seconds) + 1;
+    e.timer_next_due += periods * e.timer_seconds;
+}
+
+void run_pending_timer() {
+    Events& e = events();
+    if (!e.timer_pending || !e.timer_enabled || e.in_handler) return;
+    e.timer_pending = false;
+    e.in_handler = true;
+    e.timer_handler();
+    e.in_handler = false;
+}
+
+int backend_key(bool wait, bool at_safe_point) {
+    if (backend() == Backend::WINDOW) {
+        for (;;) {
+            update_timer();
+            if (at_safe_point) run_pending_timer();
+            window_present();
+            // A poll blocks briefly instead of spinning; a wait wakes twice a second for the timer
+            // and the blinking text.
+            const int key = window_key(wait ? 250 : 15);
+            if (key != KEY_NONE || !wait) return key;
+        }
+    }
+    KeyQueue& q = key_queue();
+    while (q.next < q.items.size()) {
+        const ScriptItem& item = q.items[q.next++];
+        if (item.kind == ScriptItem::SNAP) {
+            std::string error;
+            if (!write_snapshot(item.name, error)) std::fprintf(stderr, "skyhop: %s\n", error.c_str());
+        } else if (item.kind == ScriptItem::WAIT) {
+            advance_clock(item.seconds);
+            update_timer();
+            if (at_safe_point) run_pending_timer();
+        } else {
+            return item.key;
+        }
+    }
+    // The script is used up while the program wants a key: end as Quit does.
+    end_program(0);
+}
+
+}  // namespace detail
+
+using detail::events;
+
+bool parse_key_script(std::string_view text, std::vector<ScriptItem>& items, std::string& error) {
+    items.clear();
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            items.push_back({ScriptItem::KEY, KEY_ENTER, {}, 0});
+            ++line;
+            continue;
+        }
+        if (c != '{') {
+            items.push_back({ScriptItem::KEY, static_cast<unsigned char>(c), {}, 0});
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '{') {
+            items.push_back({ScriptItem::KEY, '{', {}, 0});
+            ++i;
+            continue;
+        }
+        const std::size_t close = text.find_first_of("}\n", i + 1);
+        if (close == std::string_view::npos || text[close] != '}') {
+            error = "key script line " + std::to_string(line) + ": unclosed {";
+            return false;
+        }
+        const std::string body(text.substr(i + 1, close - i - 1));
+        const std::size_t blank = body.find(' ');
+        std::string name = body.substr(0, blank);
+        std::string arg = blank == std::string::npos ? "" : body.substr(blank + 1);
+        while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
+        while (!arg.empty() && arg.back() == ' ') arg.pop_back();
+        for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        ScriptItem item;
+        bool known = true;
+        if (name.size() >= 2 && name[0] == 'F' && arg.empty()) {
+            const std::string digits = name.substr(1);
+            const bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
+            const int n = numeric && digits.size() <= 2 ? std::stoi(digits) : 0;
+            known = n >= 1 && n <= 10;
+            item.key = KEY_F1 + n - 1;
+        } else if (name == "ENTER" && arg.empty()) {
+            item.key = KEY_ENTER;
+        } else if (name == "ESC" && arg.empty()) {
+            item.key = KEY_ESC;
+        } else if (name == "BS" && arg.empty()) {
+            item.key = KEY_BACKSPACE;
+        } else if (name == "SNAP" && !arg.empty() && arg.find('/') == std::string::npos) {
+            item.kind = ScriptItem::SNAP;
+            item.name = arg;
+        } else if (name == "WAIT") {
+            double s = -1;
+            known = parse_number_text(arg, s) && !arg.empty() && s >= 0 && s <= 1e7;
+            item.kind = ScriptItem::WAIT;
+            item.seconds = s;
+        } else {
+            known = false;
+        }
+        if (!known) {
+            error = "key script line " + std::to_string(line) + ": unknown {" + body + "}";
+            return false;
+        }
+        items.push_back(item);
+        i = close;
+    }
+    return true;
+}
+
+bool set_key_script(std::string_view text, std::string& error) {
+    std::vector<ScriptItem> items;
+    if (!parse_key_script(text, items, error)) return false;
+    detail::key_queue().items = std::move(items);
+    detail::key_queue().next = 0;
+    return true;
+}
+
+std::size_t keys_left() {
+    const auto& q = detail::key_queue();
+    return q.items.size() - q.next;
+}
+
+namespace {
+
+// A key as the program takes it: disabled function keys are dropped wherever they are pressed.
+bool dropped(int key) { return is_function_key(key) && !events().fkey_enabled[key - KEY_F1 + 1]; }
+
+}  // namespace
+
+int poll_key() {
+    detail::update_timer();
+    detail::run_pending_timer();
+    const int key = detail::backend_key(false, true);
+    return dropped(key) ? KEY_NONE : key;
+}
+
+int wait_key() {
+    detail::update_timer();
+    detail::run_pending_timer();
+    bool at_start = true;
+    for (;;) {
+        const int key = detail::backend_key(true, at_start);
+        at_start = false;
+        if (key != KEY_NONE && !dropped(key)) return key;
+    }
+}
+
+namespace {
+
+// Reads one typed line with echo; Backspace takes back a character, Esc the whole line.
+std::string read_line() {
+    constexpr std::size_t MAX_LINE = 255;
+    detail::Screen& s = detail::screen();
+    std::string line;
+    auto erase_one = [&] {
+        line.pop_back();
+        if (s.col > 1) {
+            --s.col;
+        } else if (s.row > 1) {
+            --s.row;
+            s.col = detail::TEXT_COLUMNS;
+        }
+        detail::set_cell(s.row, s.col, ' ');
+    };
+    for (;;) {
+        const int key = detail::backend_key(true, false);
+        if (key == KEY_ENTER) break;
+        if (key == KEY_BACKSPACE) {
+            if (!line.empty()) erase_one();
+        } else if (key == KEY_ESC) {
+            while (!line.empty()) erase_one();
+        } else if (key >= 32 && key <= 255 && key != 127 && line.size() < MAX_LINE) {
+            line += static_cast<char>(key);
+            print(std::string(1, static_cast<char>(key)));
+        }
+    }
+    print_line();
+    return line;
+}
+
+}  // namespace
+
+void input_items(std::string_view prompt, std::vector<InputItem>& items) {
+    detail::update_timer();
+    detail::run_pending_timer();
+    for (;;) {
+        print(prompt);
+        print("? ");
+        const std::string line = read_line();
+        if (parse_input_line(line, items)) return;
+        print_line("Redo from start");
+    }
+}
+
+double input_number(std::string_view prompt) {
+    std::vector<InputItem> items(1);
+    input_items(prompt, items);
+    return items[0].number;
+}
+
+std::string input_text(std::string_view prompt) {
+    std::vector<InputItem> items(1);
+    items[0].is_number = false;
+    input_items(prompt, items);
+    return items[0].text;
+}
+
+void enable_function_key(int n, bool on) {
+    if (n >= 1 && n <= 10) events().fkey_enabled[n] = on;
+}
+
+void set_timer(int seconds, std::function<void()> handler) {
+    detail::Events& e = events();
+    if (seconds < 1 || seconds > 86400) {
+        // Out of range: the timer is left unarmed rather than firing at a meaningless rate.
+        e.timer_seconds = 0;
+        e.timer_pending = false;
+        return;
+    }
+    e.timer_seconds = seconds;
+    e.timer_handler = std::move(handler);
+    e.timer_pending = false;
+    e.timer_next_due = detail::clock_seconds() + seconds;
+}
+
+void enable_timer(bool on) {
+    detail::Events& e = events();
+    e.timer_enabled = on;
+    if (!on) e.timer_pending = false;
+}
+
+bool timer_enabled() { return events().timer_enabled; }
+
+}  // namespace platform

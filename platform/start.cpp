@@ -1,0 +1,211 @@
+// Start-up and end of the platform: the command-line options (they belong to the platform only;
+// the operator's settings live in SKYHOP.DEF), the backend choice, snapshots, and the two ways out.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/internal.h"
+#include "platform/key_script.h"
+#include "platform/surface.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+Backend the_backend = Backend::HEADLESS;
+}
+
+Backend backend() { return the_backend; }
+void set_backend(Backend b) { the_backend = b; }
+
+// The standard 16-colour palette; palette index = colour number.
+const std::uint8_t PALETTE_RGB[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+namespace {
+
+bool write_png(const std::string& name, std::string& error) {
+    const Screen& s = screen();
+    const std::string tmp = name + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write snapshot " + name;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        error = "writing snapshot " + name + " failed";
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = {PALETTE_RGB[i][0], PALETTE_RGB[i][1], PALETTE_RGB[i][2]};
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < s.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(&s.pixels[static_cast<std::size_t>(y) * s.width]));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), name.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        error = "writing snapshot " + name + " failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_snapshot(const std::string& name, std::string& error) {
+    if (!write_png(name + ".png", error)) return false;
+    std::vector<std::uint8_t> text;
+    const std::string grid = text_grid();
+    text.assign(grid.begin(), grid.end());
+    return write_binary(name + ".txt", text, error);
+}
+
+}  // namespace detail
+
+bool snapshot(const std::string& name, std::string& error) { return detail::write_snapshot(name, error); }
+
+namespace {
+
+const char* const HELP =
+    "Usage: skyhop [options]\n"
+    "  --headless          run without a window; keys come from --keys FILE or standard input\n"
+    "  --keys FILE         key script for the headless run (implies --headless)\n"
+    "  --clock \"MM-DD-YYYY HH:MM:SS\"\n"
+    "                      start the clock at this moment (default: the system clock)\n"
+    "  --printer FILE      printer output file, appended (default SKYHOP.PRN)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n";
+
+bool read_stream(std::FILE* f, std::string& out) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return std::ferror(f) == 0;
+}
+
+}  // namespace
+
+bool start(int argc, char** argv, int& exit_status) {
+    bool headless = false;
+    std::string keys_file;
+    bool keys_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                out = arg.substr(eq + 1);
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const std::string key = arg.substr(0, arg.find('='));
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(HELP, stdout);
+            exit_status = 0;
+            return false;
+        } else if (arg == "--version") {
+            std::printf("skyhop %s\n", SKYHOP_VERSION);
+            exit_status = 0;
+            return false;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (key == "--keys" && value(v)) {
+            keys_file = v;
+            keys_given = true;
+            headless = true;
+        } else if (key == "--clock" && value(v)) {
+            if (!set_clock(v)) {
+                std::fprintf(stderr, "skyhop: --clock wants \"MM-DD-YYYY HH:MM:SS\", not \"%s\"\n", v.c_str());
+                exit_status = 2;
+                return false;
+            }
+        } else if (key == "--printer" && value(v)) {
+            set_printer_file(v);
+        } else {
+            std::fprintf(stderr, "skyhop: unknown or incomplete option %s (try --help)\n", arg.c_str());
+            exit_status = 2;
+            return false;
+        }
+    }
+    if (headless) {
+        std::string script;
+        if (keys_given) {
+            std::FILE* f = std::fopen(keys_file.c_str(), "rb");
+            if (f == nullptr || !read_stream(f, script)) {
+                if (f) std::fclose(f);
+                std::fprintf(stderr, "skyhop: cannot read the key script %s\n", keys_file.c_str());
+                exit_status = 2;
+                return false;
+            }
+            std::fclose(f);
+        } else if (!read_stream(stdin, script)) {
+            std::fprintf(stderr, "skyhop: cannot read the key script from standard input\n");
+            exit_status = 2;
+            return false;
+        }
+        std::string error;
+        if (!set_key_script(script, error)) {
+            std::fprintf(stderr, "skyhop: %s%s%s\n", keys_given ? keys_file.c_str() : "", keys_given ? ": " : "",
+                         error.c_str());
+            exit_status = 2;
+            return false;
+        }
+        detail::set_backend(detail::Backend::HEADLESS);
+        return true;
+    }
+    std::string error;
+    if (!detail::window_open(error)) {
+        std::fprintf(stderr, "skyhop: cannot open a window (%s); use --headless to run without one\n", error.c_str());
+        exit_status = 1;
+        return false;
+    }
+    detail::set_backend(detail::Backend::WINDOW);
+    return true;
+}
+
+void end_program(int status) {
+    detail::printer_flush();
+    if (detail::backend() == detail::Backend::WINDOW) detail::window_close();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void fatal_error(std::string_view what) {
+    const std::string message = "Run-time error: " + std::string(what);
+    std::fprintf(stderr, "skyhop: %s\n", message.c_str());
+    print_line();
+    print_line(message);
+    if (detail::backend() == detail::Backend::WINDOW) {
+        print("Press any key to end the program");
+        // Keys are read straight from the window: no timer runs over the message.
+        while (detail::window_key(500) == KEY_NONE) detail::window_present();
+    }
+    end_program(1);
+}
+
+}  // namespace platform

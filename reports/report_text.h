@@ -1,0 +1,30 @@
+// Pieces the single-time report and the 24-hour report share: the head of every printed report,
+// the hour line, the prediction call with the report's arguments and the printer note.
+#pragma once
+
+#include <string>
+
+#include "geometry/great_circle.h"
+#include "shell/program_state.h"
+
+namespace report_text {
+
+struct ReportHead {
+    std::string banner;      // 49 characters (or the long text cut to 48 plus a blank)
+    std::string path_word;   // "Short" or "Long " (five characters)
+    GreatCirclePath path;    // range, nautical miles, azimuth of the path taken
+};
+
+// Banner of candidate report_selection, path word and the range and azimuth of dx_lat, dx_lon.
+ReportHead make_head(const ProgramState& state);
+// H1 to H3: the path and banner, range with azimuth and elevation, the date line.
+void print_header(const ProgramState& state, const ReportHead& head);
+// "T=... GMT=... Fmuf=..." from the last prediction, with the given home local time.
+void print_time_line(const ProgramState& state, real local_time);
+// The engine with the report's sixteen arguments at the given home local time.
+void predict_at(ProgramState& state, real local_time);
+// The panel line naming the printer file after a printed report.
+void show_printer_note(const ProgramState& state);
+std::string month_name(const ProgramState& state);
+
+}  // namespace report_text

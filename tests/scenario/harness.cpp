@@ -1,0 +1,89 @@
+#include "harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+fs::path make_workdir(const std::string& test_name) {
+    const fs::path dir = fs::path(SKYHOP_BINARY_DIR) / "scenario-work" / test_name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void copy_shipped(const fs::path& dir, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        fs::copy_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / name, dir / name,
+                      fs::copy_options::overwrite_existing);
+}
+
+void copy_fixture(const fs::path& dir, const std::string& fixture, const std::string& as) {
+    fs::copy_file(fs::path(SKYHOP_SOURCE_DIR) / "tests" / "fixtures" / fixture, dir / as,
+                  fs::copy_options::overwrite_existing);
+}
+
+std::string Run::snapshot(const std::string& name) const { return read_file(dir / (name + ".txt")); }
+
+std::vector<std::string> Run::snapshot_rows(const std::string& name) const {
+    std::vector<std::string> rows;
+    std::istringstream in(snapshot(name));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+std::string Run::row(const std::string& name, int row) const {
+    const auto rows = snapshot_rows(name);
+    if (row < 1 || row > static_cast<int>(rows.size())) return "";
+    return rows[static_cast<std::size_t>(row - 1)];
+}
+
+std::string Run::printer() const { return read_file(dir / "SKYHOP.PRN"); }
+
+bool Run::exists(const std::string& file) const { return fs::exists(dir / file); }
+
+namespace {
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+}  // namespace
+
+Run run_skyhop(const fs::path& dir, const std::string& keys, const std::string& clock,
+               const std::vector<std::string>& extra_args) {
+    Run run;
+    run.dir = dir;
+    write_file(dir / "keys.txt", keys);
+    std::string cmd = "cd " + quote(dir.string()) + " && " + quote(std::string(SKYHOP_BINARY_DIR) + "/skyhop") +
+                      " --headless --keys keys.txt --clock " + quote(clock);
+    for (const auto& a : extra_args) cmd += " " + quote(a);
+    cmd += " >stdout.txt 2>stderr.txt </dev/null";
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.stdout_text = read_file(dir / "stdout.txt");
+    run.stderr_text = read_file(dir / "stderr.txt");
+    return run;
+}
+
+}  // namespace scenario

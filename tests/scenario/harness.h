@@ -1,0 +1,34 @@
+// Runs the real skyhop program headless in a scratch directory with a key script, and reads back
+// its text-grid snapshots and printer file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+struct Run {
+    std::filesystem::path dir;
+    int status = -1;
+    std::string stdout_text, stderr_text;
+    std::string snapshot(const std::string& name) const;           // name.txt, whole grid
+    std::vector<std::string> snapshot_rows(const std::string& name) const;
+    std::string row(const std::string& name, int row) const;       // 1-based, trimmed
+    std::string printer() const;                                   // SKYHOP.PRN
+    bool exists(const std::string& file) const;
+};
+
+// A scratch directory holding the data files: the shipped ones, or small fixtures.
+std::filesystem::path make_workdir(const std::string& test_name);
+void copy_shipped(const std::filesystem::path& dir, const std::vector<std::string>& names);
+void copy_fixture(const std::filesystem::path& dir, const std::string& fixture, const std::string& as);
+void write_file(const std::filesystem::path& path, const std::string& text);
+std::string read_file(const std::filesystem::path& path);
+
+// Runs skyhop --headless --keys <script> --clock <clock> in dir.
+Run run_skyhop(const std::filesystem::path& dir, const std::string& keys,
+               const std::string& clock = "06-15-2026 14:00:00",
+               const std::vector<std::string>& extra_args = {});
+
+}  // namespace scenario
