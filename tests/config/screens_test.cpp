@@ -27,10 +27,12 @@ namespace {
 // them, and the test sees it instead of the console ending the run when the script is used up.
 const std::string SPARE = "~~~";
 bool in_test = false;
+fs::path work_dir;
 
 void started() {
     static bool done = [] {
-        const fs::path dir = fs::temp_directory_path() / ("skyhop_config_" + std::to_string(::getpid()));
+        work_dir = fs::temp_directory_path() / ("skyhop_config_" + std::to_string(::getpid()));
+        const fs::path& dir = work_dir;
         fs::create_directories(dir);
         fs::current_path(dir);
         std::ofstream("empty.keys").flush();
@@ -45,6 +47,8 @@ void started() {
                 std::fputs("the key script ran out inside a test\n", stderr);
                 std::_Exit(3);
             }
+            std::error_code ignored;
+            fs::remove_all(work_dir, ignored);
         });
         return true;
     }();
@@ -195,6 +199,19 @@ TEST_F(Screens, PowerAndElevationAreTakenAsTyped) {
     run("41500\n5-2.5\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->tx_power_w, 1500);
     EXPECT_FLOAT_EQ(state->min_elevation, -2.5f);
+}
+
+TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {
+    const std::string long_line(300, '7');
+    run("11e999\n-\n12abc\n" + long_line + "\n75\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 75);
+    run("1\x01" "5\x7f\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 5) << "control characters are no part of the entry";
+    run("2\n\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, 0) << "an empty entry reads as 0";
+    EXPECT_FLOAT_EQ(state->home_lon, 0);
+    run("8abc\n\nx", run_option_screen);
+    EXPECT_EQ(state->band_count, 8);
 }
 
 TEST_F(Screens, AcceptingRewritesTheFileAlsoWithoutChange) {
