@@ -253,6 +253,29 @@ TEST_F(Screens, UnknownGraphicsTypeFromTheFileShowsAsVga) {
     EXPECT_EQ(state->video_mode, 12);
 }
 
+TEST_F(Screens, DamagedFileStillGivesTheScreenAndAValidFile) {
+    std::string garbage;
+    for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+    std::string long_file = "EGA\r\n";
+    for (int i = 0; i < 1000; ++i) long_file += " 1 , 2 , x , 3\r\n";
+    for (const std::string& text : {std::string(), std::string("VGA\r\n 12.5  -3"), garbage, long_file}) {
+        std::ofstream("SKYHOP.DEF", std::ios::binary | std::ios::trunc) << text;
+        auto fresh = std::make_unique<ProgramState>();
+        load_defaults(*fresh);
+        state = std::move(fresh);
+        run("{SNAP damaged}x", run_option_screen);
+        const auto rows = snapshot_rows("damaged");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], "   Default Values Which Will Be Used Unless Changed");
+        std::ifstream in("SKYHOP.DEF", std::ios::binary);
+        std::stringstream written;
+        written << in.rdbuf();
+        auto reread = std::make_unique<ProgramState>();
+        ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *reread));
+        EXPECT_EQ(defaults_text(*reread), written.str()) << "the saved file reads back whole";
+    }
+}
+
 TEST_F(Screens, VerticalFlagsAreDerivedOnAcceptance) {
     state->bands[2].home_pol = "Vert";
     state->bands[2].dx_pol = "vert";   // only a capital V counts
