@@ -18,9 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One folder per test process, removed when the process ends.
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("skyhop_defaults_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 std::string temp_file(const std::string& name, const std::string& content) {
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_defaults_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    static const TempDir temp;
+    const fs::path& dir = temp.path;
     const fs::path p = dir / name;
     std::ofstream(p, std::ios::binary) << content;
     return p.string();

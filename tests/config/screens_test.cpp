@@ -27,10 +27,12 @@ namespace {
 // them, and the test sees it instead of the console ending the run when the script is used up.
 const std::string SPARE = "~~~";
 bool in_test = false;
+fs::path work_dir;
 
 void started() {
     static bool done = [] {
-        const fs::path dir = fs::temp_directory_path() / ("skyhop_config_" + std::to_string(::getpid()));
+        work_dir = fs::temp_directory_path() / ("skyhop_config_" + std::to_string(::getpid()));
+        const fs::path& dir = work_dir;
         fs::create_directories(dir);
         fs::current_path(dir);
         std::ofstream("empty.keys").flush();
@@ -45,6 +47,8 @@ void started() {
                 std::fputs("the key script ran out inside a test\n", stderr);
                 std::_Exit(3);
             }
+            std::error_code ignored;
+            fs::remove_all(work_dir, ignored);
         });
         return true;
     }();
@@ -197,6 +201,19 @@ TEST_F(Screens, PowerAndElevationAreTakenAsTyped) {
     EXPECT_FLOAT_EQ(state->min_elevation, -2.5f);
 }
 
+TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {
+    const std::string long_line(300, '7');
+    run("11e999\n-\n12abc\n" + long_line + "\n75\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 75);
+    run("1\x01" "5\x7f\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 5) << "control characters are no part of the entry";
+    run("2\n\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, 0) << "an empty entry reads as 0";
+    EXPECT_FLOAT_EQ(state->home_lon, 0);
+    run("8abc\n\nx", run_option_screen);
+    EXPECT_EQ(state->band_count, 8);
+}
+
 TEST_F(Screens, AcceptingRewritesTheFileAlsoWithoutChange) {
     std::ofstream("SKYHOP.DEF", std::ios::binary) << "VGA\n 40  -75  100  20\n";
     ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *state));
@@ -234,6 +251,29 @@ TEST_F(Screens, UnknownGraphicsTypeFromTheFileShowsAsVga) {
     run("{SNAP unknown}x", run_option_screen);
     EXPECT_EQ(snapshot_rows("unknown").at(7), "     6- Graphics Mode VGA");
     EXPECT_EQ(state->video_mode, 12);
+}
+
+TEST_F(Screens, DamagedFileStillGivesTheScreenAndAValidFile) {
+    std::string garbage;
+    for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+    std::string long_file = "EGA\r\n";
+    for (int i = 0; i < 1000; ++i) long_file += " 1 , 2 , x , 3\r\n";
+    for (const std::string& text : {std::string(), std::string("VGA\r\n 12.5  -3"), garbage, long_file}) {
+        std::ofstream("SKYHOP.DEF", std::ios::binary | std::ios::trunc) << text;
+        auto fresh = std::make_unique<ProgramState>();
+        load_defaults(*fresh);
+        state = std::move(fresh);
+        run("{SNAP damaged}x", run_option_screen);
+        const auto rows = snapshot_rows("damaged");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], "   Default Values Which Will Be Used Unless Changed");
+        std::ifstream in("SKYHOP.DEF", std::ios::binary);
+        std::stringstream written;
+        written << in.rdbuf();
+        auto reread = std::make_unique<ProgramState>();
+        ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *reread));
+        EXPECT_EQ(defaults_text(*reread), written.str()) << "the saved file reads back whole";
+    }
 }
 
 TEST_F(Screens, VerticalFlagsAreDerivedOnAcceptance) {
