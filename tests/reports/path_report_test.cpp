@@ -194,3 +194,22 @@ TEST(PathReport, DegenerateStationsStillReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathReport, TraceChangesNothingButThePrinter) {
+    ProgramState plain = report_test::report_state();
+    report_test::set_four_bands(plain);
+    report_test::set_candidate(plain, "UA", "European Russia", 55.75f, 37.6f);
+    ProgramState traced = plain;
+    traced.trace_on = true;
+    EXPECT_EQ(report(plain).text, "");
+    const std::vector<std::string> rows = {grid_text(1), grid_text(2), grid_text(3)};
+    EXPECT_NE(report(traced).text, "");
+    EXPECT_EQ(rows, (std::vector<std::string>{grid_text(1), grid_text(2), grid_text(3)}));
+    for (int b = 1; b <= 4; ++b) EXPECT_FLOAT_EQ(plain.bands[b].prcv, traced.bands[b].prcv) << b;
+    EXPECT_FLOAT_EQ(plain.muf, traced.muf);
+    EXPECT_FLOAT_EQ(plain.luf, traced.luf);
+}
+
+}  // namespace
