@@ -38,7 +38,8 @@ void printer_put(const std::string& bytes) {
             return;
         }
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size()) {
+    // Flushed at once: a printer has nothing to take back, and a crash loses no printed line.
+    if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size() || std::fflush(p.file) != 0) {
         p.failed = true;
         std::fprintf(stderr, "skyhop: writing the printer file %s failed; printing goes nowhere\n", p.file_name.c_str());
     }

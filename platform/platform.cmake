@@ -23,3 +23,22 @@ add_custom_command(
   COMMENT "Glyph tables from the console fonts"
   VERBATIM)
 target_sources(skyhop_lib PRIVATE ${SKYHOP_FONT_SOURCE})
+
+# The test card, a tool for checking the window by eye and the smoke test's program.
+add_executable(skyhop-testcard ${CMAKE_SOURCE_DIR}/tools/testcard_main.cpp)
+target_link_libraries(skyhop-testcard PRIVATE skyhop_lib)
+
+# Window smoke test: the SDL2 backend under Xvfb shows the test card and its pixels are checked.
+# Status 77 (skipped) only when no Xvfb server can be started on this machine.
+enable_testing()
+add_test(NAME platform_window_smoke
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/platform/window_smoke.sh $<TARGET_FILE:skyhop-testcard>)
+set_tests_properties(platform_window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
+# test_platform runs the test card program; the test targets are made after this file is read.
+function(skyhop_platform_test_dependencies)
+  if(TARGET test_platform)
+    add_dependencies(test_platform skyhop-testcard)
+  endif()
+endfunction()
+cmake_language(DEFER CALL skyhop_platform_test_dependencies)

@@ -138,10 +138,12 @@ void raster_line(detail::Screen& s, double fx0, double fy0, double fx1, double f
     }
 }
 
-// One stamp per pixel marks what the current fill has taken; a new generation number starts each
-// fill, so nothing is cleared between the 40-odd fills of a redraw.
-std::vector<std::uint32_t> fill_stamp;
-std::uint32_t fill_generation = 0;
+// One stamp byte per pixel marks what the current fill has taken; a new generation number starts
+// each fill, so the stamps are cleared only once in 255 fills (bytes keep them in the cache).
+std::vector<std::uint8_t> fill_stamp;
+std::uint8_t fill_generation = 0;
+struct FillSeed { int x, y; };
+std::vector<FillSeed> fill_stack;
 
 // Fills the 4-connected region of non-border pixels around the seed, inside the clip rectangle.
 // colour_at(x, y) gives the new colour of a pixel. A pixel is taken when it is not the border colour
@@ -158,26 +160,25 @@ void fill_region(detail::Screen& s, int seed_x, int seed_y, std::uint8_t border,
         std::fill(fill_stamp.begin(), fill_stamp.end(), 0);
         fill_generation = 1;
     }
-    const std::uint32_t gen = fill_generation;
+    const std::uint8_t gen = fill_generation;
     const int w = s.width;
     auto open = [&](int x, int y) {
         const std::size_t i = static_cast<std::size_t>(y) * w + x;
         return fill_stamp[i] != gen && s.pixels[i] != border;
     };
     if (!open(seed_x, seed_y)) return;
-    struct Seed { int x, y; };
-    std::vector<Seed> stack;
-    stack.reserve(256);
+    std::vector<FillSeed>& stack = fill_stack;
+    stack.clear();
     stack.push_back({seed_x, seed_y});
     while (!stack.empty()) {
-        const Seed p = stack.back();
+        const FillSeed p = stack.back();
         stack.pop_back();
         if (!open(p.x, p.y)) continue;
         int l = p.x, r = p.x;
         while (l > s.view_left && open(l - 1, p.y)) --l;
         while (r < s.view_right && open(r + 1, p.y)) ++r;
         std::uint8_t* row = &s.pixels[static_cast<std::size_t>(p.y) * w];
-        std::uint32_t* stamp = &fill_stamp[static_cast<std::size_t>(p.y) * w];
+        std::uint8_t* stamp = &fill_stamp[static_cast<std::size_t>(p.y) * w];
         for (int x = l; x <= r; ++x) {
             row[x] = colour_at(x, p.y);
             stamp[x] = gen;

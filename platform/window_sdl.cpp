@@ -4,6 +4,7 @@
 // key blocks on SDL events with a timeout; nothing spins.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/internal.h"
+#include "platform/testcard.h"
 
 namespace platform::detail {
 
@@ -120,6 +122,17 @@ void handle_event(const SDL_Event& e) {
     }
 }
 
+void render_frame() {
+    Window& w = win();
+    int out_w, out_h;
+    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
+    SDL_Rect dst;
+    dest_rect(out_w, out_h, screen().width, dst);
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
+}
+
 }  // namespace
 
 bool window_open(std::string& error) {
@@ -129,8 +142,13 @@ bool window_open(std::string& error) {
         return false;
     }
     Window& w = win();
-    w.window = SDL_CreateWindow("SKYHOP", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The largest whole multiple of 640 x 480 that fits nine tenths of the desktop.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
+    w.window = SDL_CreateWindow("SKYHOP", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                                SDL_WINDOW_RESIZABLE);
     if (w.window == nullptr) {
         error = SDL_GetError();
         SDL_Quit();
@@ -202,13 +220,7 @@ void window_present() {
         if (cursor >= 0 && cursor < static_cast<int>(s.grid.size())) paint_cell(cursor, true);
     }
     SDL_UpdateTexture(w.texture, nullptr, w.rgb.data(), s.width * 4);
-    int out_w, out_h;
-    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
-    SDL_Rect dst;
-    dest_rect(out_w, out_h, s.width, dst);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
+    render_frame();
     SDL_RenderPresent(w.renderer);
 }
 
@@ -241,3 +253,70 @@ void window_pause(int ms) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+bool check_window_shows_screen(std::string& report) {
+    using namespace detail;
+    if (backend() != Backend::WINDOW || win().renderer == nullptr) {
+        report = "no window open";
+        return false;
+    }
+    Window& w = win();
+    screen().cursor_hidden = true;
+    // Give the window manager time to map and size the window.
+    for (int i = 0; i < 20; ++i) {
+        window_key(20);
+        w.force = true;
+        window_present();
+    }
+    w.force = true;
+    window_present();
+    render_frame();
+    int out_w, out_h;
+    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
+    std::vector<std::uint32_t> shot(static_cast<std::size_t>(out_w) * out_h);
+    if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.data(), out_w * 4) != 0) {
+        report = std::string("cannot read the window back: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RenderPresent(w.renderer);
+    const Screen& s = screen();
+    SDL_Rect dst;
+    dest_rect(out_w, out_h, s.width, dst);
+    long samples = 0, mismatches = 0, outside_lit = 0;
+    std::vector<bool> seen(16, false);
+    for (int y = 0; y < out_h; y += 3)
+        for (int x = 0; x < out_w; x += 3) {
+            const std::uint32_t got = shot[static_cast<std::size_t>(y) * out_w + x] | 0xFF000000u;
+            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
+                outside_lit += (got & 0xFFFFFF) != 0;
+                continue;
+            }
+            ++samples;
+            // Nearest-neighbour scaling may round a sample at a pixel boundary either way.
+            const int sx = (x - dst.x) * s.width / dst.w, sy = (y - dst.y) * s.height / dst.h;
+            bool ok = false;
+            for (int dy = -1; dy <= 1 && !ok; ++dy)
+                for (int dx = -1; dx <= 1 && !ok; ++dx) {
+                    const int px = std::clamp(sx + dx, 0, s.width - 1), py = std::clamp(sy + dy, 0, s.height - 1);
+                    ok = w.rgb[static_cast<std::size_t>(py) * s.width + px] == got;
+                }
+            mismatches += !ok;
+            for (int c = 0; c < 16; ++c)
+                if (shown_rgb(s.mode, c) == got) seen[c] = true;
+        }
+    int colours = 0;
+    for (bool b : seen) colours += b;
+    report = "window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " + std::to_string(dst.w) +
+             "x" + std::to_string(dst.h) + " at " + std::to_string(dst.x) + "," + std::to_string(dst.y) + ": " +
+             std::to_string(samples) + " samples, " + std::to_string(mismatches) + " wrong, " + std::to_string(colours) +
+             " colours, " + std::to_string(outside_lit) + " lit outside";
+    // Then the window is closed as the operator closes it: the next key read ends the program.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return samples > 1000 && mismatches * 100 <= samples && colours >= 14 && outside_lit == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,620 @@
+// skyhop-predict: argument parsing, the run over one moment or the 24 hours of a day, and the three
+// output forms. Every formula is the engine's; this file only gathers inputs and prints.
+#include "engine/predict_cli.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "config/config.h"
+#include "engine/engine.h"
+#include "geometry/great_circle.h"
+#include "map/sea_mask.h"
+#include "platform/console.h"
+#include "shell/helpers.h"
+
+namespace {
+
+// Input ranges the engine is proven finite over (see the engine's guard tests).
+constexpr real MAX_SSN = 300;
+constexpr real MAX_FLUX = 350;      // converts to a sunspot number of about 305
+constexpr real MAX_POWER_W = 10000;
+constexpr real MIN_ELEVATION_LOW = -10, MIN_ELEVATION_HIGH = 89;
+constexpr real MAX_HEIGHT_M = 100;
+constexpr real MAX_GAIN_DBI = 100;
+constexpr real BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+
+std::string lower(std::string_view text) {
+    std::string t(text);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+// A whole decimal number and nothing else: no blanks, no "nan" or "inf".
+bool parse_number(std::string_view text, real& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    const std::string t(text);
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+    if (std::fabs(v) > 1e30) return false;
+    value = static_cast<real>(v);
+    return true;
+}
+
+bool parse_whole(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 4) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(at, start);
+        parts.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+std::string number_text(real value) {
+    std::ostringstream t;
+    t << value;
+    return t.str();
+}
+
+bool in_range(real value, real low, real high) { return value >= low && value <= high; }
+
+// One coordinate with an optional hemisphere letter: "40", "-75.5", "40N", "75w".
+bool parse_coordinate(std::string_view text, bool is_lat, real& value) {
+    if (text.empty()) return false;
+    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+    const char positive = is_lat ? 'N' : 'E', negative = is_lat ? 'S' : 'W';
+    if (last == positive || last == negative) {
+        real v;
+        if (!parse_number(text.substr(0, text.size() - 1), v) || v < 0 || text.front() == '+') return false;
+        value = last == negative ? -v : v;
+        return true;
+    }
+    if (std::isalpha(static_cast<unsigned char>(text.back()))) return false;
+    return parse_number(text, value);
+}
+
+bool parse_locator(std::string_view text, real& lat, real& lon) {
+    if (text.size() != 4 && text.size() != 6) return false;
+    const std::string t = lower(text);
+    auto letter = [&](std::size_t i, char last) { return t[i] >= 'a' && t[i] <= last; };
+    auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+    if (!letter(0, 'r') || !letter(1, 'r') || !digit(2) || !digit(3)) return false;
+    // Field 20 x 10 degrees, square 2 x 1, subsquare 5' x 2.5'; the centre of the last one given.
+    double lon_d = (t[0] - 'a') * 20.0 - 180.0 + (t[2] - '0') * 2.0;
+    double lat_d = (t[1] - 'a') * 10.0 - 90.0 + (t[3] - '0') * 1.0;
+    if (t.size() == 6) {
+        if (!letter(4, 'x') || !letter(5, 'x')) return false;
+        lon_d += (t[4] - 'a') / 12.0 + 1.0 / 24.0;
+        lat_d += (t[5] - 'a') / 24.0 + 1.0 / 48.0;
+    } else {
+        lon_d += 1.0;
+        lat_d += 0.5;
+    }
+    lat = static_cast<real>(lat_d);
+    lon = static_cast<real>(lon_d);
+    return true;
+}
+
+bool parse_clock(std::string_view text, real& hours) {
+    const auto parts = split(text, ':');
+    int h, m;
+    if (parts.size() != 2 || parts[1].size() != 2 || !parse_whole(parts[0], h) || !parse_whole(parts[1], m)) return false;
+    if (h > 24 || m > 59 || (h == 24 && m != 0)) return false;
+    hours = static_cast<real>(h) + static_cast<real>(m) / 60.0f;
+    return true;
+}
+
+bool parse_polarization(std::string_view text, bool& vertical) {
+    const std::string t = lower(text);
+    if (t == "h") vertical = false;
+    else if (t == "v") vertical = true;
+    else return false;
+    return true;
+}
+
+bool parse_band(std::string_view text, BandSpec& band, std::string& why) {
+    const auto f = split(text, ',');
+    if (f.size() != 7) {
+        why = "expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN";
+        return false;
+    }
+    if (!parse_number(f[0], band.freq_mhz) || !in_range(band.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ)) {
+        why = "frequency must be 1 to 100 MHz";
+        return false;
+    }
+    if (!parse_number(f[1], band.home_height_m) || !in_range(band.home_height_m, 0, MAX_HEIGHT_M) ||
+        !parse_number(f[4], band.dx_height_m) || !in_range(band.dx_height_m, 0, MAX_HEIGHT_M)) {
+        why = "antenna heights must be 0 to 100 m";
+        return false;
+    }
+    if (!parse_polarization(f[2], band.home_vertical) || !parse_polarization(f[5], band.dx_vertical)) {
+        why = "polarization must be H or V";
+        return false;
+    }
+    if (!parse_number(f[3], band.home_gain_dbi) || !in_range(band.home_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI) ||
+        !parse_number(f[6], band.dx_gain_dbi) || !in_range(band.dx_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI)) {
+        why = "gains must be numbers of dBi, -100 to 100";
+        return false;
+    }
+    return true;
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+struct Row {
+    real gmt = 0, local_time = 0, utc = 0;
+    int16 hops = 0;
+    real muf = 0, luf = 0, e_cutoff = 0, elevation = 0;
+    std::vector<BandEntry> bands;
+};
+
+bool file_readable(const std::string& path) { return platform::file_can_open(path); }
+
+bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
+
+// The defaults file holds what the operator typed on the option screens; the same limits apply.
+bool check_defaults(const ProgramState& s, std::string& why) {
+    if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180)) why = "home position out of range";
+    else if (!in_range(s.sunspot_number, sunspot_number_of(0), MAX_SSN)) why = "sunspot number outside -103.78..300";
+    else if (!in_range(s.tx_power_w, 0, MAX_POWER_W)) why = "power outside 0..10000 W";
+    else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH)) why = "minimum elevation outside -10..89";
+    for (int b = 1; why.empty() && b <= s.band_count; ++b) {
+        const BandEntry& e = s.bands[b];
+        if (!in_range(e.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ)) why = "band " + std::to_string(b) + " outside 1..100 MHz";
+        else if (!in_range(e.home_height_m, 0, MAX_HEIGHT_M) || !in_range(e.dx_height_m, 0, MAX_HEIGHT_M))
+            why = "band " + std::to_string(b) + " antenna height outside 0..100 m";
+        else if (!in_range(e.home_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI) || !in_range(e.dx_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI))
+            why = "band " + std::to_string(b) + " gain outside -100..100 dBi";
+    }
+    return why.empty();
+}
+
+std::string fixed4(real value) {
+    if (std::fabs(value) < 0.00005f) value = 0;   // no "-0.0000"
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+    return text;
+}
+
+std::string fixed(real value, int width, int decimals) {
+    if (std::fabs(value) < 0.5f * std::pow(10.0f, static_cast<real>(-decimals))) value = 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+    return text;
+}
+
+std::string json_text(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string method_name(int16 method) {
+    const std::string model = (method == 1 || method == -1) ? "MAXIMUF 3.0" : "MINIMUF 3.5";
+    return model + (method > 0 ? ", all hops" : ", end hops");
+}
+
+std::string position_text(real lat, real lon) {
+    return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
+}
+
+void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
+    out << "gmt,local_time,utc,hops,muf,luf,e_cutoff,elevation";
+    for (int i = 1; i <= band_count; ++i) {
+        out << ",f" << i << ",ltx" << i << ",lrx" << i << ",lref" << i << ",labs" << i << ",prcv" << i;
+    }
+    out << '\n';
+    for (const Row& r : rows) {
+        out << fixed4(r.gmt) << ',' << fixed4(r.local_time) << ',' << fixed4(r.utc) << ',' << r.hops << ','
+            << fixed4(r.muf) << ',' << fixed4(r.luf) << ',' << fixed4(r.e_cutoff) << ',' << fixed4(r.elevation);
+        for (const BandEntry& b : r.bands) {
+            out << ',' << fixed4(b.freq_mhz) << ',' << fixed4(b.ltx) << ',' << fixed4(b.lrx) << ','
+                << fixed4(b.lref) << ',' << fixed4(b.labs) << ',' << fixed4(b.prcv);
+        }
+        out << '\n';
+    }
+}
+
+void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+                const std::string& sea, const std::vector<Row>& rows) {
+    const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
+    out << "{\n  \"inputs\": {\"home_lat\": " << fixed4(s.home_lat) << ", \"home_lon\": " << fixed4(s.home_lon)
+        << ", \"dx_lat\": " << fixed4(o.dx_lat) << ", \"dx_lon\": " << fixed4(o.dx_lon)
+        << ", \"long_path\": " << (o.long_path ? "true" : "false") << ", \"month\": " << o.month
+        << ", \"day\": " << fixed4(o.day) << ", \"time_mode\": \"" << time_mode << "\"";
+    if (o.time_mode != TimeMode::DAY_TABLE) out << ", \"time_h\": " << fixed4(o.time_h);
+    out << ", \"ssn\": " << fixed4(s.sunspot_number) << ", \"method\": " << s.method_code
+        << ", \"power_w\": " << fixed4(s.tx_power_w) << ", \"min_elevation\": " << fixed4(s.min_elevation)
+        << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
+    for (int b = 1; b <= s.band_count; ++b) {
+        const BandEntry& e = s.bands[b];
+        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz) << ", \"home_height_m\": " << fixed4(e.home_height_m)
+            << ", \"home_pol\": \"" << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
+            << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
+            << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
+    }
+    out << "]},\n  \"path\": {\"range_km\": " << fixed4(path.range_km) << ", \"range_nm\": " << fixed4(path.range_nm)
+        << ", \"azimuth_deg\": " << fixed4(path.azimuth_deg) << ", \"long_path\": " << (o.long_path ? "true" : "false")
+        << "},\n  \"rows\": [";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        out << (i ? ",\n    " : "\n    ") << "{\"gmt\": " << fixed4(r.gmt) << ", \"local_time\": " << fixed4(r.local_time)
+            << ", \"utc\": " << fixed4(r.utc) << ", \"hops\": " << r.hops << ", \"muf\": " << fixed4(r.muf)
+            << ", \"luf\": " << fixed4(r.luf) << ", \"e_cutoff\": " << fixed4(r.e_cutoff)
+            << ", \"elevation\": " << fixed4(r.elevation) << ", \"bands\": [";
+        for (std::size_t b = 0; b < r.bands.size(); ++b) {
+            const BandEntry& e = r.bands[b];
+            out << (b ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz) << ", \"ltx\": " << fixed4(e.ltx)
+                << ", \"lrx\": " << fixed4(e.lrx) << ", \"lref\": " << fixed4(e.lref) << ", \"labs\": " << fixed4(e.labs)
+                << ", \"prcv\": " << fixed4(e.prcv) << "}";
+        }
+        out << "]}";
+    }
+    out << "\n  ]\n}\n";
+}
+
+void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+                 const std::vector<Row>& rows) {
+    out << "SKYHOP prediction  home " << position_text(s.home_lat, s.home_lon) << "  DX "
+        << position_text(o.dx_lat, o.dx_lon) << (o.long_path ? "  long path" : "  short path") << '\n';
+    out << "Range " << fixed(path.range_km, 0, 0) << " km (" << fixed(path.range_nm, 0, 0) << " nm)  azimuth "
+        << fixed(path.azimuth_deg, 0, 1) << " deg  date " << (o.month < 10 ? "0" : "") << o.month << '-'
+        << (o.day < 10 ? "0" : "") << fixed(o.day, 0, 0) << "  SSN " << fixed(s.sunspot_number, 0, 1) << "  "
+        << method_name(s.method_code) << "  " << fixed(s.tx_power_w, 0, 0) << " W  min elev "
+        << fixed(s.min_elevation, 0, 1) << " deg\n\n";
+    out << "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev";
+    for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
+    out << '\n';
+    for (const Row& r : rows) {
+        out << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
+            << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
+            << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
+        for (const BandEntry& b : r.bands) out << fixed(b.prcv, 11, 1);
+        out << '\n';
+    }
+    if (s.band_count > 0) {
+        out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms.";
+        if (rows.size() == 1) {
+            out << "\n\n     MHz      Ltx     Lrx    Lref    Labs    Prcv\n";
+            for (const BandEntry& b : rows[0].bands) {
+                out << fixed(b.freq_mhz, 8, 2) << fixed(b.ltx, 9, 2) << fixed(b.lrx, 8, 2) << fixed(b.lref, 8, 2)
+                    << fixed(b.labs, 8, 2) << fixed(b.prcv, 8, 2) << '\n';
+            }
+        } else {
+            out << '\n';
+        }
+    }
+}
+
+}  // namespace
+
+bool parse_position(std::string_view text, real& lat, real& lon, std::string& error) {
+    const auto parts = split(text, ',');
+    real la = 0, lo = 0;
+    if (parts.size() == 1) {
+        if (!parse_locator(text, la, lo)) {
+            error = "not a position or Maidenhead locator: \"" + std::string(text) + "\"";
+            return false;
+        }
+    } else if (parts.size() != 2 || !parse_coordinate(parts[0], true, la) || !parse_coordinate(parts[1], false, lo)) {
+        error = "not a position LAT,LON: \"" + std::string(text) + "\"";
+        return false;
+    }
+    if (!in_range(la, -90, 90)) {
+        error = "latitude " + number_text(la) + " outside -90..90";
+        return false;
+    }
+    if (!in_range(lo, -180, 180)) {
+        error = "longitude " + number_text(lo) + " outside -180..180";
+        return false;
+    }
+    lat = la;
+    lon = lo;
+    return true;
+}
+
+std::string predict_usage() {
+    return "Usage: skyhop-predict --home LAT,LON --dx LAT,LON [--long] --date MM-DD\n"
+           "                      [--local HH:MM | --utc HH:MM]        default: the 24-hour table, GMT 0 to 24\n"
+           "                      [--ssn N | --flux F] [--method 1|2|-1|-2] [--power W] [--min-elev DEG]\n"
+           "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
+           "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
+           "                      [--format table|csv|json]\n"
+           "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
+           "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
+           "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
+           "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev -10..89, bands 1..100 MHz\n"
+           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 2,\n"
+           "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n";
+}
+
+bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    bool time_given = false, sea_given = false, format_given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool has_inline = false;
+        if (flag.rfind("--", 0) == 0) {
+            const std::size_t eq = flag.find('=');
+            if (eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag = flag.substr(0, eq);
+                has_inline = true;
+            }
+        }
+        auto fail = [&](const std::string& why) {
+            error = flag + ": " + why;
+            return false;
+        };
+        const bool takes_value = flag == "--home" || flag == "--dx" || flag == "--date" || flag == "--local" ||
+                                 flag == "--utc" || flag == "--ssn" || flag == "--flux" || flag == "--method" ||
+                                 flag == "--power" || flag == "--min-elev" || flag == "--band" ||
+                                 flag == "--defaults" || flag == "--sea-mask" || flag == "--format";
+        if (takes_value && !has_inline) {
+            if (i + 1 >= args.size()) return fail("needs a value");
+            value = args[++i];
+        } else if (!takes_value && has_inline) {
+            return fail("takes no value");
+        }
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--home") {
+            std::string why;
+            if (!parse_position(value, o.home_lat, o.home_lon, why)) return fail(why);
+            o.home_set = true;
+        } else if (flag == "--dx") {
+            std::string why;
+            if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return fail(why);
+            o.dx_set = true;
+        } else if (flag == "--long") {
+            o.long_path = true;
+        } else if (flag == "--date") {
+            const auto parts = split(value, '-');
+            int month, day;
+            if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
+                !parse_whole(parts[1], day))
+                return fail("expected MM-DD, got \"" + value + "\"");
+            if (month < 1 || month > 12) return fail("month " + std::to_string(month) + " outside 1..12");
+            if (day < 1 || day > 31) return fail("day " + std::to_string(day) + " outside 1..31");
+            o.month = static_cast<int16>(month);
+            o.day = static_cast<real>(day);
+            o.date_set = true;
+        } else if (flag == "--local" || flag == "--utc") {
+            if (time_given) return fail("give one of --local and --utc, once");
+            if (!parse_clock(value, o.time_h)) return fail("expected HH:MM from 00:00 to 24:00, got \"" + value + "\"");
+            o.time_mode = flag == "--local" ? TimeMode::LOCAL : TimeMode::UTC;
+            time_given = true;
+        } else if (flag == "--ssn") {
+            if (o.flux_set) return fail("give one of --ssn and --flux");
+            if (!parse_number(value, o.ssn) || !in_range(o.ssn, 0, MAX_SSN)) return fail("sunspot number must be 0 to 300");
+            o.ssn_set = true;
+        } else if (flag == "--flux") {
+            if (o.ssn_set) return fail("give one of --ssn and --flux");
+            if (!parse_number(value, o.flux) || !in_range(o.flux, 0, MAX_FLUX)) return fail("solar flux must be 0 to 350");
+            o.flux_set = true;
+        } else if (flag == "--method") {
+            if (value == "1" || value == "2" || value == "-1" || value == "-2") {
+                o.method = static_cast<int16>(std::atoi(value.c_str()));
+                o.method_set = true;
+            } else {
+                return fail("must be 1, 2, -1 or -2");
+            }
+        } else if (flag == "--power") {
+            if (!parse_number(value, o.power_w) || !in_range(o.power_w, 0, MAX_POWER_W)) return fail("power must be 0 to 10000 W");
+            o.power_set = true;
+        } else if (flag == "--min-elev") {
+            if (!parse_number(value, o.min_elev) || !in_range(o.min_elev, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH))
+                return fail("minimum elevation must be -10 to 89 degrees");
+            o.min_elev_set = true;
+        } else if (flag == "--band") {
+            if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return fail("at most 10 bands");
+            BandSpec band;
+            std::string why;
+            if (!parse_band(value, band, why)) return fail(why + ", got \"" + value + "\"");
+            o.bands.push_back(band);
+        } else if (flag == "--defaults") {
+            if (value.empty()) return fail("needs a file name");
+            o.defaults_file = value;
+        } else if (flag == "--sea-mask" || flag == "--all-sea" || flag == "--all-land") {
+            if (sea_given) return fail("give one of --sea-mask, --all-sea and --all-land");
+            sea_given = true;
+            if (flag == "--sea-mask") {
+                if (value.empty()) return fail("needs a file name");
+                o.sea_mode = SeaMode::FILE;
+                o.sea_file = value;
+            } else {
+                o.sea_mode = flag == "--all-sea" ? SeaMode::ALL_SEA : SeaMode::ALL_LAND;
+            }
+        } else if (flag == "--format") {
+            if (format_given) return fail("given twice");
+            format_given = true;
+            if (value == "table") o.format = OutputFormat::TABLE;
+            else if (value == "csv") o.format = OutputFormat::CSV;
+            else if (value == "json") o.format = OutputFormat::JSON;
+            else return fail("must be table, csv or json");
+        } else {
+            error = flag + ": unknown argument (see --help)";
+            return false;
+        }
+    }
+    if (o.help) return true;
+    if (!o.home_set && o.defaults_file.empty()) {
+        error = "--home: missing (or give --defaults FILE)";
+        return false;
+    }
+    if (!o.dx_set) {
+        error = "--dx: missing";
+        return false;
+    }
+    if (!o.date_set) {
+        error = "--date: missing";
+        return false;
+    }
+    return true;
+}
+
+int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
+    ProgramState state;
+    state.sunspot_number = 100;
+    state.method_code = 2;
+    state.tx_power_w = 100;
+    state.min_elevation = 3;
+    state.band_count = 1;
+    state.bands[1].freq_mhz = 14.2f;
+    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
+
+    if (!o.defaults_file.empty()) {
+        if (!read_defaults_file(o.defaults_file, state)) {
+            err << "skyhop-predict: --defaults " << o.defaults_file << ": cannot be read\n";
+            return 2;
+        }
+        std::string why;
+        if (!check_defaults(state, why)) {
+            err << "skyhop-predict: --defaults " << o.defaults_file << ": " << why << '\n';
+            return 2;
+        }
+    }
+    // Flags given on the command line override the defaults file.
+    if (o.home_set) {
+        state.home_lat = o.home_lat;
+        state.home_lon = o.home_lon;
+    }
+    if (o.ssn_set) state.sunspot_number = o.ssn;
+    if (o.flux_set) state.sunspot_number = sunspot_number_of(-o.flux);
+    if (o.method_set) state.method_code = o.method;
+    if (o.power_set) state.tx_power_w = o.power_w;
+    if (o.min_elev_set) state.min_elevation = o.min_elev;
+    if (!o.bands.empty()) {
+        state.band_count = static_cast<int16>(o.bands.size());
+        for (int b = 1; b <= state.band_count; ++b) {
+            const BandSpec& spec = o.bands[static_cast<std::size_t>(b - 1)];
+            BandEntry& e = state.bands[b];
+            e = BandEntry{};
+            e.freq_mhz = spec.freq_mhz;
+            e.home_height_m = spec.home_height_m;
+            e.dx_height_m = spec.dx_height_m;
+            e.home_pol = spec.home_vertical ? "Vert" : "Hor";
+            e.dx_pol = spec.dx_vertical ? "Vert" : "Hor";
+            e.home_gain_dbi = spec.home_gain_dbi;
+            e.dx_gain_dbi = spec.dx_gain_dbi;
+        }
+    }
+    for (int b = 1; b <= state.band_count; ++b) {
+        BandEntry& e = state.bands[b];
+        e.wavelength_m = 300.0f / e.freq_mhz;
+        e.home_vertical = starts_with_v(e.home_pol);
+        e.dx_vertical = starts_with_v(e.dx_pol);
+    }
+
+    std::string sea = "SEA-MAP.DAT";
+    switch (o.sea_mode) {
+    case SeaMode::ALL_SEA:
+        set_sea_answer([](real, real) { return true; });
+        sea = "all-sea";
+        break;
+    case SeaMode::ALL_LAND:
+        set_sea_answer([](real, real) { return false; });
+        sea = "all-land";
+        break;
+    case SeaMode::FILE:
+        if (!file_readable(o.sea_file)) {
+            err << "skyhop-predict: --sea-mask " << o.sea_file << ": cannot be read\n";
+            return 2;
+        }
+        sea = o.sea_file;
+        set_sea_answer(nullptr);
+        set_sea_mask_file(sea);
+        break;
+    case SeaMode::DEFAULT_FILE: {
+        const std::string installed = std::string(SKYHOP_DATA_INSTALL_DIR) + "/SEA-MAP.DAT";
+        if (!file_readable(sea) && file_readable(installed)) sea = installed;
+        set_sea_answer(nullptr);
+        set_sea_mask_file(sea);   // missing: the lookup says so once and takes land
+        break;
+    }
+    }
+
+    std::vector<Row> rows;
+    auto predict_row = [&](real gmt, real local) {
+        Row r;
+        const int16 long_path = o.long_path ? 1 : 0, extra_hops = 0;
+        predict_path(state, state.method_code, state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, long_path,
+                     o.month, o.day, local, state.sunspot_number, r.hops, extra_hops, r.muf, r.luf,
+                     r.e_cutoff, r.utc);
+        r.gmt = gmt;
+        r.local_time = local;
+        r.elevation = state.elevation;
+        r.bands.assign(state.bands.begin() + 1, state.bands.begin() + 1 + state.band_count);
+        rows.push_back(r);
+    };
+    switch (o.time_mode) {
+    case TimeMode::LOCAL:
+        predict_row(0, o.time_h);
+        rows.back().gmt = rows.back().utc;
+        break;
+    case TimeMode::UTC:
+        predict_row(o.time_h, positive_mod(o.time_h + state.home_lon / 15.0f, 24.0f));
+        rows.back().gmt = rows.back().utc;
+        break;
+    case TimeMode::DAY_TABLE:
+        // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
+        for (int hour = 0; hour <= 24; ++hour) {
+            const real gmt = static_cast<real>(hour);
+            predict_row(gmt, positive_mod(gmt + state.home_lon / 15.0f, 24.0f));
+        }
+        break;
+    }
+
+    GreatCirclePath path;
+    great_circle_path(state, o.dx_lat, o.dx_lon, o.long_path, path);
+    switch (o.format) {
+    case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;
+    case OutputFormat::JSON: print_json(out, o, state, path, sea, rows); break;
+    case OutputFormat::TABLE: print_table(out, o, state, path, rows); break;
+    }
+    set_sea_answer(nullptr);
+    return 0;
+}
+
+int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PredictOptions options;
+    std::string error;
+    if (!parse_predict_args(args, options, error)) {
+        err << "skyhop-predict: " << error << '\n';
+        return 2;
+    }
+    if (options.help) {
+        out << predict_usage();
+        return 0;
+    }
+    return run_predict(options, out, err);
+}

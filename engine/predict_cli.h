@@ -1,0 +1,58 @@
+// skyhop-predict: the engine for scripts. Argument parsing is a pure function of the argument list
+// (no files, no output) so it can be tested and fuzzed alone; running reads the files it names and
+// prints one table.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/program_state.h"
+
+struct BandSpec {
+    real freq_mhz = 14.2f;
+    real home_height_m = 10, dx_height_m = 10;
+    bool home_vertical = false, dx_vertical = false;
+    real home_gain_dbi = 0, dx_gain_dbi = 0;
+};
+
+enum class TimeMode { DAY_TABLE, LOCAL, UTC };
+enum class SeaMode { DEFAULT_FILE, FILE, ALL_SEA, ALL_LAND };
+enum class OutputFormat { TABLE, CSV, JSON };
+
+struct PredictOptions {
+    bool help = false;
+    bool home_set = false, dx_set = false, date_set = false;
+    real home_lat = 0, home_lon = 0;   // degrees, EAST positive
+    real dx_lat = 0, dx_lon = 0;       // degrees, EAST positive
+    bool long_path = false;
+    int16 month = 1;
+    real day = 1;
+    TimeMode time_mode = TimeMode::DAY_TABLE;
+    real time_h = 0;                   // --local or --utc, hours
+    bool ssn_set = false, flux_set = false;
+    real ssn = 100, flux = 0;
+    bool method_set = false, power_set = false, min_elev_set = false;
+    int16 method = 2;
+    real power_w = 100;
+    real min_elev = 3;
+    std::vector<BandSpec> bands;       // empty: the defaults file's, else one 14.2 MHz band
+    std::string defaults_file;
+    SeaMode sea_mode = SeaMode::DEFAULT_FILE;
+    std::string sea_file;
+    OutputFormat format = OutputFormat::TABLE;
+};
+
+// args excludes the program name. False with error naming the argument at fault.
+bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
+// "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
+// centre). Range-checked: latitude -90..90, longitude -180..180.
+bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);
+std::string predict_usage();
+
+// Reads the files the options name, runs the engine and prints the result on out. Returns the exit
+// status: 0, or 2 with one line on err and nothing on out.
+int run_predict(const PredictOptions& options, std::ostream& out, std::ostream& err);
+// The whole program: parse, then run (or print the usage).
+int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

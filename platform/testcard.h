@@ -1,0 +1,19 @@
+// The test card: everything the surface and the console draw, in one screen per mode, so a window
+// can be checked by eye and a headless snapshot can be compared. Also the window self-check that
+// the smoke test runs under Xvfb.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Sets the mode and draws the card: the 16 colours, lines crossing the viewport edge, a box, a
+// flood fill, the day-tile fill, a capture/put copy and text. False when the mode cannot be set.
+bool draw_test_card(int mode);
+
+// Window backend only: presents the current screen, reads the window's pixels back and compares
+// them with the framebuffer as the window should show it. False with a report on a mismatch.
+// Afterwards it closes the window as the operator would, so the next key read ends the program.
+bool check_window_shows_screen(std::string& report);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// skyhop-testcard: the platform's test card in every mode (any key: next mode, Esc or the window's
+// close box: end). With --check-window it shows the VGA card, checks the window's pixels against the
+// framebuffer and ends with status 0 (match) or 1; the smoke test runs that under Xvfb.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/surface.h"
+#include "platform/testcard.h"
+
+int main(int argc, char** argv) {
+    bool check = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check-window") == 0) check = true;
+        else args.push_back(argv[i]);
+    }
+    int status = 0;
+    if (!platform::start(static_cast<int>(args.size()), args.data(), status)) return status;
+    if (check) {
+        platform::draw_test_card(12);
+        std::string report;
+        const bool ok = platform::check_window_shows_screen(report);
+        std::printf("%s\n", report.c_str());
+        if (!ok) platform::end_program(1);
+        platform::wait_key();   // the close the check queued ends the program with status 0
+        std::printf("closing the window did not end the program\n");
+        platform::end_program(3);
+    }
+    const int modes[] = {12, 9, 11, 2, 3, 10, 0};
+    for (;;) {
+        for (int mode : modes) {
+            if (!platform::draw_test_card(mode)) continue;
+            if (platform::wait_key() == platform::KEY_ESC) platform::end_program(0);
+        }
+    }
+}
