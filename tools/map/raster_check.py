@@ -11,11 +11,13 @@ For each home longitude it prints the seeds that land on a coastline pixel or on
 agreement of the filled map with the reference at the 181 x 361 one-degree points (the points
 the sea mask reads). With --sea-map and home 180 west in VGA it writes a SEA-MAP.DAT from the
 simulated map, to try check_sea_mask.py on before the program's own file exists.
-The raster only approximates the program's graphics layer (pixel centres, line ends); a seed
-that passes here with a margin of a pixel or more passes there too.
+The raster follows the program's graphics layer (nearest pixel with halves up, Bresenham lines,
+4-connected fills) but computes in double precision, so a few pixels on exact pixel boundaries
+may differ from the program's own.
 """
 
 import argparse
+import math
 import os
 import struct
 import sys
@@ -56,8 +58,9 @@ class Raster:
         self.px = bytearray(self.w * self.h)
 
     def to_pixel(self, x, y):
-        col = round((x + 180.0) / 360.0 * (self.w - 1))
-        row = round((90.0 - y) / 180.0 * (self.h - 1))
+        # Nearest pixel, halves up, as the graphics layer rounds.
+        col = math.floor((x + 180.0) * (self.w - 1) / 360.0 + 0.5)
+        row = math.floor((90.0 - y) * (self.h - 1) / 180.0 + 0.5)
         return col, row
 
     def get(self, x, y):
