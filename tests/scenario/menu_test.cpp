@@ -32,7 +32,7 @@ TEST(Scenario, StartupRebuildsTheCacheAndEnterThenStartsThePrefixLookup) {
     EXPECT_TRUE(contains(first.snapshot("options"), "   Default Values Which Will Be Used Unless Changed"));
     EXPECT_EQ(first.row("menu", 30), " F1Pfx F2Ctry F3Lat/Lon F4Dat/Tim F5R Time F6Sh/LngPth F7ChPar F8TgPrt F9Quit");
     // After a rebuild the last action is the prefix lookup, so Enter starts it.
-    EXPECT_TRUE(contains(first.row("enter", 5) + first.row("enter", 6), "Enter DX Prefix? "))
+    EXPECT_TRUE(contains(first.row("enter", 5) + first.row("enter", 6), "Enter DX Prefix?"))
         << first.snapshot("enter");
 
     // With the cache present Enter does nothing but bring the menu bar back.
