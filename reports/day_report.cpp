@@ -31,7 +31,7 @@ void print_chart_row(int hour, real muf) {
     const real f90 = muf / 1.13f;
     const real f10 = muf / 0.87f;
     platform::printer_tab(10);
-    platform::printer_print(platform::number_text(static_cast<real>(hour)) + " ");
+    platform::printer_print_number(static_cast<real>(hour));   // " 7 ": blank, digits, blank
     // A MUF of about 94 MHz or more (the engine's ceiling of 100 included) would run the upper
     // dashes past the last printer column and wrap onto a line of their own: the bar stops at the
     // last column, and the star is kept on it when even the MUF lies beyond. The column bounds

@@ -73,6 +73,7 @@ struct ProgramState {
     real lon_min = -180, lon_max = 180;
     ImageBuffer map_half_west{}, map_half_east{};
     bool map_rebuild_needed = false;
+    bool map_cache_unsaved = false;   // the last build could not write its cache files (map)
 
     // Great-circle trace last drawn (path report)
     std::array<real, 102> path_lat{}, path_lon{};

@@ -1,0 +1,34 @@
+// A full map redraw on VGA, entry B of the menu loop: clear the viewport, derive the date values,
+// sun, terminator, day fill and status line, the two cached halves ORed on, the sea fills and the
+// grid. Target: under 3 ms.
+#include <benchmark/benchmark.h>
+
+#include "config/config.h"
+#include "geometry/geometry.h"
+#include "map_bench_support.h"
+
+static void BM_FullRedrawVga(benchmark::State& bench) {
+    ProgramState state;
+    if (!mapbench::prepare(state)) {
+        bench.SkipWithError("data/WORLD.ALL is missing");
+        return;
+    }
+    state.map_rebuild_needed = true;
+    set_map_frame(state);
+    build_world_map(state);
+    state.map_rebuild_needed = false;
+    set_map_frame(state);
+    state.date_text = "06-21-2026";
+    state.time_text = "12:00:00";
+    for (auto _ : bench) {
+        platform::cls();
+        derive_date_time(state);
+        draw_sun_terminator(state);
+        platform::put_or(-180, -90, state.map_half_west);
+        platform::put_or(0, -90, state.map_half_east);
+        draw_sea_fills(state);
+        draw_grid(state);
+    }
+    mapbench::finish();
+}
+BENCHMARK(BM_FullRedrawVga)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,236 @@
+// The world map: WORLD.ALL's 6-byte records become strokes on the home-centred map, the finished
+// map is captured as two image halves, and the halves are cached in SKYHOP1.SCR and SKYHOP2.SCR so
+// that a redraw costs two image transfers instead of a pass over the whole vector file.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "map/map.h"
+#include "map/sea_mask.h"
+#include "platform/console.h"
+#include "platform/surface.h"
+#include "shell/helpers.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int POINT_CAPACITY = 1000;    // points 1..1000 of the stroke buffer
+constexpr real JUMP_DEG = 20;           // a step this long is a break, not a line
+constexpr real EDGE_ZONE_DEG = 170;     // a point this far out lies near a map edge
+constexpr real EDGE_POINT_DEG = 181;    // one degree past the edge, so the frame cuts the stroke
+constexpr std::size_t CACHE_HEADER_BYTES = 7;
+constexpr std::size_t CACHE_DATA_BYTES = 65000;
+constexpr std::uint8_t FILE_MARKER = 0xFD;
+constexpr const char* WEST_CACHE = "SKYHOP1.SCR";
+constexpr const char* EAST_CACHE = "SKYHOP2.SCR";
+
+int16 word_at(const std::uint8_t* bytes) {
+    return static_cast<int16>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
+
+int16 class_colour(const ProgramState& state, int feature_class) {
+    // Classes 1..7 have a colour per mode; a class above 7 (code 8000 or more) has none in the
+    // table and is drawn in colour 7, White, so unknown features still show.
+    if (feature_class >= 1 && feature_class <= 7) return state.colour_table[feature_class];
+    return 7;
+}
+
+// The stroke being drawn since the last break. Entry 0 is never written and stays 0: the break
+// rules compare with entry line_count, which is entry 0 while the buffer is empty.
+struct StrokeBuffer {
+    std::array<real, POINT_CAPACITY + 1> line_x{};
+    std::array<real, POINT_CAPACITY + 1> line_lat{};
+    int16 line_count = 0;
+    int16 draw_colour = 0;
+};
+
+class StrokeTracer {
+public:
+    explicit StrokeTracer(const StrokeSink& sink) : sink_(sink) {}
+
+    void flush(long record) { sink_(buf_.draw_colour, buf_.line_x.data(), buf_.line_lat.data(), buf_.line_count, record); }
+
+    void append(real x, real lat, long record) {
+        if (buf_.line_count == POINT_CAPACITY) {
+            // A feature longer than the buffer is drawn in pieces that share their end point, so
+            // the line goes on without a gap.
+            flush(record);
+            buf_.line_x[1] = buf_.line_x[POINT_CAPACITY];
+            buf_.line_lat[1] = buf_.line_lat[POINT_CAPACITY];
+            buf_.line_count = 1;
+        }
+        ++buf_.line_count;
+        buf_.line_x[buf_.line_count] = x;
+        buf_.line_lat[buf_.line_count] = lat;
+    }
+
+    StrokeBuffer& buffer() { return buf_; }
+
+private:
+    const StrokeSink& sink_;
+    StrokeBuffer buf_;
+};
+
+std::vector<std::uint8_t> cache_file_bytes(const ImageBuffer& image) {
+    std::vector<std::uint8_t> bytes(CACHE_HEADER_BYTES + CACHE_DATA_BYTES, 0);
+    bytes[0] = FILE_MARKER;
+    // Bytes 1..4 name the memory the image was saved from; they are ignored on load, and zeros
+    // keep two builds of the same map byte-identical.
+    bytes[5] = static_cast<std::uint8_t>(CACHE_DATA_BYTES & 0xFF);
+    bytes[6] = static_cast<std::uint8_t>(CACHE_DATA_BYTES >> 8);
+    std::copy(image.bytes.begin(), image.bytes.begin() + CACHE_DATA_BYTES, bytes.begin() + CACHE_HEADER_BYTES);
+    return bytes;
+}
+
+void report_cache_error(ProgramState& state, const std::string& error) {
+    set_colour(state, 14, 0);
+    platform::locate(2, 1);
+    std::string text = "Map Cache not Saved .. " + error;
+    if (text.size() > 79) text.resize(79);
+    platform::print(text);
+}
+
+void save_cache(ProgramState& state) {
+    std::string error;
+    const bool ok = platform::write_binary(WEST_CACHE, cache_file_bytes(state.map_half_west), error) &&
+                    platform::write_binary(EAST_CACHE, cache_file_bytes(state.map_half_east), error);
+    state.map_cache_unsaved = !ok;
+    if (ok) return;
+    report_cache_error(state, error);
+    // Half a cache would pair a new half with an old one at the next start: drop both, so that
+    // start rebuilds the map instead.
+    std::remove(WEST_CACHE);
+    std::remove(EAST_CACHE);
+}
+
+// The map is rebuilt where a cache cannot be used, just as the option screen's rebuild does.
+void rebuild_instead(ProgramState& state) {
+    state.map_rebuild_needed = true;
+    // The build expects a clear map with the rebuild ticks: clear the viewport the frame set-up
+    // defines, then draw the frame again so the ticks the clear took are back in the images.
+    set_map_frame(state);
+    platform::cls();
+    set_map_frame(state);
+    build_world_map(state);
+    state.map_rebuild_needed = false;
+}
+
+}  // namespace
+
+long trace_world_records(const ProgramState& state, const platform::RecordFile& file, const StrokeSink& sink) {
+    // The count rounds like the original's integer conversion; a trailing partial record that the
+    // rounding counts in cannot be read and is ignored.
+    const long count = round_half_even(static_cast<double>(platform::record_file_length(file)) / 6.0);
+    StrokeTracer tracer(sink);
+    StrokeBuffer& b = tracer.buffer();
+    b.draw_colour = class_colour(state, 1);
+    b.line_count = 0;
+    long r = 1;
+    for (; r <= count; ++r) {
+        std::uint8_t rec[6];
+        if (!platform::record_read(file, r, rec)) break;
+        const int16 code = word_at(rec);
+        const real lat = static_cast<real>(word_at(rec + 2)) / 60.0f;
+        const real x = lon_difference(static_cast<real>(word_at(rec + 4)) / 60.0f, state.home_lon);
+        const real last_x = b.line_x[b.line_count];
+        const real last_lat = b.line_lat[b.line_count];
+
+        if (code >= 1000) {
+            // A feature start is itself the first point of its feature.
+            if (r > 1) tracer.flush(r);
+            b.line_count = 0;
+            b.draw_colour = class_colour(state, code / 1000);
+        } else if (std::fabs(lat - last_lat) > JUMP_DEG) {
+            tracer.flush(r);
+            b.line_count = 0;
+        } else if (std::fabs(x - last_x) > JUMP_DEG && std::fabs(last_x) < EDGE_ZONE_DEG) {
+            tracer.flush(r);
+            b.line_count = 0;
+        } else if (std::fabs(x - last_x) > JUMP_DEG) {
+            // Near an edge a long step is taken as a crossing: the stroke runs one degree past the
+            // edge it was near and starts again one degree past the opposite one, both at the new
+            // latitude. A genuine jump near the edge goes the same way; draw_polyline's guard then
+            // drops the long segment from the far edge point, so the new stroke in effect starts
+            // at the new point.
+            const real s = sign_of(last_x);
+            tracer.append(s * EDGE_POINT_DEG, lat, r);
+            tracer.flush(r);
+            b.line_count = 1;
+            b.line_x[1] = -s * EDGE_POINT_DEG;
+            b.line_lat[1] = lat;
+        }
+        tracer.append(x, lat, r);
+    }
+    if (b.line_count > 0) tracer.flush(r - 1);
+    return r - 1;
+}
+
+void build_world_map(ProgramState& state) {
+    state.file_name = "WORLD.ALL";
+    check_file(state);
+    platform::RecordFile file;
+    // An unreadable file after the check draws an empty map rather than ending the program.
+    (void)platform::record_open(file, state.file_name);
+
+    const StrokeSink draw = [&state](int colour, const real* xs, const real* ys, int n, long record) {
+        draw_polyline(state, colour, xs, ys, n);
+        // The progress line: the operator sees the record counter advance as the map grows.
+        set_colour(state, 14, 0);
+        platform::locate(1, 1);
+        platform::print("RECORD ");
+        platform::print_number(static_cast<float>(record));
+    };
+    trace_world_records(state, file, draw);
+
+    // The top strip (89..90) and the last column (179..180) are left out, as the halves must fit
+    // the 65,000 bytes of a cache file in every mode.
+    platform::capture(-180, -90, 0, 89, state.map_half_west);
+    platform::capture(0, -90, 179, 89, state.map_half_east);
+    save_cache(state);
+
+    // The sea-mask configuration: home on the equator at the date line, VGA. The caches are
+    // already written, so they do not hold these fills.
+    const bool sea_mask_setup = std::fabs(state.home_lat) < 0.001f && std::fabs(state.home_lon + 180) < 0.001f &&
+                                state.video_mode == 12;
+    if (sea_mask_setup) {
+        draw_sea_fills(state);
+        build_sea_mask(state);
+    }
+}
+
+bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image) {
+    std::vector<std::uint8_t> bytes;
+    if (!platform::read_binary(name, bytes)) return false;
+    if (bytes.size() < CACHE_HEADER_BYTES || bytes[0] != FILE_MARKER) return false;
+    const std::size_t length = static_cast<std::size_t>(bytes[5] | (bytes[6] << 8));
+    // This program writes 65,000 data bytes and nothing else; a file that says otherwise or holds
+    // less than it says is not one of ours, or was cut short.
+    if (length != CACHE_DATA_BYTES || bytes.size() < CACHE_HEADER_BYTES + length) return false;
+    ImageBuffer loaded{};
+    std::copy(bytes.begin() + CACHE_HEADER_BYTES, bytes.begin() + CACHE_HEADER_BYTES + length, loaded.bytes.begin());
+    // An image of another graphics mode would put the wrong pixels on the screen.
+    if (!platform::image_matches_mode(loaded, video_mode)) return false;
+    image = loaded;
+    return true;
+}
+
+void load_map_halves(ProgramState& state) {
+    // After a build that could not save its cache there is nothing on disk to load.
+    if (state.map_cache_unsaved) {
+        rebuild_instead(state);
+        return;
+    }
+    state.file_name = WEST_CACHE;
+    check_file(state);
+    const bool west_ok = read_cache_file(WEST_CACHE, state.video_mode, state.map_half_west);
+    state.file_name = EAST_CACHE;
+    check_file(state);
+    const bool east_ok = read_cache_file(EAST_CACHE, state.video_mode, state.map_half_east);
+    // A damaged, short or foreign cache file is not put on the screen: the map is drawn afresh
+    // and both files are written anew.
+    if (!west_ok || !east_ok) rebuild_instead(state);
+}
