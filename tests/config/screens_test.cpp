@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/surface.h"
 #include "shell/helpers.h"
 #include "shell/program_state.h"
 
@@ -274,6 +275,16 @@ TEST_F(Screens, DamagedFileStillGivesTheScreenAndAValidFile) {
         ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *reread));
         EXPECT_EQ(defaults_text(*reread), written.str()) << "the saved file reads back whole";
     }
+}
+
+TEST_F(Screens, ImpossibleModeBringsTheOptionScreenBack) {
+    platform::refuse_mode(12, true);
+    run("x\n{SNAP again}62\nx", run_option_screen);
+    platform::refuse_mode(12, false);
+    EXPECT_EQ(snapshot_rows("again").at(7), "     6- Graphics Mode VGA");
+    EXPECT_EQ(state->graphics_type, "EGA");
+    EXPECT_EQ(state->video_mode, 9);
+    EXPECT_FALSE(state->video_error);
 }
 
 TEST_F(Screens, VerticalFlagsAreDerivedOnAcceptance) {
