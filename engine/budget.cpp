@@ -22,11 +22,12 @@ constexpr Ground LAND{15.0f, -0.59999996f, 10.0f};
 constexpr real TEN_LOG10_E = 4.3429448f;
 
 struct Reflection {
-    real rv_mag, rv_arg, rh_mag, rh_arg;
-    real roughness_exponent;   // (2 pi sigma sin psi / lambda)^2
+    real rv_mag = 0, rv_arg = 0, rh_mag = 0, rh_arg = 0;
+    real roughness_exponent = 0;   // (2 pi sigma sin psi / lambda)^2
 };
 
-Reflection reflect(real elevation_deg, real wavelength, const Ground& ground) {
+// with_phases false leaves the phases at 0: a bounce's loss needs only the magnitudes.
+Reflection reflect(real elevation_deg, real wavelength, const Ground& ground, bool with_phases = true) {
     const real psi = elevation_deg * RAD_PER_DEG;
     const real eps = ground.permittivity;
     const real x = ground.imaginary_per_m * wavelength;
@@ -42,12 +43,12 @@ Reflection reflect(real elevation_deg, real wavelength, const Ground& ground) {
     const real p = m * std::cos(h), q = m * std::sin(h);
     // Horizontal: (s - p - j q) / (s + p + j q).
     r.rh_mag = std::sqrt((s_psi - p) * (s_psi - p) + q * q) / std::sqrt((s_psi + p) * (s_psi + p) + q * q);
-    r.rh_arg = four_quadrant_angle(s_psi - p, -q) - four_quadrant_angle(s_psi + p, q);
+    if (with_phases) r.rh_arg = four_quadrant_angle(s_psi - p, -q) - four_quadrant_angle(s_psi + p, q);
     // Vertical: (eps s - p + j (x s - q)) / (eps s + p + j (x s + q)).
     const real vr_num = eps * s_psi - p, vi_num = x * s_psi - q;
     const real vr_den = eps * s_psi + p, vi_den = x * s_psi + q;
     r.rv_mag = std::sqrt(vr_num * vr_num + vi_num * vi_num) / std::sqrt(vr_den * vr_den + vi_den * vi_den);
-    r.rv_arg = four_quadrant_angle(vr_num, vi_num) - four_quadrant_angle(vr_den, vi_den);
+    if (with_phases) r.rv_arg = four_quadrant_angle(vr_num, vi_num) - four_quadrant_angle(vr_den, vi_den);
     return r;
 }
 
@@ -55,6 +56,20 @@ real direct_plus_reflected_db(real mag, real arg, real delta) {
     const real re = 1.0f + mag * std::cos(arg - delta);
     const real im = mag * std::sin(arg - delta);
     return to_decibels(re * re + im * im);
+}
+
+// 10 log10(0.5 (|Rh|^2 + |Rv|^2) rho^2) with rho^2 = exp(-4 g^2) taken out of the logarithm: over
+// rough land at high elevation and short wavelength rho^2 underflows single precision (28.5 MHz
+// from about 58 degrees), and this form stays a finite, very negative loss.
+real bounce_loss_db(const Reflection& r) {
+    return to_decibels(0.5f * (r.rh_mag * r.rh_mag + r.rv_mag * r.rv_mag)) - 4.0f * TEN_LOG10_E * r.roughness_exponent;
+}
+
+void gains_over(const Reflection& land, real elevation, real wavelength, real height, real& vertical_gain,
+                real& horizontal_gain) {
+    const real delta = 4.0f * PI * height * std::sin(elevation * RAD_PER_DEG) / wavelength;
+    vertical_gain = direct_plus_reflected_db(land.rv_mag, land.rv_arg, delta);
+    horizontal_gain = direct_plus_reflected_db(land.rh_mag, land.rh_arg, delta);
 }
 
 }  // namespace
@@ -72,20 +87,28 @@ void ground_reflection(const real& elevation, const real& wavelength, const int1
     rv_arg = r.rv_arg;
     rh_mag = r.rh_mag;
     rh_arg = r.rh_arg;
-    // 10 log10(0.5 (|Rh|^2 + |Rv|^2) rho^2) with rho^2 = exp(-4 g^2) taken out of the logarithm: over
-    // rough land at high elevation and short wavelength rho^2 underflows single precision (28.5 MHz
-    // from about 58 degrees), and this form stays a finite, very negative loss.
-    loss = to_decibels(0.5f * (r.rh_mag * r.rh_mag + r.rv_mag * r.rv_mag)) -
-           4.0f * TEN_LOG10_E * r.roughness_exponent;
+    loss = bounce_loss_db(r);
 }
 
 void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height,
                          real& vertical_gain, real& horizontal_gain) {
     // The ground under an antenna is always taken as land.
-    const Reflection r = reflect(elevation, wavelength, LAND);
-    const real delta = 4.0f * PI * height * std::sin(elevation * RAD_PER_DEG) / wavelength;
-    vertical_gain = direct_plus_reflected_db(r.rv_mag, r.rv_arg, delta);
-    horizontal_gain = direct_plus_reflected_db(r.rh_mag, r.rh_arg, delta);
+    gains_over(reflect(elevation, wavelength, LAND), elevation, wavelength, height, vertical_gain, horizontal_gain);
+}
+
+void band_ground_terms(const real& elevation, const BandEntry& band, bool with_bounces, real& ltx, real& lrx,
+                       real& sea_loss, real& land_loss) {
+    const Reflection land = reflect(elevation, band.wavelength_m, LAND);
+    real vertical, horizontal;
+    gains_over(land, elevation, band.wavelength_m, band.home_height_m, vertical, horizontal);
+    ltx = band.home_vertical ? vertical : horizontal;
+    gains_over(land, elevation, band.wavelength_m, band.dx_height_m, vertical, horizontal);
+    lrx = band.dx_vertical ? vertical : horizontal;
+    sea_loss = land_loss = 0;
+    if (with_bounces) {
+        land_loss = bounce_loss_db(land);
+        sea_loss = bounce_loss_db(reflect(elevation, band.wavelength_m, SEA, false));
+    }
 }
 
 void budget_step(ProgramState& state, const PathGeometry& path) {

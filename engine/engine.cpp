@@ -136,19 +136,9 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     real sea_loss[BAND_SLOTS + 1] = {}, land_loss[BAND_SLOTS + 1] = {};
     for (int b = 1; b <= band_count; ++b) {
         BandEntry& band = state.bands[b];
-        real vertical, horizontal;
-        antenna_ground_gain(path.elevation_deg, band.wavelength_m, band.home_height_m, vertical, horizontal);
-        band.ltx = band.home_vertical ? vertical : horizontal;
-        antenna_ground_gain(path.elevation_deg, band.wavelength_m, band.dx_height_m, vertical, horizontal);
-        band.lrx = band.dx_vertical ? vertical : horizontal;
+        band_ground_terms(path.elevation_deg, band, hops > 1, band.ltx, band.lrx, sea_loss[b], land_loss[b]);
         band.lref = 0;
         band.labs = 0;
-        if (hops > 1) {
-            real rv, av, rh, ah;
-            const int16 sea = -1, land = 0;
-            ground_reflection(path.elevation_deg, band.wavelength_m, sea, rv, av, rh, ah, sea_loss[b]);
-            ground_reflection(path.elevation_deg, band.wavelength_m, land, rv, av, rh, ah, land_loss[b]);
-        }
     }
 
     // Step 4: the hops, from the receiver.

@@ -151,5 +151,10 @@ void antenna_ground_gain(const real& elevation, const real& wavelength, const re
 void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
                        real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss);
 real four_quadrant_angle(real x, real y);   // angle of x + j y, radians
+// Both antenna gains of a band (ltx, lrx by the band's polarizations) and, with_bounces, the loss of
+// one bounce on sea and on land: the same values as antenna_ground_gain and ground_reflection, with
+// the land coefficients worked out once for all four.
+void band_ground_terms(const real& elevation, const BandEntry& band, bool with_bounces, real& ltx, real& lrx,
+                       real& sea_loss, real& land_loss);
 // prcv of every band from the sums so far.
 void budget_step(ProgramState& state, const PathGeometry& path);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "engine/engine.h"
 #include "geometry/great_circle.h"
 #include "map/sea_mask.h"
+#include "platform/console.h"
 #include "shell/helpers.h"
 
 namespace {
@@ -165,10 +165,7 @@ struct Row {
     std::vector<BandEntry> bands;
 };
 
-bool file_readable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
-}
+bool file_readable(const std::string& path) { return platform::file_can_open(path); }
 
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
 

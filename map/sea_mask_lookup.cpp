@@ -3,12 +3,11 @@
 // Greenwich); column c of a row is bit c mod 15 of word c / 15 of its 26 words.
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 #include "map/sea_mask.h"
+#include "platform/console.h"
 #include "shell/helpers.h"
 
 namespace {
@@ -36,9 +35,8 @@ SeaMask& mask() {
 void load_mask(SeaMask& m) {
     m.loaded = true;
     m.words.fill(0);
-    std::ifstream in(m.file, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const bool found = platform::read_binary(m.file, bytes);
     const std::size_t data_bytes = MASK_WORDS * 2;
     bool sound = bytes.size() >= HEADER_BYTES + data_bytes && bytes[0] == IMAGE_MARKER;
     if (sound) {
@@ -46,7 +44,7 @@ void load_mask(SeaMask& m) {
         sound = length == data_bytes;
     }
     if (!sound) {
-        std::cerr << m.file << (in ? " is damaged" : " not found")
+        std::cerr << m.file << (found ? " is damaged" : " not found")
                   << ": every ground bounce is taken as land\n";
         return;
     }

@@ -50,7 +50,7 @@ struct StrokeBuffer {
 
 class StrokeTracer {
 public:
-    StrokeTracer(const StrokeSink& sink) : sink_(sink) {}
+    explicit StrokeTracer(const StrokeSink& sink) : sink_(sink) {}
 
     void flush(long record) { sink_(buf_.draw_colour, buf_.line_x.data(), buf_.line_lat.data(), buf_.line_count, record); }
 

@@ -171,6 +171,7 @@ void print(std::string_view text) {
         else
             put_char(ch);
     }
+    if (detail::backend() == detail::Backend::WINDOW) detail::window_tick();
 }
 
 void print_line(std::string_view text) {

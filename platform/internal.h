@@ -117,6 +117,8 @@ void window_present();
 // Waits up to timeout_ms for a key (0: just look); KEY_NONE when none came.
 int window_key(int timeout_ms);
 void window_pause(int ms);
+// Called while the program prints: at most every 40 ms, takes window events and shows the screen.
+void window_tick();
 
 void printer_flush();
 

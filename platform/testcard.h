@@ -14,6 +14,7 @@ bool draw_test_card(int mode);
 // Window backend only: presents the current screen, reads the window's pixels back and compares
 // them with the framebuffer as the window should show it. False with a report on a mismatch.
 // Afterwards it closes the window as the operator would, so the next key read ends the program.
-bool check_window_shows_screen(std::string& report);
+// shot_file: where to keep the pixels read back (a BMP), or empty.
+bool check_window_shows_screen(std::string& report, const std::string& shot_file = "");
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -137,8 +138,22 @@ void render_frame() {
 
 bool window_open(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Without a Wayland session its probe only adds a stray line to the one-line "no display"
+    // message; leave it out unless the environment names a driver itself.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; they count as no display
+    // unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
+        error = "no display found";
+        SDL_Quit();
         return false;
     }
     Window& w = win();
@@ -186,7 +201,10 @@ void window_present() {
     const bool blink_on = blink_phase_on();
     // The cursor shows as a blinking bar at its cell while the program waits, unless hidden.
     const int cursor = s.cursor_hidden ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
-    if (!w.force && s.mode == w.last_mode && blink_on == w.last_blink_on && cursor == w.last_cursor &&
+    // The blink phase matters only while something blinks: a blinking cell or the cursor.
+    bool blinking = cursor >= 0;
+    for (std::size_t i = 0; i < s.grid.size() && !blinking; ++i) blinking = s.grid[i].blink;
+    if (!w.force && s.mode == w.last_mode && (!blinking || blink_on == w.last_blink_on) && cursor == w.last_cursor &&
         w.last_pixels == s.pixels)
         return;
     w.force = false;
@@ -241,6 +259,17 @@ int window_key(int timeout_ms) {
     return k;
 }
 
+void window_tick() {
+    // Long steps (a map build prints its record counter) keep the window drawn and responsive.
+    static auto last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(40) || win().renderer == nullptr) return;
+    last = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    window_present();
+}
+
 void window_pause(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     SDL_Event e;
@@ -256,7 +285,7 @@ void window_pause(int ms) {
 
 namespace platform {
 
-bool check_window_shows_screen(std::string& report) {
+bool check_window_shows_screen(std::string& report, const std::string& shot_file) {
     using namespace detail;
     if (backend() != Backend::WINDOW || win().renderer == nullptr) {
         report = "no window open";
@@ -281,6 +310,14 @@ bool check_window_shows_screen(std::string& report) {
         return false;
     }
     SDL_RenderPresent(w.renderer);
+    if (!shot_file.empty()) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888);
+        if (surface != nullptr) {
+            SDL_SaveBMP(surface, shot_file.c_str());
+            SDL_FreeSurface(surface);
+        }
+    }
     const Screen& s = screen();
     SDL_Rect dst;
     dest_rect(out_w, out_h, s.width, dst);

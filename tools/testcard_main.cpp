@@ -1,7 +1,9 @@
 // skyhop-testcard: the platform's test card in every mode (any key: next mode, Esc or the window's
 // close box: end). With --check-window it shows the VGA card, checks the window's pixels against the
 // framebuffer and ends with status 0 (match) or 1; the smoke test runs that under Xvfb.
+// --check-mode N checks another mode; --window-shot FILE.bmp keeps the pixels read back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,17 +14,21 @@
 
 int main(int argc, char** argv) {
     bool check = false;
+    int check_mode = 12;
+    std::string shot;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check-window") == 0) check = true;
+        else if (std::strcmp(argv[i], "--check-mode") == 0 && i + 1 < argc) check_mode = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--window-shot") == 0 && i + 1 < argc) shot = argv[++i];
         else args.push_back(argv[i]);
     }
     int status = 0;
     if (!platform::start(static_cast<int>(args.size()), args.data(), status)) return status;
     if (check) {
-        platform::draw_test_card(12);
+        platform::draw_test_card(check_mode);
         std::string report;
-        const bool ok = platform::check_window_shows_screen(report);
+        const bool ok = platform::check_window_shows_screen(report, shot);
         std::printf("%s\n", report.c_str());
         if (!ok) platform::end_program(1);
         platform::wait_key();   // the close the check queued ends the program with status 0

@@ -309,4 +309,23 @@ TEST_F(Driver, TraceDoesNotChangeResults) {
     EXPECT_EQ(state.bands[2].prcv, prcv_on);
 }
 
+// Polar night leaves the sun times of another point standing for the trace; no result may depend
+// on them, so a polar path gives the same results whatever call came before it.
+TEST_F(Driver, PolarNightResultsIndependentOfTheCallBefore) {
+    add_band(3.5f);
+    state.trace_on = false;
+    auto polar = [&] {
+        const int16 method = 1, month = 12, extra = 0, long_path = 0;
+        const real day = 15, local = 12, ssn = 100;
+        predict_path(state, method, 80, 20, 85, -100, long_path, month, day, local, ssn, hops, extra, muf, luf,
+                     e_cutoff, utc);
+        return std::vector<real>{muf, luf, e_cutoff, state.bands[1].labs, state.bands[1].prcv};
+    };
+    run(2, 40, -75, 51.5f, 0, 9);
+    const auto after_one = polar();
+    run(1, -33, 151, 35, 139, 20);
+    const auto after_other = polar();
+    EXPECT_EQ(after_one, after_other);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/predict_cli.h"
 
 namespace {
@@ -133,7 +135,8 @@ struct ProgramRun {
 };
 
 ProgramRun run_program(const std::string& arguments) {
-    const std::string err_file = std::string(SKYHOP_BINARY_DIR) + "/predict_test_stderr.txt";
+    // One file per test process: ctest runs the tests of this binary side by side.
+    const std::string err_file = std::string(SKYHOP_BINARY_DIR) + "/predict_test_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(SKYHOP_BINARY_DIR) + "/skyhop-predict " + arguments + " 2>" + err_file;
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -146,6 +149,7 @@ ProgramRun run_program(const std::string& arguments) {
     std::ostringstream text;
     text << err.rdbuf();
     run.err = text.str();
+    std::remove(err_file.c_str());
     return run;
 }
 

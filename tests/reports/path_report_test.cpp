@@ -2,6 +2,8 @@
 // the printer, the printer block when only the trace is on, and the engine's trace blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,62 @@ TEST(PathReport, PrinterOnPrintsTheDayReportWithTheTraceBeforeEachHour) {
     }
     EXPECT_EQ(hour_lines, 25);
     EXPECT_EQ(grid_text(24, 1, 24), "Printed to SKYHOP.PRN");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathReport, DegenerateStationsStillReport) {
+    struct Case { real home_lat, home_lon, dx_lat, dx_lon; bool long_path; const char* label; };
+    const Case cases[] = {
+        {40, -75, 40, -75, false, "DX at home"},
+        {40, -75, 40, -75, true, "DX at home, long path"},
+        {40, -75, -40, 105, false, "DX at the antipode"},
+        {40, -75, 90, 0, false, "DX at the north pole"},
+        {90, 0, 51.5f, 0, true, "home at the north pole, long path"},
+        {-90, 0, -90, 0, false, "both at the south pole"},
+    };
+    for (const auto& c : cases) {
+        ProgramState state = report_test::report_state();
+        report_test::set_four_bands(state);
+        state.home_lat = c.home_lat;
+        state.home_lon = c.home_lon;
+        state.long_path = c.long_path;
+        state.printer_on = true;
+        report_test::set_candidate(state, "", "position", c.dx_lat, c.dx_lon);
+        const Printed printed = report(state);
+        for (int row = 1; row <= 3; ++row) {
+            const std::string text = grid_text(row);
+            EXPECT_EQ(text.find("nan"), std::string::npos) << c.label << ": " << text;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << c.label << ": " << text;
+        }
+        EXPECT_EQ(printed.text.find("nan"), std::string::npos) << c.label;
+        EXPECT_EQ(printed.text.find("inf"), std::string::npos) << c.label;
+        EXPECT_EQ(std::count(printed.text.begin(), printed.text.end(), '\f'), 2) << c.label;
+        for (int k = 1; k <= 101; ++k) {
+            ASSERT_TRUE(std::isfinite(state.path_lat[k]) && std::isfinite(state.path_lon[k])) << c.label << " " << k;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathReport, TraceChangesNothingButThePrinter) {
+    ProgramState plain = report_test::report_state();
+    report_test::set_four_bands(plain);
+    report_test::set_candidate(plain, "UA", "European Russia", 55.75f, 37.6f);
+    ProgramState traced = plain;
+    traced.trace_on = true;
+    EXPECT_EQ(report(plain).text, "");
+    const std::vector<std::string> rows = {grid_text(1), grid_text(2), grid_text(3)};
+    EXPECT_NE(report(traced).text, "");
+    EXPECT_EQ(rows, (std::vector<std::string>{grid_text(1), grid_text(2), grid_text(3)}));
+    for (int b = 1; b <= 4; ++b) EXPECT_FLOAT_EQ(plain.bands[b].prcv, traced.bands[b].prcv) << b;
+    EXPECT_FLOAT_EQ(plain.muf, traced.muf);
+    EXPECT_FLOAT_EQ(plain.luf, traced.luf);
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+// SKYHOP.DEF: the exact layout written, the reader's tolerance of damaged files, and load-save-load
+// round trips over the shipped file and small fixtures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "config/config.h"
+#include "shell/program_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One folder per test process, removed when the process ends.
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("skyhop_defaults_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string temp_file(const std::string& name, const std::string& content) {
+    static const TempDir temp;
+    const fs::path& dir = temp.path;
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+}
+
+std::vector<std::string> crlf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '\r' && text[i + 1] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 2;
+        }
+    }
+    EXPECT_EQ(start, text.size()) << "the text ends with CR LF";
+    return lines;
+}
+
+// A hand-edited file: loose spacing, a lone LF, blanks where the program writes zone padding.
+std::string band_lines(const std::string& f, const std::string& rest) {
+    return f + " , " + rest + "\r\n" + f + " , " + rest + "\r\n";
+}
+
+std::string fixture(const std::vector<std::string>& records, const std::string& last = " 100 , 3 , 2") {
+    std::string text = "EGA\n 40.5  -80  120.5   15\r\n";
+    for (const auto& r : records) text += r;
+    for (std::size_t i = records.size(); i < 10; ++i) text += band_lines("0", "0 , , 0");
+    return text + last + "\r\n";
+}
+
+std::string shipped_text() {
+    std::ifstream in(std::string(SKYHOP_SOURCE_DIR) + "/data/SKYHOP.DEF", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<ProgramState> load(const std::string& text) {
+    auto s = std::make_unique<ProgramState>();
+    EXPECT_TRUE(read_defaults_file(temp_file("fixture.def", text), *s));
+    return s;
+}
+
+TEST(DefaultsFile, ReadsEveryItemOfTheLayout) {
+    auto s = load(fixture({band_lines("14.2", "10 , Hor , 2.1"), band_lines("7.1", "12.5 , Vert , -1")}));
+    EXPECT_EQ(s->graphics_type, "EGA");
+    EXPECT_FLOAT_EQ(s->home_lat, 40.5f);
+    EXPECT_FLOAT_EQ(s->home_lon, -80) << "80 degrees west is -80 in the file";
+    EXPECT_FLOAT_EQ(s->sunspot_number, 120.5f);
+    EXPECT_FLOAT_EQ(s->redraw_minutes, 15);
+    ASSERT_EQ(s->band_count, 2);
+    EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 14.2f);
+    EXPECT_FLOAT_EQ(s->bands[1].home_height_m, 10);
+    EXPECT_EQ(s->bands[1].home_pol, "Hor");
+    EXPECT_FLOAT_EQ(s->bands[1].dx_gain_dbi, 2.1f);
+    EXPECT_EQ(s->bands[2].dx_pol, "Vert");
+    EXPECT_FLOAT_EQ(s->bands[2].dx_gain_dbi, -1);
+    EXPECT_NEAR(s->bands[1].wavelength_m, 300 / 14.2, 1e-4);
+    EXPECT_FLOAT_EQ(s->tx_power_w, 100);
+    EXPECT_FLOAT_EQ(s->min_elevation, 3);
+    EXPECT_EQ(s->method_code, 2);
+}
+
+TEST(DefaultsFile, BandRecordsOfOneMegahertzOrLessAreSkipped) {
+    // Records 1 and 3 used, 2 empty: they load as slots 1 and 2. 1 MHz is skipped, 1.01 kept.
+    auto s = load(fixture({band_lines("3.6", "10 , Hor , 0"), band_lines("0", "5 , Vert , 0"),
+                           band_lines("28.5", "10 , Hor , 0"), band_lines("1", "10 , Hor , 0"),
+                           band_lines("1.01", "10 , Hor , 0")}));
+    ASSERT_EQ(s->band_count, 3);
+    EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 3.6f);
+    EXPECT_FLOAT_EQ(s->bands[2].freq_mhz, 28.5f);
+    EXPECT_FLOAT_EQ(s->bands[3].freq_mhz, 1.01f);
+    EXPECT_FLOAT_EQ(s->bands[4].freq_mhz, 0) << "slots above band_count keep what they held";
+}
+
+TEST(DefaultsFile, RepeatedFrequencyOfTheDxLineIsIgnored) {
+    auto s = load(fixture({"21.2 , 10 , Hor , 1\r\n 99 , 20 , Vert , 3\r\n"}));
+    ASSERT_EQ(s->band_count, 1);
+    EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 21.2f);
+    EXPECT_FLOAT_EQ(s->bands[1].dx_height_m, 20);
+    EXPECT_EQ(s->bands[1].dx_pol, "Vert");
+}
+
+TEST(DefaultsFile, WritesTheExactLayout) {
+    auto s = std::make_unique<ProgramState>();
+    s->graphics_type = "VGA";
+    s->home_lat = 40;
+    s->home_lon = -75;
+    s->sunspot_number = 100;
+    s->redraw_minutes = 20;
+    s->bands[1] = BandEntry{};
+    s->bands[1].freq_mhz = 14.2f;
+    s->bands[1].home_height_m = 10;
+    s->bands[1].dx_height_m = 10;
+    s->bands[1].home_pol = "Hor";
+    s->bands[1].dx_pol = "Vert";
+    s->bands[1].home_gain_dbi = 2.1f;
+    s->bands[1].dx_gain_dbi = -0.5f;
+    s->band_count = 1;
+    s->tx_power_w = 100;
+    s->min_elevation = 3;
+    s->method_code = -2;
+    const auto lines = crlf_lines(defaults_text(*s));
+    ASSERT_EQ(lines.size(), 23u);
+    // Print zones every 14 columns; numbers carry a sign position and a trailing blank.
+    EXPECT_EQ(lines[0], "VGA");
+    auto zone = [](std::string item) { return item.append(14 - item.size(), ' '); };
+    EXPECT_EQ(lines[1], zone(" 40 ") + zone("-75 ") + zone(" 100 ") + " 20 ");
+    EXPECT_EQ(lines[2], zone(" 14.2 ,") + zone(" 10 ,") + zone("Hor,") + " 2.1 ");
+    EXPECT_EQ(lines[3], zone(" 14.2 ,") + zone(" 10 ,") + zone("Vert,") + "-0.5 ");
+    EXPECT_EQ(lines[4], zone(" 0 ,") + zone(" 0 ,") + zone(",") + " 0 ") << "an empty slot";
+    EXPECT_EQ(lines[21], lines[4]);
+    EXPECT_EQ(lines[22], zone(" 100 ,") + zone(" 3 ") + zone(",") + "-2 ");
+}
+
+TEST(DefaultsFile, LoadSaveLoadKeepsTheState) {
+    const std::string cases[] = {
+        shipped_text(),
+        fixture({band_lines("3.6", "10 , Hor , 0"), band_lines("0", "5 , Vert , 0"),
+                 band_lines("28.5", "3.048 , Vert , -2.15")}),
+        fixture({}, " 1500 , 0.25 , -1"),
+    };
+    for (const auto& text : cases) {
+        auto first = load(text);
+        const std::string written = defaults_text(*first);
+        auto second = load(written);
+        EXPECT_EQ(defaults_text(*second), written);
+        EXPECT_EQ(second->band_count, first->band_count);
+        for (int i = 1; i <= BAND_SLOTS; ++i) {
+            EXPECT_EQ(second->bands[i].freq_mhz, first->bands[i].freq_mhz) << i;
+            EXPECT_EQ(second->bands[i].home_height_m, first->bands[i].home_height_m) << i;
+            EXPECT_EQ(second->bands[i].dx_pol, first->bands[i].dx_pol) << i;
+            EXPECT_EQ(second->bands[i].home_gain_dbi, first->bands[i].home_gain_dbi) << i;
+        }
+        EXPECT_EQ(second->method_code, first->method_code);
+        EXPECT_EQ(second->tx_power_w, first->tx_power_w);
+        EXPECT_EQ(second->home_lon, first->home_lon);
+    }
+}
+
+TEST(DefaultsFile, ShippedFileHoldsTheExampleSettings) {
+    auto s = load(shipped_text());
+    EXPECT_EQ(defaults_text(*s), shipped_text()) << "the shipped file is in the program's own layout";
+    EXPECT_EQ(s->graphics_type, "VGA");
+    EXPECT_FLOAT_EQ(s->home_lat, 40);
+    EXPECT_FLOAT_EQ(s->home_lon, -75);
+    EXPECT_FLOAT_EQ(s->sunspot_number, 100);
+    EXPECT_FLOAT_EQ(s->redraw_minutes, 20);
+    EXPECT_FLOAT_EQ(s->tx_power_w, 100);
+    EXPECT_FLOAT_EQ(s->min_elevation, 3);
+    EXPECT_EQ(s->method_code, 2);
+    const float freqs[] = {3.6f, 7.1f, 10.12f, 14.2f, 18.1f, 21.2f, 24.9f, 28.5f};
+    ASSERT_EQ(s->band_count, 8);
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_FLOAT_EQ(s->bands[i].freq_mhz, freqs[i - 1]);
+        EXPECT_FLOAT_EQ(s->bands[i].home_height_m, 10);
+        EXPECT_FLOAT_EQ(s->bands[i].dx_height_m, 10);
+        EXPECT_EQ(s->bands[i].home_pol, "Hor");
+        EXPECT_EQ(s->bands[i].dx_pol, "Hor");
+        EXPECT_FLOAT_EQ(s->bands[i].home_gain_dbi, 2.1f);
+        EXPECT_FLOAT_EQ(s->bands[i].dx_gain_dbi, 2.1f);
+    }
+}
+
+// The previous values a damaged file falls back on.
+std::unique_ptr<ProgramState> previous() {
+    auto s = std::make_unique<ProgramState>();
+    s->graphics_type = "CGA";
+    s->home_lat = 51;
+    s->home_lon = 7;
+    s->sunspot_number = 55;
+    s->redraw_minutes = 30;
+    s->bands[1].freq_mhz = 7.05f;
+    s->bands[1].home_pol = "Vert";
+    s->band_count = 1;
+    s->tx_power_w = 400;
+    s->min_elevation = 5;
+    s->method_code = -1;
+    return s;
+}
+
+TEST(DefaultsFile, DamagedFilesKeepWhatWasReadAndThePreviousRest) {
+    const std::string good = fixture({band_lines("14.2", "10 , Hor , 2.1")});
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+    std::string thousand = good;
+    for (int i = 0; i < 1000; ++i) thousand += "junk, 1 2 3\r\n";
+
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string graphics;
+        float lat, ssn, redraw;
+        int bands;
+        float power;
+        int method;
+    };
+    const Case cases[] = {
+        {"empty", "", "CGA", 51, 55, 30, 1, 400, -1},
+        {"line 1 only", "herc\r\n", "HERC", 51, 55, 30, 1, 400, -1},
+        {"cut inside line 2", "EGA\r\n 12  -3\r\n", "EGA", 12, 55, 30, 1, 400, -1},
+        {"unparsable sunspot", "EGA\r\n 12  -3  lots  10\r\n", "EGA", 12, 55, 30, 1, 400, -1},
+        {"redraw the timer cannot hold", good.substr(0, 5) + " 40.5  -80  120.5  0\r\n", "EGA", 40.5f, 120.5f,
+         30, 1, 400, -1},
+        {"cut inside the bands", good.substr(0, good.find("0 , 0")), "EGA", 40.5f, 120.5f, 15, 1, 400, -1},
+        {"cut inside line 23", fixture({band_lines("14.2", "10 , Hor , 2.1")}, " 100 , x"), "EGA", 40.5f,
+         120.5f, 15, 1, 100, -1},
+        {"overflowing number", "EGA\r\n 1e999  -3  1  1\r\n", "EGA", 51, 55, 30, 1, 400, -1},
+        {"1000 lines", thousand, "EGA", 40.5f, 120.5f, 15, 1, 100, 2},
+        {"unknown adapter", "Amiga\r\n", "VGA", 51, 55, 30, 1, 400, -1},
+    };
+    for (const auto& c : cases) {
+        auto s = previous();
+        EXPECT_TRUE(read_defaults_file(temp_file("damaged.def", c.text), *s)) << c.label;
+        EXPECT_EQ(s->graphics_type, c.graphics) << c.label;
+        EXPECT_FLOAT_EQ(s->home_lat, c.lat) << c.label;
+        EXPECT_FLOAT_EQ(s->sunspot_number, c.ssn) << c.label;
+        EXPECT_FLOAT_EQ(s->redraw_minutes, c.redraw) << c.label;
+        EXPECT_EQ(s->band_count, c.bands) << c.label;
+        EXPECT_FLOAT_EQ(s->tx_power_w, c.power) << c.label;
+        EXPECT_EQ(s->method_code, c.method) << c.label;
+        // Whatever was read, the file written back has its 23 lines.
+        EXPECT_EQ(crlf_lines(defaults_text(*s)).size(), 23u) << c.label;
+    }
+
+    auto s = previous();
+    EXPECT_TRUE(read_defaults_file(temp_file("garbage.def", garbage), *s));
+    EXPECT_EQ(s->graphics_type, "VGA");
+    EXPECT_EQ(crlf_lines(defaults_text(*s)).size(), 23u);
+    auto reread = std::make_unique<ProgramState>();
+    EXPECT_TRUE(read_defaults_file(temp_file("rewritten.def", defaults_text(*s)), *reread));
+    EXPECT_EQ(defaults_text(*reread), defaults_text(*s));
+}
+
+TEST(DefaultsFile, MissingFileChangesNothing) {
+    auto s = previous();
+    EXPECT_FALSE(read_defaults_file("/nonexistent/SKYHOP.DEF", *s));
+    EXPECT_EQ(s->graphics_type, "CGA");
+    EXPECT_EQ(s->band_count, 1);
+}
+
+}  // namespace

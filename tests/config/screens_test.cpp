@@ -1,0 +1,472 @@
+// The option screen, the band and antenna table and the date and time entry, driven in-process by
+// the headless console with key scripts and read back from its text grid and snapshots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "config/config.h"
+#include "platform/console.h"
+#include "platform/key_script.h"
+#include "platform/surface.h"
+#include "shell/helpers.h"
+#include "shell/program_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Spare keys at the end of every script: a screen that takes more keys than it should eats into
+// them, and the test sees it instead of the console ending the run when the script is used up.
+const std::string SPARE = "~~~";
+bool in_test = false;
+fs::path work_dir;
+
+void started() {
+    static bool done = [] {
+        work_dir = fs::temp_directory_path() / ("skyhop_config_" + std::to_string(::getpid()));
+        const fs::path& dir = work_dir;
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        std::ofstream("empty.keys").flush();
+        const char* args[] = {"skyhop", "--headless", "--keys", "empty.keys", "--clock", "06-15-2026 08:05:09",
+                              "--printer", "config_test.prn"};
+        int status = 0;
+        EXPECT_TRUE(platform::start(8, const_cast<char**>(args), status));
+        // Leaving a screen because the script ran out ends the process with status 0, which would
+        // pass for a success; fail loudly instead.
+        std::atexit([] {
+            if (in_test) {
+                std::fputs("the key script ran out inside a test\n", stderr);
+                std::_Exit(3);
+            }
+            std::error_code ignored;
+            fs::remove_all(work_dir, ignored);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+struct Screens : ::testing::Test {
+    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+    void SetUp() override {
+        started();
+        in_test = true;
+        platform::full_clear();
+        fs::copy_file(std::string(SKYHOP_SOURCE_DIR) + "/data/SKYHOP.DEF", "SKYHOP.DEF",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *state));
+    }
+    void TearDown() override { in_test = false; }
+
+    // Runs a screen with the keys; every key but the spare ones must be taken.
+    template <typename Screen>
+    void run(const std::string& keys, Screen screen) {
+        std::string error;
+        ASSERT_TRUE(platform::set_key_script(keys + SPARE, error)) << error;
+        screen(*state);
+        EXPECT_EQ(platform::keys_left(), SPARE.size()) << "keys taken by: " << keys;
+    }
+};
+
+std::string row_text(int row) {
+    std::string t;
+    for (int col = 1; col <= 80; ++col) t += platform::char_at(row, col);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+std::vector<std::string> snapshot_rows(const std::string& name) {
+    std::ifstream in(name + ".txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+bool has_row(const std::vector<std::string>& rows, const std::string& text) {
+    for (const auto& r : rows)
+        if (r == text) return true;
+    return false;
+}
+
+std::string rows_of(const std::vector<std::string>& rows) {
+    std::string all;
+    for (const auto& r : rows) all += r + "\n";
+    return all;
+}
+
+// ---- option screen --------------------------------------------------------------------------
+
+TEST_F(Screens, OptionScreenShowsTheSettings) {
+    run("{SNAP options}x", run_option_screen);
+    const auto rows = snapshot_rows("options");
+    ASSERT_GE(rows.size(), 12u);
+    EXPECT_EQ(rows[0], "   Default Values Which Will Be Used Unless Changed");
+    EXPECT_EQ(rows[2], "     1- Sunspot Number = 100");
+    EXPECT_EQ(rows[3], "     2- Home Latitude/Longitude =  40.0 N /   75.0 W");
+    EXPECT_EQ(rows[4], "     3- Auto Redraw of Solar Terminator Every  20 min");
+    EXPECT_EQ(rows[5], "     4- Home Transmitter Power Output= 100 Watts");
+    EXPECT_EQ(rows[6], "     5- Minimum Elevation Angle=  3.0 deg");
+    EXPECT_EQ(rows[7], "     6- Graphics Mode VGA");
+    EXPECT_EQ(rows[8], "     7- Propagatation Method MiniMUF 3.5 using All Bounces");
+    EXPECT_EQ(rows[9], "     8- View/Change Band or Antenna Data");
+    EXPECT_EQ(rows[11], "   Enter (1-8) to change ... Anything else to accept");
+    EXPECT_EQ(state->video_mode, 12) << "accepting sets up the graphics mode";
+}
+
+TEST_F(Screens, SunspotEntryTakesNegativeValuesAsSolarFlux) {
+    struct Case { const char* entry; float ssn; const char* shown; };
+    const Case cases[] = {
+        {"-70", 7.01f, "  7"}, {"-100", 46.65f, " 47"}, {"-150", 104.96f, "105"},
+        {"-200", 156.54f, "157"}, {"0", -103.78f, "%-104"}, {"75", 75, " 75"},
+    };
+    for (const auto& c : cases) {
+        run(std::string("1") + c.entry + "\n{SNAP flux}x", run_option_screen);
+        EXPECT_NEAR(state->sunspot_number, c.ssn, 0.005) << c.entry;
+        EXPECT_EQ(snapshot_rows("flux").at(2), std::string("     1- Sunspot Number = ") + c.shown) << c.entry;
+    }
+}
+
+TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
+    struct Case { const char* entry; float east; const char* shown; };
+    const Case cases[] = {
+        {"80", -80, "  80.0"}, {"-10", 10, " -10.0"}, {"200", 160, "-160.0"},
+        {"77.25", -77.2f, "  77.2"}, {"-180", 180, "-180.0"}, {"3599.96", 0, "   0.0"},
+    };
+    for (const auto& c : cases) {
+        state->map_rebuild_needed = false;
+        run(std::string("2-33.5\n") + c.entry + "\n{SNAP lon}x", run_option_screen);
+        EXPECT_NEAR(state->home_lon, c.east, 1e-4) << c.entry;
+        EXPECT_FLOAT_EQ(state->home_lat, -33.5f);
+        EXPECT_TRUE(state->map_rebuild_needed);
+        EXPECT_EQ(snapshot_rows("lon").at(3),
+                  std::string("     2- Home Latitude/Longitude = -33.5 N / ") + c.shown + " W")
+            << c.entry;
+    }
+}
+
+TEST_F(Screens, MethodChoiceAndItsText) {
+    struct Case { const char* keys; int code; const char* text; };
+    const Case cases[] = {
+        {"2\ne\n", -2, "MiniMUF 3.5 using Path Endpoint Bounces"},
+        {"1\nA\n", 1, "MaxiMUF 3.0 using All Bounces"},
+        {"1\nE\n", -1, "MaxiMUF 3.0 using Path Endpoint Bounces"},
+        {"3\n\n", 3, "MiniMUF 3.5 using All Bounces"},
+        {"\nends\n", 1, "MaxiMUF 3.0 using All Bounces"},   // empty number means 1; only E or e picks the ends
+        {"0\n\n", 1, "MaxiMUF 3.0 using All Bounces"},
+    };
+    for (const auto& c : cases) {
+        run(std::string("7") + c.keys + "{SNAP method}x", run_option_screen);
+        EXPECT_EQ(state->method_code, c.code) << c.keys;
+        EXPECT_EQ(snapshot_rows("method").at(8), std::string("     7- Propagatation Method ") + c.text);
+    }
+    EXPECT_EQ(method_text(0), "MiniMUF 3.5 using Path Endpoint Bounces") << "a code of 0 from the file";
+}
+
+TEST_F(Screens, GraphicsTypeIsAskedAgainUntilOneToSix) {
+    run("69\n{SNAP types}0\n3\nx", run_option_screen);
+    EXPECT_EQ(state->graphics_type, "EGA-MONOCHROME");
+    EXPECT_TRUE(state->map_rebuild_needed);
+    EXPECT_EQ(state->video_mode, 10);
+    const auto rows = snapshot_rows("types");
+    EXPECT_TRUE(has_row(rows, "Graphics Types")) << rows_of(rows);
+    EXPECT_TRUE(has_row(rows, " 1            CGA")) << rows_of(rows);
+    EXPECT_TRUE(has_row(rows, " 3            EGA-Monochrome")) << rows_of(rows);
+    EXPECT_TRUE(has_row(rows, " 6            HERC")) << rows_of(rows);
+    EXPECT_TRUE(has_row(rows, "Enter Graphics Type ( 1- 6 )? 9")) << rows_of(rows);
+    std::string last;
+    for (const auto& r : rows)
+        if (!r.empty()) last = r;
+    EXPECT_EQ(last, "Enter Graphics Type ( 1- 6 )?") << "the prompt again, waiting";
+}
+
+TEST_F(Screens, RedrawIntervalOutsideTheTimerRangeIsAskedAgain) {
+    run("30\n-5\n0.005\n1440.01\n1440\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->redraw_minutes, 1440);
+    run("30.01\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->redraw_minutes, 0.01f) << "0.6 s rounds to a whole second";
+}
+
+TEST_F(Screens, PowerAndElevationAreTakenAsTyped) {
+    run("41500\n5-2.5\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->tx_power_w, 1500);
+    EXPECT_FLOAT_EQ(state->min_elevation, -2.5f);
+}
+
+TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {
+    const std::string long_line(300, '7');
+    run("11e999\n-\n12abc\n" + long_line + "\n75\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 75);
+    run("1\x01" "5\x7f\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 5) << "control characters are no part of the entry";
+    run("2\n\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, 0) << "an empty entry reads as 0";
+    EXPECT_FLOAT_EQ(state->home_lon, 0);
+    run("8abc\n\nx", run_option_screen);
+    EXPECT_EQ(state->band_count, 8);
+}
+
+TEST_F(Screens, AcceptingRewritesTheFileAlsoWithoutChange) {
+    std::ofstream("SKYHOP.DEF", std::ios::binary) << "VGA\n 40  -75  100  20\n";
+    ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *state));
+    run("\n", run_option_screen);
+    std::ifstream in("SKYHOP.DEF", std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), defaults_text(*state));
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().rfind("SKYHOP.DEF", 0) == 0 &&
+                     entry.path().filename() != "SKYHOP.DEF")
+            << "temporary file left: " << entry.path();
+}
+
+TEST_F(Screens, FailedSaveIsReportedAndKeepsTheOldFile) {
+    // A directory where the console puts its temporary file makes the write fail, even for root.
+    std::ofstream("SKYHOP.DEF", std::ios::binary) << "CGA\r\n";
+    fs::create_directory("SKYHOP.DEF.tmp");
+    state->sunspot_number = 42;
+    run("x{SNAP failed} ", run_option_screen);
+    fs::remove("SKYHOP.DEF.tmp");
+    std::ifstream in("SKYHOP.DEF", std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "CGA\r\n");
+    const std::string screen = rows_of(snapshot_rows("failed"));
+    EXPECT_NE(screen.find("SKYHOP.DEF could not be Written: "), std::string::npos) << screen;
+    EXPECT_EQ(state->video_mode, 12) << "the settings stay in force and the mode is set";
+    EXPECT_FLOAT_EQ(state->sunspot_number, 42);
+}
+
+TEST_F(Screens, UnknownGraphicsTypeFromTheFileShowsAsVga) {
+    std::ofstream("SKYHOP.DEF", std::ios::binary) << "Amiga\r\n 10  -20  30  5\r\n";
+    load_defaults(*state);
+    run("{SNAP unknown}x", run_option_screen);
+    EXPECT_EQ(snapshot_rows("unknown").at(7), "     6- Graphics Mode VGA");
+    EXPECT_EQ(state->video_mode, 12);
+}
+
+TEST_F(Screens, DamagedFileStillGivesTheScreenAndAValidFile) {
+    std::string garbage;
+    for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+    std::string long_file = "EGA\r\n";
+    for (int i = 0; i < 1000; ++i) long_file += " 1 , 2 , x , 3\r\n";
+    for (const std::string& text : {std::string(), std::string("VGA\r\n 12.5  -3"), garbage, long_file}) {
+        std::ofstream("SKYHOP.DEF", std::ios::binary | std::ios::trunc) << text;
+        auto fresh = std::make_unique<ProgramState>();
+        load_defaults(*fresh);
+        state = std::move(fresh);
+        run("{SNAP damaged}x", run_option_screen);
+        const auto rows = snapshot_rows("damaged");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], "   Default Values Which Will Be Used Unless Changed");
+        std::ifstream in("SKYHOP.DEF", std::ios::binary);
+        std::stringstream written;
+        written << in.rdbuf();
+        auto reread = std::make_unique<ProgramState>();
+        ASSERT_TRUE(read_defaults_file("SKYHOP.DEF", *reread));
+        EXPECT_EQ(defaults_text(*reread), written.str()) << "the saved file reads back whole";
+    }
+}
+
+TEST_F(Screens, ImpossibleModeBringsTheOptionScreenBack) {
+    platform::refuse_mode(12, true);
+    run("x\n{SNAP again}62\nx", run_option_screen);
+    platform::refuse_mode(12, false);
+    EXPECT_EQ(snapshot_rows("again").at(7), "     6- Graphics Mode VGA");
+    EXPECT_EQ(state->graphics_type, "EGA");
+    EXPECT_EQ(state->video_mode, 9);
+    EXPECT_FALSE(state->video_error);
+}
+
+TEST_F(Screens, VerticalFlagsAreDerivedOnAcceptance) {
+    state->bands[2].home_pol = "Vert";
+    state->bands[2].dx_pol = "vert";   // only a capital V counts
+    state->bands[3].home_vertical = true;
+    run("x", run_option_screen);
+    EXPECT_TRUE(state->bands[2].home_vertical);
+    EXPECT_FALSE(state->bands[2].dx_vertical);
+    EXPECT_FALSE(state->bands[3].home_vertical);
+}
+
+// ---- band and antenna table -----------------------------------------------------------------
+
+void five_bands(ProgramState& s) {
+    const float freqs[] = {3.6f, 7.1f, 14.2f, 21.2f, 28.5f};
+    for (int i = 1; i <= BAND_SLOTS; ++i) s.bands[i].freq_mhz = i <= 5 ? freqs[i - 1] : 0;
+    s.bands[3].home_pol = "Vert";
+    s.bands[3].home_gain_dbi = 5;
+    s.band_count = 5;
+}
+
+std::vector<float> frequencies(const ProgramState& s) {
+    std::vector<float> f;
+    for (int i = 1; i <= BAND_SLOTS; ++i) f.push_back(s.bands[i].freq_mhz);
+    return f;
+}
+
+TEST_F(Screens, BandTableShowsAllTenSlots) {
+    run("\n", edit_band_table);
+    EXPECT_EQ(row_text(3), "                         Frequency Band Data");
+    EXPECT_EQ(row_text(5), "Band Freq(MHz).. Home Ant Ht(ft) Pol  Gain(dBi) .. DX Ant Ht(ft) Pol  Gain(dBi)");
+    EXPECT_EQ(row_text(6), "  1     3.6                32.8  Hor      2.1              32.8  Hor      2.1");
+    EXPECT_EQ(row_text(15), " 10     0.0                 0.0           0.0               0.0           0.0");
+    EXPECT_EQ(row_text(17), "   Enter Band Number (1-10) to change ... <Enter> to Return to Option Menu ?");
+}
+
+TEST_F(Screens, FrequencyEditsCompactTheTable) {
+    using F = std::vector<float>;
+    struct Case { const char* label; std::string keys; F freqs; int count; };
+    const Case cases[] = {
+        {"slot 3 deleted", "3\n10\nx\n", F{3.6f, 7.1f, 21.2f, 28.5f, 0, 0, 0, 0, 0, 0}, 4},
+        {"144 deletes", "1\n1144\nx\n", F{7.1f, 14.2f, 21.2f, 28.5f, 0, 0, 0, 0, 0, 0}, 4},
+        {"100 is kept", "1\n1100\nx\n", F{7.1f, 14.2f, 21.2f, 28.5f, 100, 0, 0, 0, 0, 0}, 5},
+        {"0.5 deletes", "5\n10.5\nx\n", F{3.6f, 7.1f, 14.2f, 21.2f, 0, 0, 0, 0, 0, 0}, 4},
+        {"1 is kept", "5\n11\nx\n", F{1, 3.6f, 7.1f, 14.2f, 21.2f, 0, 0, 0, 0, 0}, 5},
+        {"negative deletes", "2\n1-7\nx\n", F{3.6f, 14.2f, 21.2f, 28.5f, 0, 0, 0, 0, 0, 0}, 4},
+        {"empty slot filled", "9\n150\nx\n", F{3.6f, 7.1f, 14.2f, 21.2f, 28.5f, 50, 0, 0, 0, 0}, 6},
+        {"two visits", "1\n130\nx2\n10\nx\n", F{14.2f, 21.2f, 28.5f, 30, 0, 0, 0, 0, 0, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        five_bands(*state);
+        run(c.keys, edit_band_table);
+        EXPECT_EQ(frequencies(*state), c.freqs) << c.label;
+        EXPECT_EQ(state->band_count, c.count) << c.label;
+    }
+    // The whole slot moves with its frequency; an emptied slot keeps its antenna values.
+    five_bands(*state);
+    run("1\n140\nx\n", edit_band_table);
+    EXPECT_EQ(frequencies(*state), (F{7.1f, 14.2f, 21.2f, 28.5f, 40, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(state->bands[2].home_pol, "Vert");
+    EXPECT_FLOAT_EQ(state->bands[2].home_gain_dbi, 5);
+    five_bands(*state);
+    run("3\n10\nx\n", edit_band_table);
+    EXPECT_EQ(state->bands[5].home_pol, "Vert");
+    EXPECT_FLOAT_EQ(state->bands[5].home_gain_dbi, 5);
+}
+
+TEST_F(Screens, AntennaEditsNeitherSortNorRecount) {
+    five_bands(*state);
+    std::swap(state->bands[1].freq_mhz, state->bands[2].freq_mhz);   // out of order on purpose
+    state->band_count = 3;
+    run("1\n233\n30\n4v\n5horizontal\n66.5\n7-1\nx\n", edit_band_table);
+    const BandEntry& b = state->bands[1];
+    EXPECT_FLOAT_EQ(b.freq_mhz, 7.1f);
+    EXPECT_EQ(state->band_count, 3);
+    EXPECT_NEAR(b.home_height_m, 10.06, 0.005) << "33 ft";
+    EXPECT_FLOAT_EQ(b.dx_height_m, 0);
+    EXPECT_EQ(b.home_pol, "Vert");
+    EXPECT_EQ(b.dx_pol, "Hor");
+    EXPECT_FLOAT_EQ(b.home_gain_dbi, 6.5f);
+    EXPECT_FLOAT_EQ(b.dx_gain_dbi, -1);
+    EXPECT_EQ(row_text(6), "  1     7.1                33.0  Vert     6.5               0.0  Hor     -1.0")
+        << "heights are shown in feet again";
+}
+
+TEST_F(Screens, PolarisationAnswers) {
+    struct Case { const char* answer; const char* pol; };
+    const Case cases[] = {{"v", "Vert"}, {"V", "Vert"}, {"vertical", "Vert"}, {"", "Vert"},
+                          {"h", "Hor"},  {"horizontal", "Hor"}, {"H", "Hor"}, {"x", "Vert"}};
+    for (const auto& c : cases) {
+        run(std::string("2\n5") + c.answer + "\nx\n", edit_band_table);
+        EXPECT_EQ(state->bands[2].dx_pol, c.pol) << c.answer;
+    }
+}
+
+TEST_F(Screens, EditScreenLeavesOnAnyOtherKeyWithoutPrompt) {
+    for (const char* key : {"\n", "8", "9", "0", "a"}) {
+        run(std::string("4\n") + key + "{SNAP table}\n", edit_band_table);
+        const auto rows = snapshot_rows("table");
+        ASSERT_GE(rows.size(), 17u);
+        EXPECT_EQ(rows[14], " 10     0.0                 0.0           0.0               0.0           0.0")
+            << "back at the table after key " << key;
+    }
+    run("4\n{SNAP edit}x\n", edit_band_table);
+    const auto rows = snapshot_rows("edit");
+    ASSERT_GE(rows.size(), 17u);
+    EXPECT_EQ(rows[5], "  4    14.2                32.8  Hor      2.1              32.8  Hor      2.1");
+    EXPECT_EQ(rows[8], "                1- Change Frequency");
+    EXPECT_EQ(rows[14], "                7- Change DX   Antenna Gain");
+    EXPECT_EQ(rows[16], "      Enter (1-7) to change ... Anything else to accept");
+}
+
+TEST_F(Screens, TableIsLeftByAnyNumberOutsideOneToTen) {
+    for (const char* entry : {"", "0", "11", "-3", "10.6"}) {
+        run(std::string(entry) + "\n", edit_band_table);
+        EXPECT_EQ(state->band_count, 8) << entry;
+    }
+}
+
+TEST_F(Screens, OptionEightReachesTheTable) {
+    run("85\n10\nx\n{SNAP back}x", run_option_screen);
+    EXPECT_EQ(state->band_count, 7);
+    EXPECT_EQ(snapshot_rows("back").at(0), "   Default Values Which Will Be Used Unless Changed");
+    std::ifstream in("SKYHOP.DEF", std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), defaults_text(*state)) << "the compacted table is saved";
+}
+
+// ---- date and time --------------------------------------------------------------------------
+
+TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
+    struct Case { const char* keys; int month; float day, hours; const char* d, *h, *m; };
+    const Case cases[] = {
+        {"12-25\n14:30\n", 11, 25, 14.5f, "25", "14", "30"},
+        {"1-15\n7:30\n", 0, 5, 7.0f, "05", "07", "00"},   // two-digit fields are needed
+        {"03-01\n23:59\n", 2, 1, 23.9833f, "01", "23", "59"},
+        {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},   // empty date: today
+        {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},     // empty time: now, seconds dropped
+    };
+    for (const auto& c : cases) {
+        run(c.keys, select_date_time);
+        derive_date_time(*state);
+        EXPECT_EQ(state->month_index, c.month) << c.keys;
+        EXPECT_FLOAT_EQ(state->day_of_month, c.day) << c.keys;
+        EXPECT_NEAR(state->local_time_h, c.hours, 1e-3) << c.keys;
+        EXPECT_EQ(state->day_text, c.d) << c.keys;
+        EXPECT_EQ(state->hour_text, c.h) << c.keys;
+        EXPECT_EQ(state->minute_text, c.m) << c.keys;
+    }
+}
+
+TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
+    run("13-01\n00-10\n12-32\n12-00\n12-\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
+    EXPECT_EQ(state->date_text, "12-31");
+    EXPECT_EQ(state->time_text, "23:00");
+    run("abc\n{SNAP date}06-01\n\n", select_date_time);
+    EXPECT_EQ(state->date_text, "06-01");
+    const auto rows = snapshot_rows("date");
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[4], "Month 1-12, Day 1-31");
+    EXPECT_EQ(rows[5], "Date (MM-DD) ?");
+}
+
+TEST_F(Screens, RealTimeFollowsTheClock) {
+    use_real_time(*state);
+    EXPECT_EQ(state->date_text, "06-15-2026");
+    EXPECT_EQ(state->time_text, "08:05:09");
+    derive_date_time(*state);
+    EXPECT_EQ(state->month_index, 5);
+    EXPECT_FLOAT_EQ(state->day_of_month, 15);
+    EXPECT_NEAR(state->local_time_h, 8 + 5 / 60.0, 1e-4);
+    EXPECT_EQ(state->minute_text, "05");
+}
+
+TEST(NumberAtStart, ReadsDigitsAndOnePoint) {
+    struct Case { const char* text; std::size_t start; float value; };
+    const Case cases[] = {{"12-25", 0, 12}, {"12-25", 3, 25}, {"  7.5x", 0, 7.5f}, {"1.2.3", 0, 1.2f},
+                          {"-5", 0, 0}, {"", 0, 0}, {"12", 3, 0}, {"ab", 0, 0}, {".", 0, 0}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(leading_number(c.text, c.start), c.value) << c.text;
+    EXPECT_TRUE(std::isfinite(leading_number(std::string(60, '9'), 0)));
+}
+
+}  // namespace
