@@ -117,8 +117,8 @@ def join_pieces(pieces):
             # The partner end touches our head: walk on from the partner's other end.
             first, first_side = nxt[0], 1 - nxt[1]
             used[first] = True
-        # first_side is the end of piece `first` that is the chain's head... walk forward from
-        # there: orient `first` so that its tail is the free end opposite the head.
+        # (first, first_side) is the chain's head end. Walk forward from it, turning each piece so
+        # that it starts where the one before ends.
         chain_pieces = []
         piece, head_side = first, first_side
         visited = {piece}
