@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes data/WORLD.ALL from GSHHG (Debian's gmt-gshhg-low) with Debian's gmt, and the 1-degree
 # reference mask tools/map/sea_mask_1deg.txt that check_sea_mask.py compares SEA-MAP.DAT with.
-# Installs gmt and gmt-gshhg-low when they are missing (as root). A rerun gives the same files.
+# Installs gmt, gmt-gshhg-low and python3 when they are missing (as root). A rerun gives the same
+# files.
 #
 # Usage: tools/map/make_world_all.sh
 #
@@ -14,7 +15,7 @@ root="$(cd "$here/../.." && pwd)"
 res=l
 
 missing=()
-for p in gmt gmt-gshhg-low; do
+for p in gmt gmt-gshhg-low python3; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

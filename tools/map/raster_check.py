@@ -231,8 +231,8 @@ def run(records, mode, home_lon, sea_map, reference, png=None):
                 wrong_sea += 1
             else:
                 wrong_land += 1
-    if sea_map:
-        write_sea_map(raster, sea_map)
+    if sea_map and mode == "vga" and abs(home_lon + 180) < 1e-6:
+        write_sea_map(raster, sea_map)   # only this configuration makes a sea mask
     if png:
         write_png(raster, png)
     return strokes, problems, 100.0 * agree / total, wrong_sea, wrong_land

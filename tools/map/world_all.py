@@ -117,8 +117,8 @@ def join_pieces(pieces):
             # The partner end touches our head: walk on from the partner's other end.
             first, first_side = nxt[0], 1 - nxt[1]
             used[first] = True
-        # first_side is the end of piece `first` that is the chain's head... walk forward from
-        # there: orient `first` so that its tail is the free end opposite the head.
+        # (first, first_side) is the chain's head end. Walk forward from it, turning each piece so
+        # that it starts where the one before ends.
         chain_pieces = []
         piece, head_side = first, first_side
         visited = {piece}
@@ -361,8 +361,10 @@ def main():
         sys.stderr.write("world_all: the largest lake is not the Caspian Sea\n")
         return 1
 
+    # Drawing order: on the two-colour modes states and rivers are drawn in black, so they go
+    # first and cannot cut gaps into the borders, lakes and coasts drawn over them.
     features = []   # (class, points), in drawing order
-    for name, cls in (("borders.txt", COUNTRY), ("states.txt", STATE), ("rivers.txt", RIVER)):
+    for name, cls in (("states.txt", STATE), ("rivers.txt", RIVER), ("borders.txt", COUNTRY)):
         pieces = [pts for _, pts in read_dump(os.path.join(dump_dir, name))]
         features += [(cls, chain) for chain in join_pieces(pieces)]
     for level in (2, 3, 4):
