@@ -44,9 +44,11 @@ void run_pending_timer() {
 
 int backend_key(bool wait, bool at_safe_point) {
     if (backend() == Backend::WINDOW) {
-        for (;;) {
+        // Only the start of a wait is a safe point: a timer that comes due while the operator
+        // has not answered waits for the next one.
+        for (bool first = true;; first = false) {
             update_timer();
-            if (at_safe_point) run_pending_timer();
+            if (at_safe_point && first) run_pending_timer();
             window_present();
             // A poll blocks briefly instead of spinning; a wait wakes twice a second for the timer
             // and the blinking text.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -107,7 +108,26 @@ bool read_stream(std::FILE* f, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// Anything the program does not catch ends it with a message naming the error.
+[[noreturn]] void uncaught() {
+    std::string what = "unexpected program error";
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            what = ex.what();
+        } catch (...) {
+        }
+    }
+    fatal_error(what);
+}
+
+}  // namespace
+
 bool start(int argc, char** argv, int& exit_status) {
+    std::set_terminate(uncaught);
     bool headless = false;
     std::string keys_file;
     bool keys_given = false;

@@ -190,6 +190,28 @@ TEST(Events, FunctionKeysAndTimerAtSafePoints) {
     EXPECT_FALSE(set_clock("6-15-2024"));
 }
 
+TEST(Events, TimerOutsideItsRangeIsNotArmed) {
+    ASSERT_TRUE(set_mode(0));
+    for (int seconds : {0, -5, 86401}) {
+        int fired = 0;
+        set_timer(seconds, [&fired] { ++fired; });
+        enable_timer(true);
+        script("{WAIT 100000}a");
+        EXPECT_EQ(poll_key(), 'a');
+        EXPECT_EQ(fired, 0) << seconds;
+    }
+    int fired = 0;
+    set_timer(86400, [&fired] { ++fired; });
+    script("{WAIT 86400}a");
+    EXPECT_EQ(poll_key(), 'a');
+    EXPECT_EQ(fired, 1);
+    enable_timer(false);
+}
+
+TEST(Events, RunTimeErrorNamesItself) {
+    EXPECT_EXIT(fatal_error("Overflow"), testing::ExitedWithCode(1), "Run-time error: Overflow");
+}
+
 TEST(Events, ScriptUsedUpEndsAsQuit) {
     EXPECT_EXIT({
         std::string error;
