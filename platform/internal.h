@@ -45,6 +45,7 @@ struct Screen {
     // Text state
     int row = 1, col = 1;
     bool cursor_hidden = false;
+    bool line_input = false;   // a line is being typed: the cursor shows even when hidden
     int fg = 7, bg = 0;
 
     // Graphics state: viewport in screen pixels (inclusive), world window on it

@@ -198,6 +198,7 @@ std::string read_line() {
         }
         detail::set_cell(s.row, s.col, ' ');
     };
+    s.line_input = true;
     for (;;) {
         const int key = detail::backend_key(true, false);
         if (key == KEY_ENTER) break;
@@ -210,6 +211,7 @@ std::string read_line() {
             print(std::string(1, static_cast<char>(key)));
         }
     }
+    s.line_input = false;
     print_line();
     return line;
 }

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -145,7 +146,10 @@ bool start(int argc, char** argv, int& exit_status) {
                 return false;
             }
         } else if (key == "--printer" && value(v)) {
-            set_printer_file(v);
+            // Kept absolute: the program may change to its working directory before it prints.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            set_printer_file(ec ? v : absolute.string());
         } else {
             std::fprintf(stderr, "skyhop: unknown or incomplete option %s (try --help)\n", arg.c_str());
             exit_status = 2;

@@ -200,7 +200,7 @@ void window_present() {
     const Screen& s = screen();
     const bool blink_on = blink_phase_on();
     // The cursor shows as a blinking bar at its cell while the program waits, unless hidden.
-    const int cursor = s.cursor_hidden ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
+    const int cursor = s.cursor_hidden && !s.line_input ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
     // The blink phase matters only while something blinks: a blinking cell or the cursor.
     bool blinking = cursor >= 0;
     for (std::size_t i = 0; i < s.grid.size() && !blinking; ++i) blinking = s.grid[i].blink;
