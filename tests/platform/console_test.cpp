@@ -243,6 +243,12 @@ TEST(Snapshot, WritesPaletteImageAndGrid) {
     EXPECT_EQ(static_cast<unsigned char>(head[22]) * 256 + static_cast<unsigned char>(head[23]), 350);
     EXPECT_EQ(head[24], 8);
     EXPECT_EQ(head[25], 3);
+    // A snapshot that cannot be written is reported and the run goes on.
+    std::filesystem::create_directories("bad.png");
+    testing::internal::CaptureStderr();
+    script("{SNAP bad}r");
+    EXPECT_EQ(wait_key(), 'r');
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("snapshot bad.png"), std::string::npos);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }
