@@ -120,6 +120,9 @@ int window_key(int timeout_ms);
 void window_pause(int ms);
 // Called while the program prints: at most every 40 ms, takes window events and shows the screen.
 void window_tick();
+// Takes the window events that have come so far (called just before a function key's event is
+// enabled, so that a key pressed while it was disabled is dropped, not delivered afterwards).
+void window_take_events();
 
 void printer_flush();
 

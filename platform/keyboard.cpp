@@ -246,7 +246,10 @@ std::string input_text(std::string_view prompt) {
 }
 
 void enable_function_key(int n, bool on) {
-    if (n >= 1 && n <= 10) events().fkey_enabled[n] = on;
+    if (n < 1 || n > 10) return;
+    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW)
+        detail::window_take_events();
+    events().fkey_enabled[n] = on;
 }
 
 void set_timer(int seconds, std::function<void()> handler) {

@@ -116,8 +116,8 @@ void handle_event(const SDL_Event& e) {
             w.keys.push_back(KEY_BACKSPACE);
         } else if (k >= SDLK_F1 && k <= SDLK_F10) {
             // A function key pressed while its event is disabled (during an action, under the
-            // "Don't Use Function Keys" message) is dropped now, not delivered once the menu
-            // enables the keys again.
+            // "Don't Use Function Keys" message) is dropped; the events are taken just before
+            // the menu enables the keys again, so such a press cannot slip through.
             const int n = static_cast<int>(k - SDLK_F1) + 1;
             if (events().fkey_enabled[n]) w.keys.push_back(KEY_F1 + n - 1);
         }
@@ -262,6 +262,12 @@ int window_key(int timeout_ms) {
     const int k = w.keys.front();
     w.keys.pop_front();
     return k;
+}
+
+void window_take_events() {
+    if (win().window == nullptr) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
 }
 
 void window_tick() {
