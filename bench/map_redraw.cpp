@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "geometry/geometry.h"
 #include "map_bench_support.h"
+#include "shell/shell.h"
 
 static void BM_FullRedrawVga(benchmark::State& bench) {
     ProgramState state;
@@ -21,13 +22,7 @@ static void BM_FullRedrawVga(benchmark::State& bench) {
     state.date_text = "06-21-2026";
     state.time_text = "12:00:00";
     for (auto _ : bench) {
-        platform::cls();
-        derive_date_time(state);
-        draw_sun_terminator(state);
-        platform::put_or(-180, -90, state.map_half_west);
-        platform::put_or(0, -90, state.map_half_east);
-        draw_sea_fills(state);
-        draw_grid(state);
+        redraw_map(state);
     }
     mapbench::finish();
 }

@@ -516,16 +516,16 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.bands.empty()) {
         state.band_count = static_cast<int16>(o.bands.size());
         for (int b = 1; b <= state.band_count; ++b) {
-            const BandSpec& spec = o.bands[static_cast<std::size_t>(b - 1)];
+            const BandSpec& band_option = o.bands[static_cast<std::size_t>(b - 1)];
             BandEntry& e = state.bands[b];
             e = BandEntry{};
-            e.freq_mhz = spec.freq_mhz;
-            e.home_height_m = spec.home_height_m;
-            e.dx_height_m = spec.dx_height_m;
-            e.home_pol = spec.home_vertical ? "Vert" : "Hor";
-            e.dx_pol = spec.dx_vertical ? "Vert" : "Hor";
-            e.home_gain_dbi = spec.home_gain_dbi;
-            e.dx_gain_dbi = spec.dx_gain_dbi;
+            e.freq_mhz = band_option.freq_mhz;
+            e.home_height_m = band_option.home_height_m;
+            e.dx_height_m = band_option.dx_height_m;
+            e.home_pol = band_option.home_vertical ? "Vert" : "Hor";
+            e.dx_pol = band_option.dx_vertical ? "Vert" : "Hor";
+            e.home_gain_dbi = band_option.home_gain_dbi;
+            e.dx_gain_dbi = band_option.dx_gain_dbi;
         }
     }
     for (int b = 1; b <= state.band_count; ++b) {

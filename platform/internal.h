@@ -45,6 +45,7 @@ struct Screen {
     // Text state
     int row = 1, col = 1;
     bool cursor_hidden = false;
+    bool line_input = false;   // a line is being typed: the cursor shows even when hidden
     int fg = 7, bg = 0;
 
     // Graphics state: viewport in screen pixels (inclusive), world window on it
@@ -119,6 +120,9 @@ int window_key(int timeout_ms);
 void window_pause(int ms);
 // Called while the program prints: at most every 40 ms, takes window events and shows the screen.
 void window_tick();
+// Takes the window events that have come so far (called just before a function key's event is
+// enabled, so that a key pressed while it was disabled is dropped, not delivered afterwards).
+void window_take_events();
 
 void printer_flush();
 

@@ -44,9 +44,11 @@ void run_pending_timer() {
 
 int backend_key(bool wait, bool at_safe_point) {
     if (backend() == Backend::WINDOW) {
-        for (;;) {
+        // Only the start of a wait is a safe point: a timer that comes due while the operator
+        // has not answered waits for the next one.
+        for (bool first = true;; first = false) {
             update_timer();
-            if (at_safe_point) run_pending_timer();
+            if (at_safe_point && first) run_pending_timer();
             window_present();
             // A poll blocks briefly instead of spinning; a wait wakes twice a second for the timer
             // and the blinking text.
@@ -198,6 +200,7 @@ std::string read_line() {
         }
         detail::set_cell(s.row, s.col, ' ');
     };
+    s.line_input = true;
     for (;;) {
         const int key = detail::backend_key(true, false);
         if (key == KEY_ENTER) break;
@@ -210,6 +213,7 @@ std::string read_line() {
             print(std::string(1, static_cast<char>(key)));
         }
     }
+    s.line_input = false;
     print_line();
     return line;
 }
@@ -242,7 +246,10 @@ std::string input_text(std::string_view prompt) {
 }
 
 void enable_function_key(int n, bool on) {
-    if (n >= 1 && n <= 10) events().fkey_enabled[n] = on;
+    if (n < 1 || n > 10) return;
+    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW)
+        detail::window_take_events();
+    events().fkey_enabled[n] = on;
 }
 
 void set_timer(int seconds, std::function<void()> handler) {

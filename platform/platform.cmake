@@ -24,6 +24,10 @@ add_custom_command(
   VERBATIM)
 target_sources(skyhop_lib PRIVATE ${SKYHOP_FONT_SOURCE})
 
+# The window self-check reads the window back from the X server (libX11 comes with libsdl2-dev).
+find_package(X11 REQUIRED)
+target_link_libraries(skyhop_lib PUBLIC X11::X11)
+
 # The test card, a tool for checking the window by eye and the smoke test's program.
 add_executable(skyhop-testcard ${CMAKE_SOURCE_DIR}/tools/testcard_main.cpp)
 target_link_libraries(skyhop-testcard PRIVATE skyhop_lib)

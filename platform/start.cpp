@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -106,7 +108,26 @@ bool read_stream(std::FILE* f, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// Anything the program does not catch ends it with a message naming the error.
+[[noreturn]] void uncaught() {
+    std::string what = "unexpected program error";
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            what = ex.what();
+        } catch (...) {
+        }
+    }
+    fatal_error(what);
+}
+
+}  // namespace
+
 bool start(int argc, char** argv, int& exit_status) {
+    std::set_terminate(uncaught);
     bool headless = false;
     std::string keys_file;
     bool keys_given = false;
@@ -145,7 +166,10 @@ bool start(int argc, char** argv, int& exit_status) {
                 return false;
             }
         } else if (key == "--printer" && value(v)) {
-            set_printer_file(v);
+            // Kept absolute: the program may change to its working directory before it prints.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            set_printer_file(ec ? v : absolute.string());
         } else {
             std::fprintf(stderr, "skyhop: unknown or incomplete option %s (try --help)\n", arg.c_str());
             exit_status = 2;

@@ -3,6 +3,7 @@
 // added at present time only, so the framebuffer and the snapshots never hold them. Waiting for a
 // key blocks on SDL events with a timeout; nothing spins.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +115,11 @@ void handle_event(const SDL_Event& e) {
         } else if (k == SDLK_BACKSPACE) {
             w.keys.push_back(KEY_BACKSPACE);
         } else if (k >= SDLK_F1 && k <= SDLK_F10) {
-            w.keys.push_back(KEY_F1 + (k - SDLK_F1));
+            // A function key pressed while its event is disabled (during an action, under the
+            // "Don't Use Function Keys" message) is dropped; the events are taken just before
+            // the menu enables the keys again, so such a press cannot slip through.
+            const int n = static_cast<int>(k - SDLK_F1) + 1;
+            if (events().fkey_enabled[n]) w.keys.push_back(KEY_F1 + n - 1);
         }
         break;
     }
@@ -200,7 +205,7 @@ void window_present() {
     const Screen& s = screen();
     const bool blink_on = blink_phase_on();
     // The cursor shows as a blinking bar at its cell while the program waits, unless hidden.
-    const int cursor = s.cursor_hidden ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
+    const int cursor = s.cursor_hidden && !s.line_input ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
     // The blink phase matters only while something blinks: a blinking cell or the cursor.
     bool blinking = cursor >= 0;
     for (std::size_t i = 0; i < s.grid.size() && !blinking; ++i) blinking = s.grid[i].blink;
@@ -259,6 +264,12 @@ int window_key(int timeout_ms) {
     return k;
 }
 
+void window_take_events() {
+    if (win().window == nullptr) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+}
+
 void window_tick() {
     // Long steps (a map build prints its record counter) keep the window drawn and responsive.
     static auto last = std::chrono::steady_clock::now();
@@ -285,6 +296,10 @@ void window_pause(int ms) {
 
 namespace platform {
 
+namespace detail {
+bool grab_x11_window(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
+}
+
 bool check_window_shows_screen(std::string& report, const std::string& shot_file) {
     using namespace detail;
     if (backend() != Backend::WINDOW || win().renderer == nullptr) {
@@ -310,6 +325,27 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
         return false;
     }
     SDL_RenderPresent(w.renderer);
+    // On X11 the check looks at the window as the server shows it; elsewhere at the renderer's
+    // own read-back.
+    std::string source = "renderer read-back";
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        int gw = 0, gh = 0;
+        std::vector<std::uint32_t> grabbed;
+        for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
+            SDL_Delay(20);
+            if (grab_x11_window(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
+                break;
+        }
+        if (gw != out_w || gh != out_h) {
+            report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) +
+                     ", the renderer's " + std::to_string(out_w) + "x" + std::to_string(out_h);
+            return false;
+        }
+        shot = std::move(grabbed);
+        source = "X11 window image";
+    }
     if (!shot_file.empty()) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4,
                                                                   SDL_PIXELFORMAT_ARGB8888);
@@ -345,7 +381,7 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
         }
     int colours = 0;
     for (bool b : seen) colours += b;
-    report = "window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " + std::to_string(dst.w) +
+    report = source + ": window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " + std::to_string(dst.w) +
              "x" + std::to_string(dst.h) + " at " + std::to_string(dst.x) + "," + std::to_string(dst.y) + ": " +
              std::to_string(samples) + " samples, " + std::to_string(mismatches) + " wrong, " + std::to_string(colours) +
              " colours, " + std::to_string(outside_lit) + " lit outside";

@@ -19,16 +19,6 @@ namespace {
 
 enum class Entry { RealTime, Redraw, Menu };
 
-void redraw_map(ProgramState& state) {
-    platform::cls();   // the viewport only, to colour 0
-    derive_date_time(state);
-    draw_sun_terminator(state);
-    platform::put_or(-180, -90, state.map_half_west);
-    platform::put_or(0, -90, state.map_half_east);
-    draw_sea_fills(state);
-    draw_grid(state);
-}
-
 void enter_position(ProgramState& state) {
     clear_panel(state);
     platform::print_line("Enter DX Lat(+N/-S)");
@@ -119,6 +109,16 @@ Entry dispatch(ProgramState& state) {
 }
 
 }  // namespace
+
+void redraw_map(ProgramState& state) {
+    platform::cls();   // the viewport only, to colour 0
+    derive_date_time(state);
+    draw_sun_terminator(state);
+    platform::put_or(-180, -90, state.map_half_west);
+    platform::put_or(0, -90, state.map_half_east);
+    draw_sea_fills(state);
+    draw_grid(state);
+}
 
 void timed_redraw(ProgramState& state) {
     // Never over a text-mode screen and never into a map build about to be captured.

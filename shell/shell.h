@@ -21,5 +21,8 @@ void check_file(ProgramState& state);
 int run_skyhop(ProgramState& state);
 void configuration_pass(ProgramState& state);
 void menu_loop(ProgramState& state);
+// Entry B of the loop: viewport cleared, date values, sun and terminator, the two map halves,
+// sea fills and grid.
+void redraw_map(ProgramState& state);
 // The timer's handler: clock, frame, map and status line, then back to the interrupted step.
 void timed_redraw(ProgramState& state);

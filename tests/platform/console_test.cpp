@@ -190,6 +190,28 @@ TEST(Events, FunctionKeysAndTimerAtSafePoints) {
     EXPECT_FALSE(set_clock("6-15-2024"));
 }
 
+TEST(Events, TimerOutsideItsRangeIsNotArmed) {
+    ASSERT_TRUE(set_mode(0));
+    for (int seconds : {0, -5, 86401}) {
+        int fired = 0;
+        set_timer(seconds, [&fired] { ++fired; });
+        enable_timer(true);
+        script("{WAIT 100000}a");
+        EXPECT_EQ(poll_key(), 'a');
+        EXPECT_EQ(fired, 0) << seconds;
+    }
+    int fired = 0;
+    set_timer(86400, [&fired] { ++fired; });
+    script("{WAIT 86400}a");
+    EXPECT_EQ(poll_key(), 'a');
+    EXPECT_EQ(fired, 1);
+    enable_timer(false);
+}
+
+TEST(Events, RunTimeErrorNamesItself) {
+    EXPECT_EXIT(fatal_error("Overflow"), testing::ExitedWithCode(1), "Run-time error: Overflow");
+}
+
 TEST(Events, ScriptUsedUpEndsAsQuit) {
     EXPECT_EXIT({
         std::string error;
@@ -221,6 +243,12 @@ TEST(Snapshot, WritesPaletteImageAndGrid) {
     EXPECT_EQ(static_cast<unsigned char>(head[22]) * 256 + static_cast<unsigned char>(head[23]), 350);
     EXPECT_EQ(head[24], 8);
     EXPECT_EQ(head[25], 3);
+    // A snapshot that cannot be written is reported and the run goes on.
+    std::filesystem::create_directories("bad.png");
+    testing::internal::CaptureStderr();
+    script("{SNAP bad}r");
+    EXPECT_EQ(wait_key(), 'r');
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("snapshot bad.png"), std::string::npos);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }

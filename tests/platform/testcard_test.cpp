@@ -2,6 +2,8 @@
 // script, snapshots of every mode, the end when the script is used up, and a bad script.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -20,14 +20,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 ROWS, COLS, WORDS = 181, 361, 26
 DATA_BYTES = ROWS * WORDS * 2   # 9412
 
-SEA_SEEDS = [
-    (6, 0), (45, -5), (60, 0), (75, 0), (90, 0), (105, -15), (120, -15), (135, 15), (150, 0),
-    (180, 88), (90, 88), (0, 88), (-90, 88), (-180, 88), (165, 0), (180, 0), (-165, 0),
-    (-150, 0), (-135, 0), (-120, 0), (-105, 0), (-90, 0), (-45, 5), (-30, 0), (-15, 0),
-    (58, -5), (-124, 34), (-70, 32), (5, 40), (51, 40), (31, 43), (50, 28), (59, 24), (37, 23),
-    (40, 18), (138, 40), (133, 36), (-4, 54), (-90, 60), (20, 58), (20, 62.5), (7, 55),
-    (-90, 23),
-]
+# The sea-fill seeds, kept in one place with the data tool that keeps them clear.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from world_all import SEA_SEEDS  # noqa: E402
 
 
 def read_sea_map(path):

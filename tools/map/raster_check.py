@@ -25,14 +25,9 @@ from collections import deque
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-SEA_SEEDS = [
-    (6, 0), (45, -5), (60, 0), (75, 0), (90, 0), (105, -15), (120, -15), (135, 15), (150, 0),
-    (180, 88), (90, 88), (0, 88), (-90, 88), (-180, 88), (165, 0), (180, 0), (-165, 0),
-    (-150, 0), (-135, 0), (-120, 0), (-105, 0), (-90, 0), (-45, 5), (-30, 0), (-15, 0),
-    (58, -5), (-124, 34), (-70, 32), (5, 40), (51, 40), (31, 43), (50, 28), (59, 24), (37, 23),
-    (40, 18), (138, 40), (133, 36), (-4, 54), (-90, 60), (20, 58), (20, 62.5), (7, 55),
-    (-90, 23),
-]
+# The sea-fill seeds, kept in one place with the data tool that keeps them clear.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from world_all import SEA_SEEDS, line_pixels  # noqa: E402
 
 # Viewport columns and rows (from the top) of the two colour modes.
 MODES = {"vga": (200, 600, 79, 459), "ega": (200, 600, 49, 329)}
@@ -70,25 +65,10 @@ class Raster:
         return -1
 
     def line(self, x1, y1, x2, y2, colour):
-        c1, r1 = self.to_pixel(x1, y1)
-        c2, r2 = self.to_pixel(x2, y2)
-        dc, dr = abs(c2 - c1), -abs(r2 - r1)
-        sc = 1 if c1 < c2 else -1
-        sr = 1 if r1 < r2 else -1
-        err = dc + dr
         w, h, px = self.w, self.h, self.px
-        while True:
-            if 0 <= c1 < w and 0 <= r1 < h:
-                px[r1 * w + c1] = colour
-            if c1 == c2 and r1 == r2:
-                return
-            e2 = 2 * err
-            if e2 >= dr:
-                err += dr
-                c1 += sc
-            if e2 <= dc:
-                err += dc
-                r1 += sr
+        for c, r in line_pixels(self.to_pixel(x1, y1), self.to_pixel(x2, y2)):
+            if 0 <= c < w and 0 <= r < h:
+                px[r * w + c] = colour
 
     def fill(self, x, y, colour, border):
         col, row = self.to_pixel(x, y)
