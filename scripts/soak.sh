@@ -7,17 +7,21 @@
 # cleanly, every hour shows its redrawn status line and the previous hour's report, and resident
 # memory after the first hour grows by less than 1 MB. Not part of ./test or CI.
 #
-#   scripts/soak.sh [DAYS]        default 7; the figures go to standard output
+#   scripts/soak.sh [DAYS [BUILD]]   default 7 days and build/release; the figures go to standard
+#                                    output. With the sanitizer build (build/asan) a leak or a fault
+#                                    ends the program with an error, which fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 days=${1:-7}
 hours=$((days * 24))
 limit_kb=1024
 
-build=$root/build/release
+build=$(cd "$root" && realpath -m "${2:-build/release}")
 if [ ! -x "$build/skyhop" ]; then
   "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$build" >/dev/null
+  sanitize=OFF
+  [ "$(basename "$build")" = asan ] && sanitize=ON
+  cmake -S "$root" -B "$build" -DSKYHOP_SANITIZE=$sanitize >/dev/null
   cmake --build "$build" -j8 --target skyhop >/dev/null
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/skyhop-soak.XXXXXX")
