@@ -146,7 +146,10 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     make_path_arc(phi_t, lambda_t, phi_r, lambda_r, long_path != 0, arc);
     const bool maximuf = method_code == 1 || method_code == -1;
     HopRecord hop = carried;
-    for (int16 khop = 1; khop <= hops; ++khop) {
+    // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,
+    // which a minimum elevation of 90 degrees or more gives) and the walk would never end.
+    for (int k = 1; k <= hops; ++k) {
+        const int16 khop = static_cast<int16>(k);
         hop.khop = khop;
         const real fm = (static_cast<real>(khop) - 0.5f) / n;
         const real fs = static_cast<real>(khop - 1) / n;

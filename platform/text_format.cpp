@@ -32,7 +32,7 @@ std::string rounded_digits(double value, int decimals) {
 
 std::string number_field(double value, int int_positions, bool point, int decimals) {
     const int width = int_positions + (point ? 1 : 0) + decimals;
-    if (!std::isfinite(value)) return "%" + std::string(std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf");
+    if (!std::isfinite(value)) return std::string("%") + (std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf");
     // A value below zero keeps its minus sign even when it rounds to zero ("-0.0"); a zero, also a
     // negated one, has none.
     const bool negative = value < 0;
@@ -87,7 +87,7 @@ std::string number_text(float value) {
     std::string body;
     if (exponent >= 7 || exponent < -7) {
         body = digits.substr(0, 1);
-        if (digits.size() > 1) body += "." + digits.substr(1);
+        if (digits.size() > 1) body.append(".").append(digits, 1);
         char exp_text[16];
         std::snprintf(exp_text, sizeof exp_text, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         body += exp_text;

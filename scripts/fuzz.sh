@@ -70,8 +70,10 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
   -DSKYHOP_SANITIZE=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
 # The build runs a generator of its own (the glyph tables), built with the sanitizers too.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j8 --target skyhop_lib >"$build/build.log" 2>&1 ||
+# skyhop itself is built for its link line: the libraries the library needs, as CMake finds them.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j8 --target skyhop_lib skyhop >"$build/build.log" 2>&1 ||
   { tail -40 "$build/build.log" >&2; exit 1; }
+read -r -a link_libs < <(sed -n 's/.*libskyhop_lib\.a *//p' "$build/CMakeFiles/skyhop.dir/link.txt")
 
 # ---- the targets ----------------------------------------------------------------------------------
 mkdir -p "$build/bin"
@@ -89,11 +91,9 @@ for t in "${targets[@]}"; do
     echo "skipped $t: waits for$missing"
     continue
   fi
-  # shellcheck disable=SC2046
   clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra -Wpedantic \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" -I"$build/generated" "$src" "$build/libskyhop_lib.a" \
-    $(pkg-config --libs sdl2 libpng zlib) -pthread -o "$build/bin/$t"
+    -I"$root" -I"$build/generated" "$src" "$build/libskyhop_lib.a" "${link_libs[@]}" -o "$build/bin/$t"
   built+=("$t")
 done
 [ "$build_only" -eq 1 ] && { echo "built: ${built[*]}"; exit 0; }
@@ -107,11 +107,12 @@ for t in "${built[@]}"; do
   run=$build/run/$t
   mkdir -p "$run/corpus" "$run/artifacts" "fuzz/corpus/$t"
   max_len=$(sed -n 's|^// max_len: ||p' "fuzz/$t.cpp")
+  timeout=$(sed -n 's|^// timeout: ||p' "fuzz/$t.cpp")
   (
     cd "$run"
     # -close_fd_mask=3: the targets' own screen, printer and stderr chatter stays out of the log; the
     # sanitizers' reports still reach it.
-    exec ../../bin/"$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    exec ../../bin/"$t" -max_total_time="$seconds" -timeout="${timeout:-25}" -rss_limit_mb=2048 \
       ${max_len:+-max_len=$max_len} -print_final_stats=1 -close_fd_mask=3 \
       -artifact_prefix=artifacts/ corpus "$root/fuzz/corpus/$t" >log 2>&1
   ) &

@@ -1,0 +1,48 @@
+// Found by hand while hardening the typed settings: a minimum elevation the option screen accepts
+// (89.99 and 90 degrees, or a huge entry) leaves no usable hop length, the hop count goes to its
+// ceiling of 32 767, and the hop walk counted in 16 bits wrapped there and never ended, so the
+// path report hung the program. Each case must now end with that ceiling and finite results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "map/sea_mask.h"
+#include "shell/helpers.h"
+
+namespace {
+
+TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
+    set_sea_answer([](real, real) { return true; });
+    struct Case { const char* label; real min_elevation; real ssn; };
+    const Case cases[] = {
+        {"minimum elevation 89.99", 89.99f, 100},
+        {"minimum elevation 90", 90, 100},
+        {"minimum elevation 1e30", 1e30f, 100},
+        {"solar flux 1e30 converted", 3, sunspot_number_of(-1e30f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgramState state;
+        state.min_elevation = c.min_elevation;
+        state.tx_power_w = 100;
+        state.band_count = 1;
+        state.bands[1].freq_mhz = 14.2f;
+        state.bands[1].wavelength_m = 300.0f / 14.2f;
+        state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+        const int16 method = 2, long_path = 0, month = 6, extra = 0;
+        const real tx_lat = 40, tx_lon = -75, rx_lat = 10, rx_lon = -10, day = 15, local = 14;
+        int16 hops = 0;
+        real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
+        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, c.ssn, hops,
+                     extra, muf, luf, e_cutoff, utc);
+        EXPECT_EQ(hops, 32767);
+        EXPECT_TRUE(std::isfinite(muf) && muf > 0 && muf <= 100) << muf;
+        EXPECT_TRUE(std::isfinite(luf) && luf >= 0) << luf;
+        EXPECT_TRUE(std::isfinite(e_cutoff)) << e_cutoff;
+        EXPECT_TRUE(utc >= 0 && utc < 24) << utc;
+    }
+    set_sea_answer(nullptr);
+}
+
+}  // namespace
