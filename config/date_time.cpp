@@ -12,18 +12,16 @@
 
 namespace {
 
-struct DateValues {
-    long month = 0;  // 1..12 when valid
-    real day = 0;
-};
-
-DateValues date_values(const std::string& date_text) {
-    return {round_half_even(leading_number(date_text, 0)), leading_number(date_text, 3)};
+// The month index exactly as derive_date_time takes it (the number less one, then rounded), so
+// that a month such as 12.5, whose index rounds to 12, is refused rather than read past the table.
+long month_index_of(const std::string& date_text) {
+    return round_half_even(leading_number(date_text, 0) - 1.0f);
 }
 
 bool date_ok(const std::string& date_text) {
-    const DateValues d = date_values(date_text);
-    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
+    const long month = month_index_of(date_text);
+    const real day = leading_number(date_text, 3);
+    return month >= 0 && month <= 11 && day >= 1 && day <= 31;
 }
 
 // Hours 0..23 and minutes below 60: a larger hour would carry the engine's time arithmetic past
@@ -84,7 +82,7 @@ void use_real_time(ProgramState& state) {
 }
 
 void derive_date_time(ProgramState& state) {
-    state.month_index = static_cast<int16>(round_half_even(leading_number(state.date_text, 0) - 1.0f));
+    state.month_index = static_cast<int16>(month_index_of(state.date_text));
     state.day_of_month = leading_number(state.date_text, 3);
     state.local_time_h = leading_number(state.time_text, 0) + leading_number(state.time_text, 3) / 60.0f;
     const real whole_hours = std::floor(state.local_time_h);

@@ -165,7 +165,11 @@ struct Row {
     std::vector<BandEntry> bands;
 };
 
-bool file_readable(const std::string& path) { return platform::file_can_open(path); }
+// Opening is not enough: a directory opens too, and only a read shows the file can serve.
+bool file_readable(const std::string& path) {
+    platform::SeqReader probe;
+    return platform::seq_open(probe, path);
+}
 
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
 

@@ -439,7 +439,8 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
 }
 
 TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
-    run("13-01\n00-10\n12-32\n12-00\n12-\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
+    // 12.5 less one rounds to the index 12, past December, so it is refused like 13.
+    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
     EXPECT_EQ(state->date_text, "12-31");
     EXPECT_EQ(state->time_text, "23:00");
     run("abc\n{SNAP date}06-01\n\n", select_date_time);

@@ -226,6 +226,7 @@ TEST(PredictProgram, ErrorExits) {
         "--home 40,-75 --dx 51.5,200 --date 06-15",
         BASE + "--defaults /no/such/file",
         BASE + "--sea-mask /no/such/mask",
+        BASE + "--sea-mask " + std::string(SKYHOP_BINARY_DIR),   // opens, but cannot be read
     };
     for (const auto& args : bad) {
         const ProgramRun run = run_program(args);
