@@ -17,8 +17,13 @@ constexpr int LAST_COLUMN = 128;        // the printer's wide line, set by every
 const char* const CHART_SCALE = "0    5   10   15   20   25   30   35   40 MHZ";
 const char* const CHART_RULE = ":----:----:----:----:----:----:----:----:";
 
-// INT of the old program: the floor, also for negative values.
-int int_of(real x) { return static_cast<int>(std::floor(x)); }
+// INT of the old program: the floor, also for negative values. Held to +-1e6 first (a NaN
+// reads as 0): a MUF far outside any chart, as a hand-edited sunspot number of -1e30 gives, would
+// not fit an int, and the column bounds below clip the row anyway.
+int int_of(real x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::floor(std::clamp(x, -1e6f, 1e6f)));
+}
 
 void mark(int column, const char* what) {
     platform::printer_tab(column);
