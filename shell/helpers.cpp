@@ -36,6 +36,9 @@ real arc_tangent2(real x, real y) {
 
 real positive_mod(real a, real period) {
     if (!(period > 0) || !std::isfinite(a)) return 0;  // guard: callers pass 24 and finite hours
+    // A quotient past 16 bits (a hand-edited home longitude of 1e30 degrees in SKYHOP.DEF) would
+    // not fit the count below: the remainder is taken in floating point first, the same result.
+    if (std::fabs(a) / period >= 32767.0f) a = std::fmod(a, period);
     if (a < 0) a += period * std::ceil(-a / period);   // "add the period as often as needed"
     const auto n = static_cast<int16>(std::trunc(a / period));
     real r = a - static_cast<real>(n) * period;
