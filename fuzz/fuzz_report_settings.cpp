@@ -1,6 +1,6 @@
-// The settings as the option screens, the band table, F3, F4 and the atlas can leave them (any
-// number the console's input accepts: huge, tiny, negative; a method code of any 16-bit value;
-// an atlas position of any size), through the path report on the VGA map screen and, with the
+// The settings as the option screens, the band table, F3, F4, the atlas and a hand-edited
+// SKYHOP.DEF can leave them (any number the console's input accepts: huge, tiny, negative; a
+// method code of any 16-bit value; an atlas position of any size), through the path report on the VGA map screen and, with the
 // printer toggle, the printed 24-hour report with the engine's trace. A fault or a hang here is
 // one the operator can reach by typing.
 // Input: a stream of choices; each value is a table entry (byte < 200) or the next 4 raw bytes.
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto state = std::make_unique<ProgramState>();
     ProgramState& s = *state;
     const std::uint8_t flags = in.byte();
-    s.sunspot_number = sunspot_number_of(take_value(in));   // option 1: a sunspot number or a flux
-    s.home_lat = take_value(in);                             // option 2
-    s.home_lon = home_longitude_of_entry(take_value(in));
+    const real ssn_entry = take_value(in);    // option 1: a sunspot number or a flux
+    s.home_lat = take_value(in);               // option 2
+    const real home_lon_entry = take_value(in);
     s.tx_power_w = take_value(in);                           // option 4
     s.min_elevation = take_value(in);                        // option 5
     s.method_code = static_cast<int16>(in.byte() | (in.byte() << 8));   // option 7
@@ -81,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.cand_lon[1] = (flags & 8) ? home_longitude_of_entry(dx_lon_west) : -dx_lon_west;
     s.cand_prefix[1] = "DX";
     s.cand_name[1] = "Fuzzed";
+    // The last byte: which values come from a hand-edited SKYHOP.DEF, where the reader takes any
+    // number as it stands (no flux conversion, no longitude fold), rather than from the screens.
+    const std::uint8_t from_file = in.byte();
+    s.sunspot_number = (from_file & 1) ? ssn_entry : sunspot_number_of(ssn_entry);
+    s.home_lon = (from_file & 2) ? -home_lon_entry : home_longitude_of_entry(home_lon_entry);
     s.long_path = flags & 1;
     s.printer_on = flags & 2;
     s.trace_on = flags & 4;
