@@ -77,6 +77,17 @@ struct LineItems {
 // The six adapter names as the option screen stores them, upper case.
 const char* const STORED_GRAPHICS_TYPES[] = {"CGA", "EGA", "EGA-MONOCHROME", "VGA", "MCGA", "HERC"};
 
+// A polarization text as the file can hold it and give back: a quote, a line end or the DOS
+// end-of-file mark in it (only a hand-edited file brings them) would read back as other items
+// and shift the rest of the band table, so they are left out, and a text with a comma is quoted.
+std::string file_text(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"' && c != '\r' && c != '\n' && c != 0x1A) out += c;
+    if (out.find(',') != std::string::npos) out = '"' + out + '"';
+    return out;
+}
+
 void write_band_line(platform::SeqWriter& w, real freq, real height, const std::string& pol,
                      real gain) {
     platform::seq_write_number(w, freq);
@@ -85,7 +96,7 @@ void write_band_line(platform::SeqWriter& w, real freq, real height, const std::
     platform::seq_write_number(w, height);
     platform::seq_write_text(w, ",");
     platform::seq_next_zone(w);
-    platform::seq_write_text(w, pol);
+    platform::seq_write_text(w, file_text(pol));
     platform::seq_write_text(w, ",");
     platform::seq_next_zone(w);
     platform::seq_write_number(w, gain);
