@@ -111,10 +111,10 @@ for t in "${built[@]}"; do
   (
     cd "$run"
     # -close_fd_mask=3: the targets' own screen, printer and stderr chatter stays out of the log; the
-    # sanitizers' reports still reach it.
+    # sanitizers' reports still reach it. Whole paths: a target may change its working folder.
     exec ../../bin/"$t" -max_total_time="$seconds" -timeout="${timeout:-25}" -rss_limit_mb=2048 \
       ${max_len:+-max_len=$max_len} -print_final_stats=1 -close_fd_mask=3 \
-      -artifact_prefix=artifacts/ corpus "$root/fuzz/corpus/$t" >log 2>&1
+      -artifact_prefix="$PWD/artifacts/" "$PWD/corpus" "$root/fuzz/corpus/$t" >log 2>&1
   ) &
   pids+=($!)
   echo "running $t for $seconds s (log: $run/log)"
