@@ -22,6 +22,9 @@ constexpr real DEGENERATE_TANGENT = 1e-5f;
 constexpr real VERTICAL_E_RAY_SINE = 1e-6f;
 // The hop count is a 16-bit integer; a minimum elevation a hair below 90 would overflow it.
 constexpr long MOST_HOPS = 32767;
+// The span of sunspot numbers the models are held to (see predict_path).
+constexpr real SSN_FLOOR = -110.0f;
+constexpr real SSN_CEILING = 500.0f;
 
 void unit_vector(real lat, real lon_west, real& x, real& y, real& z) {
     x = std::cos(lat) * std::cos(lon_west);
@@ -72,11 +75,16 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
                   const real& local_time, const real& ssn, int16& hops, const int16& extra_hops,
                   real& muf, real& luf, real& e_cutoff, real& utc) {
     if (listener.on_call) listener.on_call(state);   // the printer's line width for the trace
+    // The option screen and the defaults file take any sunspot number; far outside what the
+    // models were fitted to they give negative MUFs, infinite LUFs or NaN (1e30, or a flux of
+    // 1e20). The models see the number held within the fitted span, the floor just below the
+    // -103.78 that a flux entry of 0 converts to.
+    const real ssn_used = std::isnan(ssn) ? 0.0f : std::clamp(ssn, SSN_FLOOR, SSN_CEILING);
     const real re = EARTH_RADIUS_KM;
     PathGeometry path;
 
     // Step 1: set-up.
-    path.f2_layer_height_km = ssn / 2.0f + 275.0f;
+    path.f2_layer_height_km = ssn_used / 2.0f + 275.0f;
     const real hf = path.f2_layer_height_km;
     utc = positive_mod(local_time - tx_lon / 15.0f, 24.0f);
     path.utc = utc;
@@ -171,22 +179,22 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
         }
 
         // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
-        minimuf_hop(month, day, utc, ssn, d, hops, phi_t, phi_r, hop);
+        minimuf_hop(month, day, utc, ssn_used, d, hops, phi_t, phi_r, hop);
         if (maximuf) {
             const real month_real = month;
-            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,
+            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn_used,
                        path.elevation_deg, hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
             // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
             if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
         }
         if (hop.hop_counts && hop.hop_muf < muf) muf = hop.hop_muf;
 
-        e_layer_step(ssn, path.e_secant, hop);
+        e_layer_step(ssn_used, path.e_secant, hop);
         if (hop.hop_counts) {
             luf = std::max(luf, hop.e_luf);
             e_cutoff = std::max(e_cutoff, hop.e_screen);
         }
-        absorption_step(state, method_code, ssn, path.phid_deg, hop);
+        absorption_step(state, method_code, ssn_used, path.phid_deg, hop);
         // The budget of the sums so far: the last hop's is the result; earlier ones only show
         // in the trace.
         const bool tracing = state.trace_on && listener.on_hop;

@@ -100,6 +100,23 @@ TEST(EngineGuards, EveryOutputFiniteAndInRange) {
     set_sea_answer(nullptr);
 }
 
+// The option screen and the defaults file take any sunspot number; the models are held to their
+// span, so the results stay finite and in range however far outside it the number lies.
+TEST(EngineGuards, SunspotNumbersFarOutsideTheModelsStayFinite) {
+    set_sea_answer([](real, real) { return true; });
+    ProgramState state;
+    long call = 0;
+    for (const auto& pair : PAIRS) {
+        for (real ssn : {-110.0f, 500.0f, -1000.0f, 1e4f, 1e30f, -1e30f, sunspot_number_of(-1e20f), std::nanf("")}) {
+            for (int16 method : {1, -2}) {
+                const std::string fault = check_call(state, pair, 0, {method, 6, 15, 12, ssn, 3}, call++);
+                EXPECT_TRUE(fault.empty()) << fault;
+            }
+        }
+    }
+    set_sea_answer(nullptr);
+}
+
 real central_angle(real lat1, real lon1, real lat2, real lon2) {
     const double c = std::sin(double(lat1)) * std::sin(double(lat2)) +
                      std::cos(double(lat1)) * std::cos(double(lat2)) * std::cos(double(lon1) - lon2);

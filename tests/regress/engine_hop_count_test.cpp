@@ -14,12 +14,14 @@ namespace {
 
 TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
     set_sea_answer([](real, real) { return true; });
-    struct Case { const char* label; real min_elevation; real ssn; };
+    // A flux of 1e30 converts to no usable sunspot number; the engine holds the models to their
+    // span, so it now gives an ordinary hop count instead of the ceiling.
+    struct Case { const char* label; real min_elevation; real ssn; bool at_ceiling; };
     const Case cases[] = {
-        {"minimum elevation 89.99", 89.99f, 100},
-        {"minimum elevation 90", 90, 100},
-        {"minimum elevation 1e30", 1e30f, 100},
-        {"solar flux 1e30 converted", 3, sunspot_number_of(-1e30f)},
+        {"minimum elevation 89.99", 89.99f, 100, true},
+        {"minimum elevation 90", 90, 100, true},
+        {"minimum elevation 1e30", 1e30f, 100, true},
+        {"solar flux 1e30 converted", 3, sunspot_number_of(-1e30f), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -36,7 +38,8 @@ TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
         real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
         predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, c.ssn, hops,
                      extra, muf, luf, e_cutoff, utc);
-        EXPECT_EQ(hops, 32767);
+        if (c.at_ceiling) EXPECT_EQ(hops, 32767);
+        else EXPECT_TRUE(hops >= 1 && hops < 32767) << hops;
         EXPECT_TRUE(std::isfinite(muf) && muf > 0 && muf <= 100) << muf;
         EXPECT_TRUE(std::isfinite(luf) && luf >= 0) << luf;
         EXPECT_TRUE(std::isfinite(e_cutoff)) << e_cutoff;
