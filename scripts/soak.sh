@@ -60,12 +60,12 @@ pid=$!
 last=-1
 rss_of() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null; }
 while kill -0 "$pid" 2>/dev/null; do
-  newest=$(ls -t h[0-9][0-9][0-9].txt 2>/dev/null | head -1 || true)
+  newest=$(ls h[0-9][0-9][0-9].txt 2>/dev/null | tail -1 || true)
   if [ -n "$newest" ]; then
     hour=$((10#${newest:1:3}))
     if [ "$hour" -ne "$last" ] && kill -STOP "$pid" 2>/dev/null; then
       # Stopped: the newest snapshot now tells exactly which hour the program has reached.
-      newest=$(ls -t h[0-9][0-9][0-9].txt 2>/dev/null | head -1)
+      newest=$(ls h[0-9][0-9][0-9].txt 2>/dev/null | tail -1)
       hour=$((10#${newest:1:3}))
       rss=$(rss_of "$pid")
       kill -CONT "$pid" 2>/dev/null || true
