@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "map/sea_mask.h"
 #include "platform/console.h"
 #include "reports/reports.h"
+#include "shell/helpers.h"
 
 namespace {
 
@@ -67,6 +69,26 @@ void BM_DayReport(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_DayReport)->Unit(benchmark::kMicrosecond);
+
+// The 25 predictions alone, hour by hour as the report makes them: the rest of BM_DayReport is
+// formatting and writing the two printed pages.
+void BM_DayReportPredictionsOnly(benchmark::State& bench) {
+    start_platform();
+    ProgramState state = eight_band_state();
+    const int16 long_path = 0, extra = 0, month = static_cast<int16>(state.month_index + 1);
+    int16 hops = 0;
+    real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
+    for (auto _ : bench) {
+        for (int hour = 0; hour <= 24; ++hour) {
+            const real local = positive_mod(static_cast<real>(hour) + state.home_lon / 15.0f, 24.0f);
+            predict_path(state, state.method_code, state.home_lat, state.home_lon, state.dx_lat, state.dx_lon,
+                         long_path, month, state.day_of_month, local, state.sunspot_number, hops, extra, muf, luf,
+                         e_cutoff, utc);
+        }
+        benchmark::DoNotOptimize(muf);
+    }
+}
+BENCHMARK(BM_DayReportPredictionsOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_PathReportOnScreen(benchmark::State& bench) {
     start_platform();
