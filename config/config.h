@@ -23,14 +23,17 @@ void use_real_time(ProgramState& state);     // the clock into date_text and tim
 void derive_date_time(ProgramState& state);  // month_index, day_of_month, local_time_h, texts
 
 // Smaller pieces, shared with the shell and the tests.
+// The interval in whole seconds (halves to even); 0 for an interval that is not finite.
+long redraw_interval_seconds(real minutes);
 // True when the interval comes to 1 .. 86 400 whole seconds, the range the timer can hold.
 bool redraw_interval_ok(real minutes);
 // Upper-cases graphics_type; a name that is none of the six adapters becomes "VGA".
 void normalise_graphics_type(ProgramState& state);
 // The method line of the option screen: model, then which bounces set the MUF.
 std::string method_text(int16 method_code);
-// Option 2's longitude: typed west positive, stored east positive, to 0.1 degree within +-180.
-real home_longitude_of_entry(real west_entry);
+// A typed longitude (option 2's home, F3's DX): west positive in, east positive out, to 0.1 degree
+// within +-180.
+real longitude_of_entry(real west_entry);
 // Sorts the used slots by rising frequency, empties those outside 1 .. 100 MHz, recounts.
 void compact_band_table(ProgramState& state);
 // The console's numeric conversion of a text from character `start` (0-based): leading blanks,

@@ -105,9 +105,12 @@ void write_band_line(platform::SeqWriter& w, real freq, real height, const std::
 
 }  // namespace
 
+long redraw_interval_seconds(real minutes) {
+    return std::isfinite(minutes) ? round_half_even(static_cast<double>(minutes) * 60.0) : 0;
+}
+
 bool redraw_interval_ok(real minutes) {
-    if (!std::isfinite(minutes)) return false;
-    const long seconds = round_half_even(static_cast<double>(minutes) * 60.0);
+    const long seconds = redraw_interval_seconds(minutes);
     return seconds >= 1 && seconds <= 86400;
 }
 

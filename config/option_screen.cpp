@@ -104,7 +104,7 @@ void run_choice(ProgramState& state, int choice) {
             const double lon =
                 platform::input_number("Enter Home Longitude (Positive For West  Longitude, Negative East) ");
             set_if_fits(state.home_lat, lat);
-            if (fits_real(lon)) state.home_lon = home_longitude_of_entry(static_cast<real>(lon));
+            if (fits_real(lon)) state.home_lon = longitude_of_entry(static_cast<real>(lon));
             state.map_rebuild_needed = true;
             break;
         }
@@ -126,7 +126,7 @@ std::string method_text(int16 method_code) {
     return text;
 }
 
-real home_longitude_of_entry(real west_entry) {
+real longitude_of_entry(real west_entry) {
     // Tenths of a degree, halves to even, kept within one turn with the sign of the dividend. The
     // tenths are taken in single precision as the stored value is, and reduced before rounding so
     // that an entry of any size stays inside the integer's range (3600 is even, so the reduction

@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The DX station: F3 folds the longitude, the atlas passes its file's numbers as they are.
     s.cand_lat[1] = take_value(in);
     const real dx_lon_west = take_value(in);
-    s.cand_lon[1] = (flags & 8) ? home_longitude_of_entry(dx_lon_west) : -dx_lon_west;
+    s.cand_lon[1] = (flags & 8) ? longitude_of_entry(dx_lon_west) : -dx_lon_west;
     s.cand_prefix[1] = "DX";
     s.cand_name[1] = "Fuzzed";
     // The last byte: which values come from a hand-edited SKYHOP.DEF, where the reader takes any
     // number as it stands (no flux conversion, no longitude fold), rather than from the screens.
     const std::uint8_t from_file = in.byte();
     s.sunspot_number = (from_file & 1) ? ssn_entry : sunspot_number_of(ssn_entry);
-    s.home_lon = (from_file & 2) ? -home_lon_entry : home_longitude_of_entry(home_lon_entry);
+    s.home_lon = (from_file & 2) ? -home_lon_entry : longitude_of_entry(home_lon_entry);
     s.long_path = flags & 1;
     s.printer_on = flags & 2;
     s.trace_on = flags & 4;

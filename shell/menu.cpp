@@ -1,6 +1,5 @@
 // The menu loop: real-time redraw (entry A), map redraw (B), the menu bar and its dispatch (C),
 // the position entry of F3 and the timed redraw.
-#include <cmath>
 #include <string>
 
 #include "atlas/atlas.h"
@@ -25,12 +24,8 @@ void enter_position(ProgramState& state) {
     state.dx_lat = static_cast<real>(platform::input_number(""));
     clear_panel(state);
     platform::print_line("Enter DX Lon(+W/-E)");
-    double lon = -platform::input_number("");
-    // Tenths of a degree within one turn; the remainder keeps the dividend's sign.
-    const long tenths = round_half_even(lon * 10.0) % 3600;
-    state.dx_lon = static_cast<real>(tenths) * 0.1f;
-    if (state.dx_lon > 180) state.dx_lon -= 360;
-    if (state.dx_lon < -180) state.dx_lon += 360;
+    // The same tenths-within-one-turn rule as the home longitude of the option screen.
+    state.dx_lon = longitude_of_entry(static_cast<real>(platform::input_number("")));
     state.cand_lat[1] = state.dx_lat;
     state.cand_lon[1] = state.dx_lon;
     state.cand_prefix[1] = "";

@@ -1,5 +1,4 @@
 // Start-up: credits, the DX atlas, the cache probe and the configuration pass that F7 runs again.
-#include <cmath>
 #include <string>
 
 #include "atlas/atlas.h"
@@ -63,7 +62,7 @@ void configuration_pass(ProgramState& state) {
     run_option_screen(state);
     // The option screen refuses intervals outside 1 .. 86 400 seconds; a hand-edited file could
     // still hold one, so the timer is armed with the nearest valid period.
-    long seconds = std::lround(static_cast<double>(state.redraw_minutes) * 60.0);
+    long seconds = redraw_interval_seconds(state.redraw_minutes);
     if (!(seconds >= 1)) seconds = 1;
     if (seconds > 86400) seconds = 86400;
     platform::set_timer(static_cast<int>(seconds), [&state] { timed_redraw(state); });
