@@ -71,7 +71,7 @@ void show_printer_note(const ProgramState& state) {
 
 }  // namespace report_text
 
-void show_path_report(ProgramState& state, int entry) {
+void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     using platform::locate;
     using platform::print;
     using platform::print_using;
@@ -93,7 +93,14 @@ void show_path_report(ProgramState& state, int entry) {
     report_text::ReportHead head = report_text::make_head(state);
     print(head.banner);
 
-    report_text::predict_at(state, state.local_time_h);
+    {
+        // The engine prints its per-hop trace while trace_on is set; a screen-only report must
+        // leave the printer untouched, so the toggle is held off for this one prediction.
+        const bool trace_on = state.trace_on;
+        if (output == ReportOutput::ScreenOnly) state.trace_on = false;
+        report_text::predict_at(state, state.local_time_h);
+        state.trace_on = trace_on;
+    }
 
     // Row 2 from column 26: the frequencies and hops.
     locate(2, 26);
@@ -117,14 +124,18 @@ void show_path_report(ProgramState& state, int entry) {
     set_colour(state, 14, 0);
     show_signal_table(state);
 
-    // The trace: erase the last one with the points kept for it, then draw the new one.
+    // The trace: erase the last one with the points kept for it, then draw the new one. The
+    // arrays hold the points at indices 1 to 101, the form draw_polyline reads, so they are passed
+    // from their start: passed from their second element, the first segment was lost and the last
+    // one ran to the unused 102nd slot, a stray line to the equator at the home meridian.
     if (state.path_drawn) {
-        draw_polyline(state, 0, state.path_lon.data() + 1, state.path_lat.data() + 1, state.path_point_count);
+        draw_polyline(state, 0, state.path_lon.data(), state.path_lat.data(), state.path_point_count);
     }
     build_path_trace(state);
     state.path_drawn = true;
-    draw_polyline(state, 13, state.path_lon.data() + 1, state.path_lat.data() + 1, state.path_point_count);
+    draw_polyline(state, 13, state.path_lon.data(), state.path_lat.data(), state.path_point_count);
 
+    if (output == ReportOutput::ScreenOnly) return;
     if (state.printer_on) {
         print_day_report(state);
         report_text::show_printer_note(state);

@@ -9,7 +9,13 @@
 struct PathGeometry;
 struct HopRecord;
 
-void show_path_report(ProgramState& state, int entry);
+// What a report writes: an asked-for report (F1, F2, F3, F6 or Enter repeating one) goes to the
+// screen and, with F8 or F10 on, to the printer; the report made again for a new moment (F4, F5,
+// a timed redraw) goes to the screen only, so the printer never fills by itself.
+enum class ReportOutput { ScreenAndPrinter, ScreenOnly };
+
+void show_path_report(ProgramState& state, int entry,
+                      ReportOutput output = ReportOutput::ScreenAndPrinter);
 void print_day_report(ProgramState& state);
 
 // The title line of every report: " prefix  name " centred in a 49-character row of asterisks, or

@@ -50,13 +50,24 @@ void report_lookup_result(ProgramState& state) {
 // was, so an ordinary key repeats the last action.
 void poll_menu(ProgramState& state) {
     for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, true);
+    state.menu_waiting = true;
     for (;;) {
         const int key = platform::poll_key();
         if (key == platform::KEY_NONE) continue;
         if (platform::is_function_key(key)) state.menu_choice = static_cast<int16>(key - platform::KEY_F1 + 1);
         break;
     }
+    state.menu_waiting = false;
     for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, false);
+}
+
+// The last reported station again for the moment just set (F4, F5, a timed redraw), on the screen
+// only: without it, rows 1 to 3 and the signal table kept the numbers of the earlier moment while
+// the status line showed the new one, and a timed redraw left no trace on the map.
+void report_again_for_new_moment(ProgramState& state) {
+    if (state.current_entry <= 0) return;
+    clear_panel(state);
+    show_path_report(state, state.current_entry, ReportOutput::ScreenOnly);
 }
 
 Entry dispatch(ProgramState& state) {
@@ -107,6 +118,8 @@ Entry dispatch(ProgramState& state) {
 
 void redraw_map(ProgramState& state) {
     platform::cls();   // the viewport only, to colour 0
+    // The clear took the trace with it: erasing it again in black would cut the fresh map.
+    state.path_drawn = false;
     derive_date_time(state);
     draw_sun_terminator(state);
     platform::put_or(-180, -90, state.map_half_west);
@@ -125,6 +138,9 @@ void timed_redraw(ProgramState& state) {
     use_real_time(state);
     set_map_frame(state);
     redraw_map(state);
+    // At the menu bar the operator is waiting on the report: it follows the clock. Inside an
+    // action the panel belongs to the action's prompts and lists, which stay as they are.
+    if (state.menu_waiting) report_again_for_new_moment(state);
     platform::enable_timer(true);
     // The interrupted step goes on where it was, its prompt and panel text untouched.
     platform::colour(fg, bg);
@@ -133,6 +149,7 @@ void timed_redraw(ProgramState& state) {
 
 void menu_loop(ProgramState& state) {
     Entry entry = Entry::RealTime;
+    bool new_moment = false;
     for (;;) {
         if (entry == Entry::RealTime) {
             platform::enable_timer(true);
@@ -140,11 +157,14 @@ void menu_loop(ProgramState& state) {
             set_map_frame(state);
         }
         if (entry != Entry::Menu) redraw_map(state);
+        if (new_moment) report_again_for_new_moment(state);
         draw_menu_bar(state);
         poll_menu(state);
         platform::locate(state.text_rows, 1);
         platform::print("    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!  ");
         set_colour(state, 14, 0);
         entry = dispatch(state);
+        // F4 (a typed moment) and F5 (back to the clock) change the moment of the report.
+        new_moment = state.menu_choice == 4 || state.menu_choice == 5;
     }
 }

@@ -82,6 +82,9 @@ struct ProgramState {
 
     // Menu state
     int16 menu_choice = 0;
+    // True while the menu bar waits for a key: a timed redraw taken there reports the last
+    // station again, one taken inside an action leaves the action's panel alone.
+    bool menu_waiting = false;
     int16 current_entry = 0;
     bool long_path = false, printer_on = false, trace_on = false;
 
