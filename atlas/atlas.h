@@ -23,7 +23,8 @@ void read_range_records(platform::SeqReader& file, ProgramState& state);
 
 // The typed text (already upper-cased) is a leading part of the atlas prefix.
 bool prefix_matches(const std::string& prefix, const std::string& typed);
-// low <= typed <= high by character codes; a leading part sorts before the longer text.
+// low <= the typed text's first two characters <= high, by character codes; a leading part sorts
+// before the longer text, so Z lies before ZR, and ZU1 (as ZU) inside ZR-ZU.
 bool range_matches(const std::string& low, const std::string& high, const std::string& typed);
 // The typed text (upper-cased), cut to the name's length when the name is shorter, occurs in the
 // upper-cased name; an empty name never matches.

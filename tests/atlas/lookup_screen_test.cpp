@@ -175,7 +175,7 @@ TEST(PrefixLookup, FallsBackToTheRanges) {
         {"zs6", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},
         {"DL1ABC", RANGES, " 1 DA-DR  Germany", 1, 51.0f},   // a whole call through its series
         {"AM", RANGES + SHORT_RANGE, " 1 AA-L  Five Character", 1, 1.0f},   // "AA-AL" keeps the high end L
-        {"ZU1", RANGES, "", -1, 0},                          // ZU1 sorts after ZU
+        {"ZU1", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},   // its series ZU is the high end
         {"Z", RANGES, "", -1, 0},
     };
     for (const auto& c : cases) {
