@@ -98,6 +98,18 @@ void lookup_by_prefix(ProgramState& state) {
     platform::print(BLANK_ROW);
     platform::locate(5, 1);
 
+    // Mended: any text was matched only as a leading part of the atlas prefixes, so a whole call
+    // fell to the ranges past its own prefix (VP8LP to VP-VQ, K1ABC to K0-KZ). Text that starts
+    // some SKYHOP.ATL prefix still lists those prefixes; other text is a whole call, and the one
+    // record it resolves to is listed alone, as a page with a single match, or it falls to the
+    // ranges as before. Either way the pages, prompts and choice run as for any prefix.
+    const bool whole_call = !starts_an_atlas_prefix(state, typed);
+    const CallMatch call = whole_call ? resolve_call(state, typed) : CallMatch{};
+    const int call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
+    const auto atlas_match = [&](int n) {
+        return whole_call ? n == call_record : prefix_matches(state.atlas_prefix[n], typed);
+    };
+
     const int limit = page_limit(state, 8);
     int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
     for (;;) {
@@ -112,7 +124,7 @@ void lookup_by_prefix(ProgramState& state) {
             }
             ++atlas_pos;
             copy_atlas_entry(state, k, atlas_pos);
-            if (prefix_matches(state.cand_prefix[k], typed)) list_candidate(state, k++);
+            if (atlas_match(atlas_pos)) list_candidate(state, k++);
             if (k == limit) {
                 platform::print_line();
                 filled_in_atlas = true;
