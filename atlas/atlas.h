@@ -16,14 +16,37 @@ void lookup_by_country(ProgramState& state);
 // Fill the SKYHOP.ATL or PREFIX.ATL tables from index 1 with the complete records of file, in file
 // order, and set atlas_count or range_count. Reading stops at the 500th record, at the end of the
 // file, or at a record that is cut short or holds a number that does not parse; the records before
-// it are kept.
+// it are kept. A record whose latitude lies outside -90..90 or longitude outside -180..180 is
+// skipped with one line on stderr naming the file and the line it starts on; reading goes on.
 void read_atlas_records(platform::SeqReader& file, ProgramState& state);
 void read_range_records(platform::SeqReader& file, ProgramState& state);
 
 // The typed text (already upper-cased) is a leading part of the atlas prefix.
 bool prefix_matches(const std::string& prefix, const std::string& typed);
-// low <= typed <= high by character codes; a leading part sorts before the longer text.
+// low <= the typed text's first two characters <= high, by character codes; a leading part sorts
+// before the longer text, so Z lies before ZR, and ZU1 (as ZU) inside ZR-ZU.
 bool range_matches(const std::string& low, const std::string& high, const std::string& typed);
+
+// ---- whole calls, for F1 and the command-line predictor ---------------------------------------
+
+// Where a whole call lies in the loaded tables: an atlas record, a range, or nowhere. Indexes
+// count from 1, as the tables do.
+struct CallMatch {
+    enum class Source { none, atlas, range };
+    Source source = Source::none;
+    int index = 0;
+};
+// The typed text (upper-cased) is a leading part of some SKYHOP.ATL prefix: F1 lists those
+// prefixes then, and takes the text as a whole call otherwise.
+bool starts_an_atlas_prefix(const ProgramState& state, const std::string& typed);
+// A whole call (upper-cased here), in this order:
+// 1. a US call (series K, N, W or AA to AL) with its area digit: the record W1..W0 of that area,
+//    unless a SKYHOP.ATL prefix more precise than K, N or W leads the call (KH6, KL, KP4);
+// 2. the longest SKYHOP.ATL prefix that is a leading part of the call (VP8 for VP8LP, JA1 for
+//    JA1ABC, DL for DL1ABC), the first of equals in file order;
+// 3. the first PREFIX.ATL range holding the call's first two characters (DA-DR for DR1ABC), the
+//    one F1 lists first of all the ranges that hold them.
+CallMatch resolve_call(const ProgramState& state, std::string call);
 // The typed text (upper-cased), cut to the name's length when the name is shorter, occurs in the
 // upper-cased name; an empty name never matches.
 bool name_matches(const std::string& name, const std::string& typed);

@@ -14,9 +14,12 @@ bool prefix_matches(const std::string& prefix, const std::string& typed) {
 }
 
 bool range_matches(const std::string& low, const std::string& high, const std::string& typed) {
-    // std::string compares by character codes with a leading part first, as the original did, so
-    // ZU1 lies after the high end ZU and outside ZR-ZU.
-    return low <= typed && typed <= high;
+    // Mended: the whole typed text was compared with the ends, so every call in a range's last
+    // series sorted past it (DR1ABC after DR) and a range of one series (4Z--4Z) held no call at
+    // all. The ends are two-character series, so the text's own series, its first two characters,
+    // is what is compared. std::string compares by character codes with a leading part first.
+    const std::string series = typed.substr(0, 2);
+    return low <= series && series <= high;
 }
 
 bool name_matches(const std::string& name, const std::string& typed) {
@@ -95,6 +98,18 @@ void lookup_by_prefix(ProgramState& state) {
     platform::print(BLANK_ROW);
     platform::locate(5, 1);
 
+    // Mended: any text was matched only as a leading part of the atlas prefixes, so a whole call
+    // fell to the ranges past its own prefix (VP8LP to VP-VQ, K1ABC to K0-KZ). Text that starts
+    // some SKYHOP.ATL prefix still lists those prefixes; other text is a whole call, and the one
+    // record it resolves to is listed alone, as a page with a single match, or it falls to the
+    // ranges as before. Either way the pages, prompts and choice run as for any prefix.
+    const bool whole_call = !starts_an_atlas_prefix(state, typed);
+    const CallMatch call = whole_call ? resolve_call(state, typed) : CallMatch{};
+    const int call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
+    const auto atlas_match = [&](int n) {
+        return whole_call ? n == call_record : prefix_matches(state.atlas_prefix[n], typed);
+    };
+
     const int limit = page_limit(state, 8);
     int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
     for (;;) {
@@ -109,7 +124,7 @@ void lookup_by_prefix(ProgramState& state) {
             }
             ++atlas_pos;
             copy_atlas_entry(state, k, atlas_pos);
-            if (prefix_matches(state.cand_prefix[k], typed)) list_candidate(state, k++);
+            if (atlas_match(atlas_pos)) list_candidate(state, k++);
             if (k == limit) {
                 platform::print_line();
                 filled_in_atlas = true;

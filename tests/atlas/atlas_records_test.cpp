@@ -98,7 +98,7 @@ TEST(AtlasMatching, RangeComparesCharacterCodes) {
     struct Case { const char* low; const char* high; const char* typed; bool match; };
     const Case cases[] = {
         {"ZR", "ZU", "ZS", true},   {"ZR", "ZU", "ZS6ABC", true}, {"ZR", "ZU", "ZU", true},
-        {"ZR", "ZU", "ZR", true},   {"ZR", "ZU", "ZU1", false},   // ZU1 sorts after ZU
+        {"ZR", "ZU", "ZR", true},   {"ZR", "ZU", "ZU1", true},    // by its series ZU, not as ZU1
         {"ZR", "ZU", "Z", false},   {"DA", "DR", "DL1ABC", true}, {"K0", "KZ", "K1ABC", true},
         {"AA", "L", "AM", true},    // "AA-AL" keeps the high end L: everything from AA up to L
         {"AA", "L", "LA", false},

@@ -173,9 +173,9 @@ TEST(PrefixLookup, FallsBackToTheRanges) {
     struct Case { const char* typed; std::string ranges; const char* listed; int selection; real lat; };
     const Case cases[] = {
         {"zs6", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},
-        {"DL1ABC", RANGES, " 1 DA-DR  Germany", 1, 51.0f},   // a whole call through its series
+        {"DR1ABC", RANGES, " 1 DA-DR  Germany", 1, 51.0f},   // a whole call through its series
         {"AM", RANGES + SHORT_RANGE, " 1 AA-L  Five Character", 1, 1.0f},   // "AA-AL" keeps the high end L
-        {"ZU1", RANGES, "", -1, 0},                          // ZU1 sorts after ZU
+        {"ZU1", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},   // its series ZU is the high end
         {"Z", RANGES, "", -1, 0},
     };
     for (const auto& c : cases) {
@@ -331,8 +331,8 @@ TEST(ShippedAtlas, PrefixesAndWholeCallsFindTheirCountries) {
     const Case cases[] = {
         {"JA\n1\n", "JA", "Japan", 36.40f, 138.38f},
         {"vk\n\n", "VK", "Australia", -23.70f, 132.33f},             // a full page: Enter takes 1
-        {"DL1ABC\n1\n", "DA-DR", "Germany", 51.00f, 10.00f},          // through PREFIX.ATL
-        {"W1AW\n1\n", "W0-WZ", "United States", 37.60f, -91.87f},
+        {"DL1ABC\n1\n", "DL", "Fed. Rep. of Germany", 51.00f, 10.00f},   // its own prefix first
+        {"W1AW\n1\n", "W1", "New England (Boston)", 42.36f, -71.06f},     // its call area
         {"FT/J\n1\n", "FT/J", "Juan de Nova & Europa", -17.05f, 42.72f},
     };
     for (const auto& c : cases) {

@@ -15,10 +15,10 @@ bool contains(const std::string& text, const std::string& piece) { return text.f
 TEST(ScenarioData, StationsByPrefixAndCountryReachThePathReport) {
     const auto dir = scenario::make_workdir("atlas-to-report");
     scenario::copy_shipped(dir, DATA);
-    // JA lists Japan first; DL1ABC is no SKYHOP.ATL prefix and comes from the PREFIX.ATL ranges;
+    // JA lists Japan first; DR1ABC has no SKYHOP.ATL prefix and comes from the PREFIX.ATL ranges
     // (after the empty line that ends the fruitless SKYHOP.ATL scan); "united" by country name lists the United States among others.
     const scenario::Run run = scenario::run_skyhop(
-        dir, "xx{F1}ja\n{SNAP ja}1\n{SNAP japan}{F1}DL1ABC\n{SNAP dl}1\n{SNAP germany}{F2}united\n{SNAP united}");
+        dir, "xx{F1}ja\n{SNAP ja}1\n{SNAP japan}{F1}DR1ABC\n{SNAP dl}1\n{SNAP germany}{F2}united\n{SNAP united}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(run.row("ja", 5), " 1 JA  Japan");
     EXPECT_TRUE(contains(run.row("japan", 1), " JA  Japan ")) << run.row("japan", 1);
