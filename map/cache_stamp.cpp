@@ -76,6 +76,9 @@ std::string cache_stamp_text(const CacheStamp& stamp) {
 }
 
 std::optional<CacheStamp> parse_cache_stamp(std::string_view text) {
+    // Every line ends with a line end, so a stamp cut short inside its last value (a sum that
+    // would read as a shorter number) is told from a whole one.
+    if (text.empty() || text.back() != '\n') return std::nullopt;
     std::map<std::string, std::string> items;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

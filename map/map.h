@@ -65,7 +65,7 @@ struct CacheStamp {
     FileSum world, west, east;         // WORLD.ALL, SKYHOP1.SCR, SKYHOP2.SCR
 };
 std::string cache_stamp_text(const CacheStamp& stamp);
-// Nothing when a line is missing or a value does not read.
+// Nothing when a line is missing, a value does not read or the last line has no line end.
 std::optional<CacheStamp> parse_cache_stamp(std::string_view text);
 
 // Why a cache may not be shown, or MATCH when it may. The first difference found is named.
