@@ -2,8 +2,12 @@
 // and its image cache, and the sea fills.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "shell/program_state.h"
@@ -36,3 +40,41 @@ using StrokeSink = std::function<void(int colour, const real* xs, const real* ys
 long trace_world_records(const ProgramState& state, const platform::RecordFile& file, const StrokeSink& sink);
 // One cache file into an image buffer; false (buffer untouched) when it cannot be used.
 bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image);
+
+// The map cache's files, in the current directory.
+inline constexpr const char* WORLD_FILE = "WORLD.ALL";
+inline constexpr const char* WEST_CACHE_FILE = "SKYHOP1.SCR";
+inline constexpr const char* EAST_CACHE_FILE = "SKYHOP2.SCR";
+inline constexpr const char* STAMP_FILE = "SKYHOP.STM";
+
+// The cache stamp, SKYHOP.STM: one key=value a line, written (to a temporary name, then renamed)
+// only after both cache files are whole. A file as the stamp records it: whether it could be read,
+// its length and its FNV-1a 64 sum.
+struct FileSum {
+    bool present = false;
+    std::uint64_t size = 0;
+    std::uint64_t fnv1a = 0;
+    bool operator==(const FileSum&) const = default;
+};
+FileSum file_sum_of(const std::vector<std::uint8_t>& bytes);
+FileSum file_sum_of_file(const std::string& name);   // not present when it cannot be read
+
+struct CacheStamp {
+    real home_lat = 0, home_lon = 0;   // east positive, exactly as the map was drawn for
+    std::string graphics_type;
+    FileSum world, west, east;         // WORLD.ALL, SKYHOP1.SCR, SKYHOP2.SCR
+};
+std::string cache_stamp_text(const CacheStamp& stamp);
+// Nothing when a line is missing, a value does not read or the last line has no line end.
+std::optional<CacheStamp> parse_cache_stamp(std::string_view text);
+
+// Why a cache may not be shown, or MATCH when it may. The first difference found is named.
+enum class StampVerdict { MATCH, NO_STAMP, OTHER_HOME, OTHER_GRAPHICS_TYPE, WORLD_CHANGED, WEST_CHANGED, EAST_CHANGED };
+// The rule, apart from the files: recorded is the stamp on disk (nothing when it is missing or
+// unreadable), current what the settings and files are now. A WORLD.ALL that cannot be read
+// (current.world not present) does not count against the cache.
+StampVerdict compare_cache_stamp(const std::optional<CacheStamp>& recorded, const CacheStamp& current);
+// The settings in force and the three files as they are on disk now.
+CacheStamp cache_stamp_now(const ProgramState& state);
+// SKYHOP.STM against cache_stamp_now.
+StampVerdict check_map_cache(const ProgramState& state);

@@ -23,8 +23,6 @@ constexpr real EDGE_POINT_DEG = 181;    // one degree past the edge, so the fram
 constexpr std::size_t CACHE_HEADER_BYTES = 7;
 constexpr std::size_t CACHE_DATA_BYTES = 65000;
 constexpr std::uint8_t FILE_MARKER = 0xFD;
-constexpr const char* WEST_CACHE = "SKYHOP1.SCR";
-constexpr const char* EAST_CACHE = "SKYHOP2.SCR";
 
 int16 word_at(const std::uint8_t* bytes) {
     return static_cast<int16>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
@@ -94,17 +92,36 @@ void report_cache_error(ProgramState& state, const std::string& error) {
     platform::print(text);
 }
 
-void save_cache(ProgramState& state) {
+// world is WORLD.ALL as this build read it.
+void save_cache(ProgramState& state, const FileSum& world) {
+    // The old stamp goes first: until the new one is written the pair on disk may be half old and
+    // half new (a run killed between the two renames), and nothing may vouch for it.
+    std::remove(STAMP_FILE);
+    const std::vector<std::uint8_t> west = cache_file_bytes(state.map_half_west);
+    const std::vector<std::uint8_t> east = cache_file_bytes(state.map_half_east);
     std::string error;
-    const bool ok = platform::write_binary(WEST_CACHE, cache_file_bytes(state.map_half_west), error) &&
-                    platform::write_binary(EAST_CACHE, cache_file_bytes(state.map_half_east), error);
+    const bool ok = platform::write_binary(WEST_CACHE_FILE, west, error) &&
+                    platform::write_binary(EAST_CACHE_FILE, east, error);
     state.map_cache_unsaved = !ok;
-    if (ok) return;
-    report_cache_error(state, error);
-    // Half a cache would pair a new half with an old one at the next start: drop both, so that
-    // start rebuilds the map instead.
-    std::remove(WEST_CACHE);
-    std::remove(EAST_CACHE);
+    if (!ok) {
+        report_cache_error(state, error);
+        // Half a cache would pair a new half with an old one at the next start: drop both, so that
+        // start rebuilds the map instead.
+        std::remove(WEST_CACHE_FILE);
+        std::remove(EAST_CACHE_FILE);
+        return;
+    }
+    CacheStamp stamp;
+    stamp.home_lat = state.home_lat;
+    stamp.home_lon = state.home_lon;
+    stamp.graphics_type = state.graphics_type;
+    stamp.world = world;
+    stamp.west = file_sum_of(west);
+    stamp.east = file_sum_of(east);
+    platform::SeqWriter file;
+    file.data = cache_stamp_text(stamp);
+    // Without a stamp the caches are whole but not trusted: the next start simply rebuilds them.
+    if (!platform::seq_save(file, STAMP_FILE, error)) report_cache_error(state, error);
 }
 
 // The map is rebuilt where a cache cannot be used, just as the option screen's rebuild does.
@@ -170,7 +187,7 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
 }
 
 void build_world_map(ProgramState& state) {
-    state.file_name = "WORLD.ALL";
+    state.file_name = WORLD_FILE;
     check_file(state);
     platform::RecordFile file;
     // An unreadable file after the check draws an empty map rather than ending the program.
@@ -190,7 +207,7 @@ void build_world_map(ProgramState& state) {
     // the 65,000 bytes of a cache file in every mode.
     platform::capture(-180, -90, 0, 89, state.map_half_west);
     platform::capture(0, -90, 179, 89, state.map_half_east);
-    save_cache(state);
+    save_cache(state, file_sum_of(file.data));
 
     // The sea-mask configuration: home on the equator at the date line, VGA. The caches are
     // already written, so they do not hold these fills.
@@ -224,12 +241,12 @@ void load_map_halves(ProgramState& state) {
         rebuild_instead(state);
         return;
     }
-    state.file_name = WEST_CACHE;
+    state.file_name = WEST_CACHE_FILE;
     check_file(state);
-    const bool west_ok = read_cache_file(WEST_CACHE, state.video_mode, state.map_half_west);
-    state.file_name = EAST_CACHE;
+    const bool west_ok = read_cache_file(WEST_CACHE_FILE, state.video_mode, state.map_half_west);
+    state.file_name = EAST_CACHE_FILE;
     check_file(state);
-    const bool east_ok = read_cache_file(EAST_CACHE, state.video_mode, state.map_half_east);
+    const bool east_ok = read_cache_file(EAST_CACHE_FILE, state.video_mode, state.map_half_east);
     // A damaged, short or foreign cache file is not put on the screen: the map is drawn afresh
     // and both files are written anew.
     if (!west_ok || !east_ok) rebuild_instead(state);

@@ -46,8 +46,8 @@ void show_credits(ProgramState&) {
 void probe_cache(ProgramState& state) {
     // A missing cache file is no error: it only asks for a rebuild. The second file is probed even
     // when the first is missing.
-    if (!platform::file_can_open("SKYHOP1.SCR")) state.map_rebuild_needed = true;
-    if (!platform::file_can_open("SKYHOP2.SCR")) state.map_rebuild_needed = true;
+    if (!platform::file_can_open(WEST_CACHE_FILE)) state.map_rebuild_needed = true;
+    if (!platform::file_can_open(EAST_CACHE_FILE)) state.map_rebuild_needed = true;
 }
 
 }  // namespace
@@ -66,6 +66,10 @@ void configuration_pass(ProgramState& state) {
     if (!(seconds >= 1)) seconds = 1;
     if (seconds > 86400) seconds = 86400;
     platform::set_timer(static_cast<int>(seconds), [&state] { timed_redraw(state); });
+    // Caches that their stamp does not vouch for are treated as missing: a run killed during the
+    // last rebuild (SKYHOP.DEF is already saved by then) or a hand-edited home would otherwise
+    // show the map of another home, or half of one. Checked here, once the settings are final.
+    if (!state.map_rebuild_needed && check_map_cache(state) != StampVerdict::MATCH) state.map_rebuild_needed = true;
     if (state.map_rebuild_needed) {
         set_map_frame(state);
         build_world_map(state);
