@@ -563,7 +563,7 @@ std::string predict_usage() {
            "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
            "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
-           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 2,\n"
+           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
            "../share/skyhop beside the program, then the installed data folder.\n"
@@ -720,7 +720,7 @@ int finish_output(std::ostream& out, std::ostream& err) {
 int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     ProgramState state;
     state.sunspot_number = 100;
-    state.method_code = 2;
+    state.method_code = 1;
     state.tx_power_w = 100;
     state.min_elevation = 3;
     state.band_count = 1;

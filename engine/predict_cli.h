@@ -34,7 +34,7 @@ struct PredictOptions {
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 2;
+    int16 method = 1;                  // MAXIMUF 3.0, the closer of the two models
     real power_w = 100;
     real min_elev = 3;                 // degrees, 0..60
     std::vector<BandSpec> bands;       // empty: the defaults file's, else one 14.2 MHz band

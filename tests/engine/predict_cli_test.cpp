@@ -286,10 +286,10 @@ TEST(PredictProgram, ErrorExits) {
     EXPECT_EQ(version.out, std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
 }
 
-// The reference moment with three bands under MAXIMUF (MUF 17.82): 7.1 MHz lies below 0.8 x LUF,
-// and 28.5 MHz, though its Prcv is 19 dB, above 1.2 x MUF: both closed.
-TEST(PredictProgram, OpenBands) {
-    const std::string bands = "--method 1 --band 7.1,10,H,0,10,H,0 --band 14.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 ";
+// The reference moment with three bands under the default model, MAXIMUF (MUF 17.82): 7.1 MHz
+// lies below 0.8 x LUF, and 28.5 MHz, though its Prcv is 19 dB, above 1.2 x MUF: both closed.
+TEST(PredictProgram, DefaultMethodAndOpenBands) {
+    const std::string bands = "--band 7.1,10,H,0,10,H,0 --band 14.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 ";
     const ProgramRun csv = run_program(BASE + "--local 14:00 --all-sea --format csv " + bands);
     ASSERT_EQ(csv.status, 0) << csv.err;
     const auto rows = lines(csv.out);
@@ -316,7 +316,7 @@ TEST(PredictProgram, JsonAndTableCarryThePath) {
     EXPECT_NE(json.out.find("\"long_path\": true"), std::string::npos);
     EXPECT_NE(json.out.find("\"range_km\": 34"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"prcv\": "), std::string::npos);
-    const ProgramRun table = run_program(BASE + "--utc 19:00 --all-sea");
+    const ProgramRun table = run_program(BASE + "--utc 19:00 --all-sea --method 2");
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("Range 5688 km"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("24.92"), std::string::npos) << table.out;
