@@ -33,7 +33,7 @@ struct ProgramRun {
 
 // Outside the build tree: a copy of the program placed there must not count as a build-tree one.
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_predict_files_" + std::to_string(getpid())) / name;
+    const fs::path dir = fs::temp_directory_path() / ("skyhop_predict_files_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

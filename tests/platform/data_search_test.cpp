@@ -20,7 +20,7 @@ using platform::DataPlaces;
 using Folders = std::vector<std::string>;
 
 fs::path scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_data_search_" + std::to_string(getpid())) / name;
+    const fs::path dir = fs::temp_directory_path() / ("skyhop_data_search_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
