@@ -3,10 +3,15 @@
 #include "engine/predict_cli.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "config/config.h"
@@ -14,6 +19,8 @@
 #include "geometry/great_circle.h"
 #include "map/sea_mask.h"
 #include "platform/console.h"
+#include "platform/data_search.h"
+#include "reports/reports.h"
 #include "shell/helpers.h"
 
 namespace {
@@ -22,10 +29,19 @@ namespace {
 constexpr real MAX_SSN = 300;
 constexpr real MAX_FLUX = 350;      // converts to a sunspot number of about 305
 constexpr real MAX_POWER_W = 10000;
-constexpr real MIN_ELEVATION_LOW = -10, MIN_ELEVATION_HIGH = 89;
+// The interactive program holds the minimum elevation to the same span: near 90 degrees every
+// hop shrinks to nothing and a path needs tens of thousands of them.
+constexpr real MIN_ELEVATION_LOW = 0, MIN_ELEVATION_HIGH = 60;
 constexpr real MAX_HEIGHT_M = 100;
 constexpr real MAX_GAIN_DBI = 100;
 constexpr real BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+
+// A SKYHOP.DEF is 23 short lines (under 2 KB); a megabyte is no settings file, and /dev/zero
+// named by mistake must not be read until memory runs out.
+constexpr std::size_t MAX_DEFAULTS_BYTES = 1 << 20;
+constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
+constexpr int DEFAULTS_LINES = 23;
+constexpr const char* SEA_MASK_NAME = "SEA-MAP.DAT";
 
 std::string lower(std::string_view text) {
     std::string t(text);
@@ -33,9 +49,33 @@ std::string lower(std::string_view text) {
     return t;
 }
 
-// A whole decimal number and nothing else: no blanks, no "nan" or "inf".
+// Plain decimal: an optional sign, digits with at most one decimal point (at least one digit), an
+// optional exponent. The C conversion alone would also take "0x28", "inf" and "nan".
+bool decimal_form(std::string_view t) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t mantissa_digits = digits();
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        mantissa_digits += digits();
+    }
+    if (mantissa_digits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == t.size();
+}
+
+// A whole decimal number and nothing else: no blanks, no hexadecimal, no "nan" or "inf".
 bool parse_number(std::string_view text, real& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    if (!decimal_form(text)) return false;
     const std::string t(text);
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
@@ -74,6 +114,12 @@ std::string number_text(real value) {
 }
 
 bool in_range(real value, real low, real high) { return value >= low && value <= high; }
+
+// February has 29 days: a date carries no year here, and a leap-year day must stay possible.
+bool date_exists(int month, int day) {
+    constexpr int DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1];
+}
 
 // One coordinate with an optional hemisphere letter: "40", "-75.5", "40N", "75w".
 bool parse_coordinate(std::string_view text, bool is_lat, real& value) {
@@ -158,17 +204,156 @@ bool parse_band(std::string_view text, BandSpec& band, std::string& why) {
 
 // ---- running ------------------------------------------------------------------------------------
 
+// One band's results at one moment. `open` is the signal table's listing rule: a script reading
+// a Prcv for a band above 1.2 x MUF (the engine still computes one) can tell it is no signal.
+struct BandResult {
+    BandEntry values;
+    bool open = false;
+};
+
 struct Row {
     real gmt = 0, local_time = 0, utc = 0;
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, elevation = 0;
-    std::vector<BandEntry> bands;
+    std::vector<BandResult> bands;
 };
 
-// Opening is not enough: a directory opens too, and only a read shows the file can serve.
-bool file_readable(const std::string& path) {
-    platform::SeqReader probe;
-    return platform::seq_open(probe, path);
+// The columns of a row and of each band, in order. The CSV header and the JSON keys are their
+// names; `whole` columns print as integers, the rest with 4 decimals.
+struct RowColumn {
+    const char* name;
+    bool whole;
+    real (*value)(const Row&);
+};
+struct BandColumn {
+    const char* name;
+    bool whole;
+    real (*value)(const BandResult&);
+};
+
+const RowColumn ROW_COLUMNS[] = {
+    {"gmt", false, [](const Row& r) { return r.gmt; }},
+    {"local_time", false, [](const Row& r) { return r.local_time; }},
+    {"utc", false, [](const Row& r) { return r.utc; }},
+    {"hops", true, [](const Row& r) { return static_cast<real>(r.hops); }},
+    {"muf", false, [](const Row& r) { return r.muf; }},
+    {"luf", false, [](const Row& r) { return r.luf; }},
+    {"e_cutoff", false, [](const Row& r) { return r.e_cutoff; }},
+    {"elevation", false, [](const Row& r) { return r.elevation; }},
+};
+const BandColumn BAND_COLUMNS[] = {
+    {"f", false, [](const BandResult& b) { return b.values.freq_mhz; }},
+    {"ltx", false, [](const BandResult& b) { return b.values.ltx; }},
+    {"lrx", false, [](const BandResult& b) { return b.values.lrx; }},
+    {"lref", false, [](const BandResult& b) { return b.values.lref; }},
+    {"labs", false, [](const BandResult& b) { return b.values.labs; }},
+    {"prcv", false, [](const BandResult& b) { return b.values.prcv; }},
+    {"open", true, [](const BandResult& b) { return b.open ? real(1) : real(0); }},
+};
+
+// ---- the files named or found ---------------------------------------------------------------------
+
+// Lines end as the defaults reader ends them: CR LF, a lone LF or a lone CR.
+std::vector<std::string> text_lines(const std::string& data) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool open_line = false;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open_line = false;
+            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open_line = true;
+        }
+    }
+    if (open_line) lines.push_back(line);
+    return lines;
+}
+
+// Whether one line holds exactly the items of `items` ('N' a finite number, 'T' a text) and
+// nothing after them, read with the console's item rules as the defaults reader reads them.
+bool line_holds(const std::string& line, std::string_view items, std::vector<real>& numbers) {
+    platform::SeqReader reader;
+    platform::seq_from_text(reader, line);
+    numbers.clear();
+    for (char kind : items) {
+        if (kind == 'N') {
+            real v = 0;
+            if (!platform::seq_read_number(reader, v) || !std::isfinite(v)) return false;
+            numbers.push_back(v);
+        } else {
+            std::string text;
+            // An empty text at the end of the line (an unused band's polarization) is a text.
+            if (!platform::seq_eof(reader) && !platform::seq_read_text(reader, text)) return false;
+        }
+    }
+    return platform::seq_eof(reader);
+}
+
+// The interactive reader makes the best of a damaged file; predictions for a script must not. A
+// defaults file is whole when it has its 23 lines, each with the items of the layout, and the
+// method is one the engine knows. Returns 0, or the first line at fault with why.
+int defaults_fault(const std::string& data, std::string& why) {
+    const std::vector<std::string> lines = text_lines(data);
+    std::vector<real> numbers;
+    for (int n = 1; n <= DEFAULTS_LINES; ++n) {
+        if (n > static_cast<int>(lines.size())) {
+            why = "the file ends before it (" + std::to_string(DEFAULTS_LINES) + " lines expected)";
+            return n;
+        }
+        const std::string& line = lines[static_cast<std::size_t>(n - 1)];
+        if (n == 1) continue;   // the graphics type: any text, and not used here
+        if (n == 2 && !line_holds(line, "NNNN", numbers)) {
+            why = "expected latitude, longitude, sunspot number and redraw minutes";
+            return n;
+        }
+        if (n > 2 && n < DEFAULTS_LINES && !line_holds(line, "NNTN", numbers)) {
+            why = "expected frequency, antenna height, polarization and gain";
+            return n;
+        }
+        if (n == DEFAULTS_LINES) {
+            if (!line_holds(line, "NNN", numbers)) {
+                why = "expected power, minimum elevation and method";
+                return n;
+            }
+            const real method = numbers[2];
+            if (method != 1 && method != 2 && method != -1 && method != -2) {
+                why = "method " + number_text(method) + " is none of 1, 2, -1, -2";
+                return n;
+            }
+        }
+    }
+    // Blanks, empty lines or a DOS end-of-file mark may follow; anything else is no defaults file.
+    for (std::size_t n = DEFAULTS_LINES; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        if (line[first] == 0x1A) break;
+        why = "text after the " + std::to_string(DEFAULTS_LINES) + " lines of the layout";
+        return static_cast<int>(n) + 1;
+    }
+    return 0;
+}
+
+// The lookup reads the mask itself and, on a damaged file, takes every bounce as land; a script's
+// prediction refuses the file instead. The rule is the lookup's: marker 0xFD, the length word
+// 9412 and that many bytes after the 7-byte header.
+bool sea_mask_sound(const std::string& bytes) {
+    constexpr std::size_t HEADER_BYTES = 7, DATA_BYTES = SEA_MASK_WORDS * 2;
+    if (bytes.size() < HEADER_BYTES + DATA_BYTES || static_cast<unsigned char>(bytes[0]) != 0xFD) return false;
+    const std::size_t length =
+        static_cast<unsigned char>(bytes[5]) | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[6])) << 8);
+    return length == DATA_BYTES;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
@@ -178,7 +363,7 @@ bool check_defaults(const ProgramState& s, std::string& why) {
     if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180)) why = "home position out of range";
     else if (!in_range(s.sunspot_number, sunspot_number_of(0), MAX_SSN)) why = "sunspot number outside -103.78..300";
     else if (!in_range(s.tx_power_w, 0, MAX_POWER_W)) why = "power outside 0..10000 W";
-    else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH)) why = "minimum elevation outside -10..89";
+    else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH)) why = "minimum elevation outside 0..60";
     for (int b = 1; why.empty() && b <= s.band_count; ++b) {
         const BandEntry& e = s.bands[b];
         if (!in_range(e.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ)) why = "band " + std::to_string(b) + " outside 1..100 MHz";
@@ -230,19 +415,27 @@ std::string position_text(real lat, real lon) {
     return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
 }
 
+std::string column_text(bool whole, real value) {
+    return whole ? std::to_string(std::lround(value)) : fixed4(value);
+}
+
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
-    out << "gmt,local_time,utc,hops,muf,luf,e_cutoff,elevation";
-    for (int i = 1; i <= band_count; ++i) {
-        out << ",f" << i << ",ltx" << i << ",lrx" << i << ",lref" << i << ",labs" << i << ",prcv" << i;
+    const char* sep = "";
+    for (const RowColumn& c : ROW_COLUMNS) {
+        out << sep << c.name;
+        sep = ",";
     }
+    for (int i = 1; i <= band_count; ++i)
+        for (const BandColumn& c : BAND_COLUMNS) out << ',' << c.name << i;
     out << '\n';
     for (const Row& r : rows) {
-        out << fixed4(r.gmt) << ',' << fixed4(r.local_time) << ',' << fixed4(r.utc) << ',' << r.hops << ','
-            << fixed4(r.muf) << ',' << fixed4(r.luf) << ',' << fixed4(r.e_cutoff) << ',' << fixed4(r.elevation);
-        for (const BandEntry& b : r.bands) {
-            out << ',' << fixed4(b.freq_mhz) << ',' << fixed4(b.ltx) << ',' << fixed4(b.lrx) << ','
-                << fixed4(b.lref) << ',' << fixed4(b.labs) << ',' << fixed4(b.prcv);
+        sep = "";
+        for (const RowColumn& c : ROW_COLUMNS) {
+            out << sep << column_text(c.whole, c.value(r));
+            sep = ",";
         }
+        for (const BandResult& b : r.bands)
+            for (const BandColumn& c : BAND_COLUMNS) out << ',' << column_text(c.whole, c.value(b));
         out << '\n';
     }
 }
@@ -270,15 +463,17 @@ void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& 
         << "},\n  \"rows\": [";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        out << (i ? ",\n    " : "\n    ") << "{\"gmt\": " << fixed4(r.gmt) << ", \"local_time\": " << fixed4(r.local_time)
-            << ", \"utc\": " << fixed4(r.utc) << ", \"hops\": " << r.hops << ", \"muf\": " << fixed4(r.muf)
-            << ", \"luf\": " << fixed4(r.luf) << ", \"e_cutoff\": " << fixed4(r.e_cutoff)
-            << ", \"elevation\": " << fixed4(r.elevation) << ", \"bands\": [";
+        out << (i ? ",\n    " : "\n    ") << '{';
+        for (const RowColumn& c : ROW_COLUMNS) out << '"' << c.name << "\": " << column_text(c.whole, c.value(r)) << ", ";
+        out << "\"bands\": [";
         for (std::size_t b = 0; b < r.bands.size(); ++b) {
-            const BandEntry& e = r.bands[b];
-            out << (b ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz) << ", \"ltx\": " << fixed4(e.ltx)
-                << ", \"lrx\": " << fixed4(e.lrx) << ", \"lref\": " << fixed4(e.lref) << ", \"labs\": " << fixed4(e.labs)
-                << ", \"prcv\": " << fixed4(e.prcv) << "}";
+            const char* sep = "";
+            out << (b ? ", " : "") << '{';
+            for (const BandColumn& c : BAND_COLUMNS) {
+                out << sep << '"' << c.name << "\": " << column_text(c.whole, c.value(r.bands[b]));
+                sep = ", ";
+            }
+            out << '}';
         }
         out << "]}";
     }
@@ -297,20 +492,31 @@ void print_table(std::ostream& out, const PredictOptions& o, const ProgramState&
     out << "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev";
     for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
     out << '\n';
+    // A closed band's Prcv carries a "*" in the column's last place; an open band's line ends
+    // without trailing blanks.
+    auto line_end = [&](std::string line) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << '\n';
+    };
     for (const Row& r : rows) {
-        out << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
-            << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
-            << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
-        for (const BandEntry& b : r.bands) out << fixed(b.prcv, 11, 1);
-        out << '\n';
+        std::ostringstream line;
+        line << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
+             << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
+             << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
+        for (const BandResult& b : r.bands) line << fixed(b.values.prcv, 10, 1) << (b.open ? ' ' : '*');
+        line_end(line.str());
     }
     if (s.band_count > 0) {
-        out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms.";
+        out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
+               "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
         if (rows.size() == 1) {
             out << "\n\n     MHz      Ltx     Lrx    Lref    Labs    Prcv\n";
-            for (const BandEntry& b : rows[0].bands) {
-                out << fixed(b.freq_mhz, 8, 2) << fixed(b.ltx, 9, 2) << fixed(b.lrx, 8, 2) << fixed(b.lref, 8, 2)
-                    << fixed(b.labs, 8, 2) << fixed(b.prcv, 8, 2) << '\n';
+            for (const BandResult& b : rows[0].bands) {
+                std::ostringstream line;
+                line << fixed(b.values.freq_mhz, 8, 2) << fixed(b.values.ltx, 9, 2) << fixed(b.values.lrx, 8, 2)
+                     << fixed(b.values.lref, 8, 2) << fixed(b.values.labs, 8, 2) << fixed(b.values.prcv, 8, 2)
+                     << (b.open ? "" : "*");
+                line_end(line.str());
             }
         } else {
             out << '\n';
@@ -352,16 +558,23 @@ std::string predict_usage() {
            "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
            "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
            "                      [--format table|csv|json]\n"
+           "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
            "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
            "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
-           "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev -10..89, bands 1..100 MHz\n"
-           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 2,\n"
-           "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n";
+           "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
+           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
+           "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
+           "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
+           "../share/skyhop beside the program, then the installed data folder.\n"
+           "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
-    bool time_given = false, sea_given = false, format_given = false;
+    bool time_given = false, sea_given = false;
+    // A second value for a one-value flag is refused rather than silently taking the last: a
+    // script that builds its command line from two sources must hear of the clash.
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string value;
@@ -388,8 +601,13 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         } else if (!takes_value && has_inline) {
             return fail("takes no value");
         }
+        // --band repeats by design; --local, --utc and the sea choices have their own messages.
+        const bool once = takes_value && flag != "--band" && flag != "--local" && flag != "--utc" && flag != "--sea-mask";
+        if (once && !given.insert(flag).second) return fail("given twice");
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
         } else if (flag == "--home") {
             std::string why;
             if (!parse_position(value, o.home_lat, o.home_lon, why)) return fail(why);
@@ -407,7 +625,8 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
                 !parse_whole(parts[1], day))
                 return fail("expected MM-DD, got \"" + value + "\"");
             if (month < 1 || month > 12) return fail("month " + std::to_string(month) + " outside 1..12");
-            if (day < 1 || day > 31) return fail("day " + std::to_string(day) + " outside 1..31");
+            if (!date_exists(month, day))
+                return fail("no day " + std::to_string(day) + " in month " + std::to_string(month));
             o.month = static_cast<int16>(month);
             o.day = static_cast<real>(day);
             o.date_set = true;
@@ -436,7 +655,7 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
             o.power_set = true;
         } else if (flag == "--min-elev") {
             if (!parse_number(value, o.min_elev) || !in_range(o.min_elev, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH))
-                return fail("minimum elevation must be -10 to 89 degrees");
+                return fail("minimum elevation must be 0 to 60 degrees");
             o.min_elev_set = true;
         } else if (flag == "--band") {
             if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return fail("at most 10 bands");
@@ -458,8 +677,6 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
                 o.sea_mode = flag == "--all-sea" ? SeaMode::ALL_SEA : SeaMode::ALL_LAND;
             }
         } else if (flag == "--format") {
-            if (format_given) return fail("given twice");
-            format_given = true;
             if (value == "table") o.format = OutputFormat::TABLE;
             else if (value == "csv") o.format = OutputFormat::CSV;
             else if (value == "json") o.format = OutputFormat::JSON;
@@ -469,7 +686,7 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
             return false;
         }
     }
-    if (o.help) return true;
+    if (o.help || o.version) return true;
     if (!o.home_set && o.defaults_file.empty()) {
         error = "--home: missing (or give --defaults FILE)";
         return false;
@@ -485,10 +702,25 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
     return true;
 }
 
+namespace {
+
+// The end of every run that printed: the stream is flushed and checked, so a full disk,
+// /dev/full or a closed standard output ends with status 1 and a message instead of a silent 0.
+int finish_output(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return 0;
+    const int cause = errno;
+    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
+        << '\n';
+    return 1;
+}
+
+}  // namespace
+
 int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     ProgramState state;
     state.sunspot_number = 100;
-    state.method_code = 2;
+    state.method_code = 1;
     state.tx_power_w = 100;
     state.min_elevation = 3;
     state.band_count = 1;
@@ -497,13 +729,23 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
 
     if (!o.defaults_file.empty()) {
-        if (!read_defaults_file(o.defaults_file, state)) {
-            err << "skyhop-predict: --defaults " << o.defaults_file << ": cannot be read\n";
+        const std::string& path = o.defaults_file;
+        std::string text, why;
+        // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
+        if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
+            err << "skyhop-predict: --defaults " << path << ": cannot be read: " << why << '\n';
             return 2;
         }
-        std::string why;
+        if (const int line = defaults_fault(text, why)) {
+            err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
+            return 2;
+        }
+        if (!read_defaults_file(path, state)) {
+            err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
+            return 2;
+        }
         if (!check_defaults(state, why)) {
-            err << "skyhop-predict: --defaults " << o.defaults_file << ": " << why << '\n';
+            err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
             return 2;
         }
     }
@@ -539,7 +781,34 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         e.dx_vertical = starts_with_v(e.dx_pol);
     }
 
-    std::string sea = "SEA-MAP.DAT";
+    // The sea mask: the one named, else the first found by the data search. Without one the
+    // answer would be land at every bounce, several dB off, so it is an error unless the caller
+    // chose an answer with --all-sea or --all-land.
+    std::string sea;
+    if (o.sea_mode == SeaMode::FILE || o.sea_mode == SeaMode::DEFAULT_FILE) {
+        std::string named = "--sea-mask ";
+        if (o.sea_mode == SeaMode::FILE) {
+            sea = o.sea_file;
+        } else {
+            const platform::DataSearch search = platform::find_data_file(SEA_MASK_NAME);
+            if (search.found.empty()) {
+                err << "skyhop-predict: " << SEA_MASK_NAME << " not found in " << joined(search.searched)
+                    << " (give --sea-mask FILE, --all-sea or --all-land)\n";
+                return 2;
+            }
+            sea = search.found;
+            named = "";
+        }
+        std::string bytes, why;
+        if (!platform::read_regular_file(sea, MAX_SEA_MASK_BYTES, bytes, why)) {
+            err << "skyhop-predict: " << named << sea << ": cannot be read: " << why << '\n';
+            return 2;
+        }
+        if (!sea_mask_sound(bytes)) {
+            err << "skyhop-predict: " << named << sea << ": damaged: not a sea mask image\n";
+            return 2;
+        }
+    }
     switch (o.sea_mode) {
     case SeaMode::ALL_SEA:
         set_sea_answer([](real, real) { return true; });
@@ -550,21 +819,10 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         sea = "all-land";
         break;
     case SeaMode::FILE:
-        if (!file_readable(o.sea_file)) {
-            err << "skyhop-predict: --sea-mask " << o.sea_file << ": cannot be read\n";
-            return 2;
-        }
-        sea = o.sea_file;
+    case SeaMode::DEFAULT_FILE:
         set_sea_answer(nullptr);
         set_sea_mask_file(sea);
         break;
-    case SeaMode::DEFAULT_FILE: {
-        const std::string installed = std::string(SKYHOP_DATA_INSTALL_DIR) + "/SEA-MAP.DAT";
-        if (!file_readable(sea) && file_readable(installed)) sea = installed;
-        set_sea_answer(nullptr);
-        set_sea_mask_file(sea);   // missing: the lookup says so once and takes land
-        break;
-    }
     }
 
     std::vector<Row> rows;
@@ -577,7 +835,8 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         r.gmt = gmt;
         r.local_time = local;
         r.elevation = state.elevation;
-        r.bands.assign(state.bands.begin() + 1, state.bands.begin() + 1 + state.band_count);
+        for (int b = 1; b <= state.band_count; ++b)
+            r.bands.push_back({state.bands[b], band_feasible(state.bands[b], r.muf, r.luf)});
         rows.push_back(r);
     };
     switch (o.time_mode) {
@@ -597,28 +856,40 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         }
         break;
     }
+    set_sea_answer(nullptr);
 
     GreatCirclePath path;
     great_circle_path(state, o.dx_lat, o.dx_lon, o.long_path, path);
+    errno = 0;   // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
     case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;
     case OutputFormat::JSON: print_json(out, o, state, path, sea, rows); break;
     case OutputFormat::TABLE: print_table(out, o, state, path, rows); break;
     }
-    set_sea_answer(nullptr);
-    return 0;
+    return finish_output(out, err);
 }
 
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    PredictOptions options;
-    std::string error;
-    if (!parse_predict_args(args, options, error)) {
-        err << "skyhop-predict: " << error << '\n';
-        return 2;
+    try {
+        PredictOptions options;
+        std::string error;
+        if (!parse_predict_args(args, options, error)) {
+            err << "skyhop-predict: " << error << '\n';
+            return 2;
+        }
+        if (options.help || options.version) {
+            errno = 0;
+            out << (options.help ? predict_usage() : std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
+            return finish_output(out, err);
+        }
+        return run_predict(options, out, err);
+    } catch (const std::bad_alloc&) {
+        set_sea_answer(nullptr);
+        err << "skyhop-predict: out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        set_sea_answer(nullptr);
+        err << "skyhop-predict: " << e.what() << '\n';
+        return 1;
     }
-    if (options.help) {
-        out << predict_usage();
-        return 0;
-    }
-    return run_predict(options, out, err);
 }

@@ -22,7 +22,7 @@ enum class SeaMode { DEFAULT_FILE, FILE, ALL_SEA, ALL_LAND };
 enum class OutputFormat { TABLE, CSV, JSON };
 
 struct PredictOptions {
-    bool help = false;
+    bool help = false, version = false;
     bool home_set = false, dx_set = false, date_set = false;
     real home_lat = 0, home_lon = 0;   // degrees, EAST positive
     real dx_lat = 0, dx_lon = 0;       // degrees, EAST positive
@@ -34,9 +34,9 @@ struct PredictOptions {
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 2;
+    int16 method = 1;                  // MAXIMUF 3.0, the closer of the two models
     real power_w = 100;
-    real min_elev = 3;
+    real min_elev = 3;                 // degrees, 0..60
     std::vector<BandSpec> bands;       // empty: the defaults file's, else one 14.2 MHz band
     std::string defaults_file;
     SeaMode sea_mode = SeaMode::DEFAULT_FILE;
@@ -52,7 +52,9 @@ bool parse_position(std::string_view text, real& lat, real& lon, std::string& er
 std::string predict_usage();
 
 // Reads the files the options name, runs the engine and prints the result on out. Returns the exit
-// status: 0, or 2 with one line on err and nothing on out.
+// status: 0; 2 (bad input: a file that cannot be read or is damaged, no sea mask found) with one
+// line on err and nothing on out; 1 when out could not be written, with one line on err.
 int run_predict(const PredictOptions& options, std::ostream& out, std::ostream& err);
-// The whole program: parse, then run (or print the usage).
+// The whole program: parse, then run (or print the usage or the version). No exception leaves it:
+// one line on err and status 1.
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,4 +1,5 @@
 // skyhop-predict: the propagation engine from the command line.
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,12 @@
 #include "engine/predict_cli.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return predict_main(args, std::cout, std::cerr);
+    // predict_main catches what the run throws; this catches the argument list itself failing.
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return predict_main(args, std::cout, std::cerr);
+    } catch (...) {
+        std::fputs("skyhop-predict: out of memory\n", stderr);
+        return 1;
+    }
 }

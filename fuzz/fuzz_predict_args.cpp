@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     for (const BandSpec& band : options.bands)
         if (!in(band.freq_mhz, 1, 100)) __builtin_trap();
-    if (options.help || !options.defaults_file.empty() || options.sea_mode == SeaMode::FILE) return 0;
+    if (options.help || options.version || !options.defaults_file.empty() || options.sea_mode == SeaMode::FILE)
+        return 0;
     // No file is read: the sea answer is forced so the run depends on the arguments alone.
     if (options.sea_mode == SeaMode::DEFAULT_FILE) options.sea_mode = SeaMode::ALL_LAND;
     std::ostringstream out, err;

@@ -26,6 +26,10 @@ std::string report_banner(const std::string& prefix, const std::string& name);
 // and the printer form of each hour of the 24-hour table (one line a band).
 void show_signal_table(ProgramState& state);
 void print_signal_table(const ProgramState& state);
+// The rule both listings apply to a band after a prediction: Prcv above -20 dB and the frequency
+// strictly between 0.8 x LUF and 1.2 x MUF (single-precision products). skyhop-predict marks the
+// bands it holds as open by it.
+bool band_feasible(const BandEntry& band, real muf, real luf);
 
 // One row of the printed MUF chart for GMT hour `hour`: the hour label at column 10, the F(90%) to
 // F(10%) bar and the MUF star, one column per MHz from column 20; nothing past column 128.

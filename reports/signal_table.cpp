@@ -24,18 +24,14 @@ Listing select_bands(const ProgramState& state, int limit) {
     real best_prcv = -1000;
     // The band table never holds more than its ten slots; a larger count would index past them.
     const int count = std::clamp<int>(state.band_count, 0, BAND_SLOTS);
-    // Single-precision products, as the comparisons were always made: a band exactly at 1.2 x MUF
-    // or at 0.8 x LUF is not feasible.
     const real upper = 1.2f * state.muf;
-    const real lower = 0.8f * state.luf;
     for (int b = count; b >= 1; --b) {
         const BandEntry& band = state.bands[b];
         if (band.freq_mhz < upper && band.prcv > best_prcv) {
             best_prcv = band.prcv;
             listing.best_band = b;
         }
-        const bool feasible = band.prcv > -20 && band.freq_mhz > lower && band.freq_mhz < upper;
-        if (static_cast<int>(listing.slots.size()) < limit && feasible) {
+        if (static_cast<int>(listing.slots.size()) < limit && band_feasible(band, state.muf, state.luf)) {
             listing.none_feasible = false;
             listing.slots.push_back(b);
         }
@@ -55,6 +51,14 @@ void print_band_line(const BandEntry& band) {
 }
 
 }  // namespace
+
+bool band_feasible(const BandEntry& band, real muf, real luf) {
+    // Single-precision products, as the comparisons were always made: a band exactly at 1.2 x MUF
+    // or at 0.8 x LUF is not feasible.
+    const real upper = 1.2f * muf;
+    const real lower = 0.8f * luf;
+    return band.prcv > -20 && band.freq_mhz > lower && band.freq_mhz < upper;
+}
 
 void show_signal_table(ProgramState& state) {
     platform::locate(5, 1);

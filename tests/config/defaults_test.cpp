@@ -181,7 +181,7 @@ TEST(DefaultsFile, ShippedFileHoldsTheExampleSettings) {
     EXPECT_FLOAT_EQ(s->redraw_minutes, 20);
     EXPECT_FLOAT_EQ(s->tx_power_w, 100);
     EXPECT_FLOAT_EQ(s->min_elevation, 3);
-    EXPECT_EQ(s->method_code, 2);
+    EXPECT_EQ(s->method_code, 1);   // MAXIMUF, the closer of the two models
     const float freqs[] = {3.6f, 7.1f, 10.12f, 14.2f, 18.1f, 21.2f, 24.9f, 28.5f};
     ASSERT_EQ(s->band_count, 8);
     for (int i = 1; i <= 8; ++i) {

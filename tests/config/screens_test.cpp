@@ -117,7 +117,7 @@ TEST_F(Screens, OptionScreenShowsTheSettings) {
     EXPECT_EQ(rows[5], "     4- Home Transmitter Power Output= 100 Watts");
     EXPECT_EQ(rows[6], "     5- Minimum Elevation Angle=  3.0 deg");
     EXPECT_EQ(rows[7], "     6- Graphics Mode VGA");
-    EXPECT_EQ(rows[8], "     7- Propagatation Method MiniMUF 3.5 using All Bounces");
+    EXPECT_EQ(rows[8], "     7- Propagatation Method MaxiMUF 3.0 using All Bounces");
     EXPECT_EQ(rows[9], "     8- View/Change Band or Antenna Data");
     EXPECT_EQ(rows[11], "   Enter (1-8) to change ... Anything else to accept");
     EXPECT_EQ(state->video_mode, 12) << "accepting sets up the graphics mode";

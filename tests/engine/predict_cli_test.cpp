@@ -70,6 +70,9 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {"--home 91,0 --dx 51.5,0 --date 06-15", "--home"},
         {BASE + "--date 00-10", "--date"},
         {BASE + "--date 12-32", "--date"},
+        {BASE + "--date 13-01", "--date"},
+        {BASE + "--date 02-30", "--date"},   // days that no month has
+        {BASE + "--date 04-31", "--date"},
         {BASE + "--date 6/15", "--date"},
         {BASE + "--local 25:00", "--local"},
         {BASE + "--local 14:00 --utc 19:00", "--utc"},
@@ -78,6 +81,19 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {BASE + "--method 3", "--method"},
         {BASE + "--power -1", "--power"},
         {BASE + "--min-elev 90", "--min-elev"},
+        {BASE + "--min-elev 60.01", "--min-elev"},   // the interactive program's span, 0..60
+        {BASE + "--min-elev -0.5", "--min-elev"},
+        {BASE + "--ssn 0x28", "--ssn"},              // hexadecimal 40: no decimal number
+        {BASE + "--power 1e", "--power"},
+        {BASE + "--power infinity", "--power"},
+        {BASE + "--flux .", "--flux"},
+        {"--home 0x28,0 --dx 51.5,0 --date 06-15", "--home"},
+        {BASE + "--dx 0x1p4,0", "--dx"},
+        {BASE + "--home 41,-75", "--home"},          // a repeat is refused, not the last taken
+        {BASE + "--ssn 100 --ssn 50", "--ssn"},
+        {BASE + "--date=06-16", "--date"},
+        {BASE + "--format csv --format json", "--format"},
+        {BASE + "--defaults a --defaults b", "--defaults"},
         {BASE + "--band 0.5,10,H,0,10,H,0", "--band"},
         {BASE + "--band 101,10,H,0,10,H,0", "--band"},
         {BASE + "--band 14.2,10,X,0,10,H,0", "--band"},
@@ -107,7 +123,7 @@ TEST(PredictArgs, GoodCommandLine) {
     PredictOptions o;
     std::string error;
     ASSERT_TRUE(parse_predict_args(words(BASE + "--long --utc 07:30 --flux 150 --method=-1 --power 400 "
-                                              "--min-elev -5 --band 7.1,12.5,V,2,8,h,-1 --sea-mask m.dat --format json"),
+                                              "--min-elev 60 --band 7.1,12.5,V,2,8,h,-1 --sea-mask m.dat --format json"),
                                    o, error)) << error;
     EXPECT_TRUE(o.long_path);
     EXPECT_EQ(o.time_mode, TimeMode::UTC);
@@ -125,6 +141,33 @@ TEST(PredictArgs, GoodCommandLine) {
     // The defaults file may stand in for the home position.
     PredictOptions d;
     EXPECT_TRUE(parse_predict_args(words("--defaults SKYHOP.DEF --dx 0,0 --date 1-1"), d, error)) << error;
+    PredictOptions v;
+    EXPECT_TRUE(parse_predict_args(words("--version"), v, error)) << error;
+    EXPECT_TRUE(v.version);
+}
+
+TEST(PredictArgs, DecimalNumbersAndEveryDayOfTheYear) {
+    struct Case { std::string args; real ssn, min_elev; int month, day; };
+    const Case cases[] = {
+        {"--ssn 1e2 --min-elev 0", 100, 0, 6, 15},
+        {"--ssn +50 --min-elev 60", 50, 60, 6, 15},
+        {"--ssn .5 --min-elev 2.", 0.5f, 2, 6, 15},
+        {"--ssn 25E-1 --min-elev 3", 2.5f, 3, 6, 15},
+        {"--ssn 10 --date 02-29", 10, 3, 2, 29},   // no year is given: a leap day stays possible
+        {"--ssn 10 --date 12-31", 10, 3, 12, 31},
+        {"--ssn 10 --date 4-30", 10, 3, 4, 30},
+    };
+    for (const Case& c : cases) {
+        const bool own_date = c.args.find("--date") != std::string::npos;
+        PredictOptions o;
+        std::string error;
+        ASSERT_TRUE(parse_predict_args(words("--home 40,-75 --dx 51.5,0 " + (own_date ? "" : std::string("--date 06-15 ")) + c.args),
+                                       o, error)) << c.args << ": " << error;
+        EXPECT_FLOAT_EQ(o.ssn, c.ssn) << c.args;
+        EXPECT_FLOAT_EQ(o.min_elev, c.min_elev) << c.args;
+        EXPECT_EQ(o.month, c.month) << c.args;
+        EXPECT_EQ(o.day, c.day) << c.args;
+    }
 }
 
 // ---- the program itself -------------------------------------------------------------------------
@@ -182,10 +225,11 @@ TEST(PredictProgram, ReferenceRowAsCsv) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rows = lines(run.out);
     ASSERT_EQ(rows.size(), 2u) << run.out;
-    EXPECT_EQ(rows[0], "gmt,local_time,utc,hops,muf,luf,e_cutoff,elevation,f1,ltx1,lrx1,lref1,labs1,prcv1");
+    EXPECT_EQ(rows[0], "gmt,local_time,utc,hops,muf,luf,e_cutoff,elevation,f1,ltx1,lrx1,lref1,labs1,prcv1,open1");
     EXPECT_EQ(rows[1].rfind("19.0000,14.0000,19.0000,2,", 0), 0u) << rows[1];
     struct Value { const char* name; double expected; };
-    for (const Value v : {Value{"muf", 24.92}, Value{"luf", 16.06}, Value{"e_cutoff", 10.46}, Value{"elevation", 6.11}, Value{"f1", 14.2}}) {
+    for (const Value v : {Value{"muf", 24.92}, Value{"luf", 16.06}, Value{"e_cutoff", 10.46}, Value{"elevation", 6.11}, Value{"f1", 14.2},
+                          Value{"open1", 1}}) {
         EXPECT_NEAR(column(rows[0], rows[1], v.name), v.expected, 0.005) << v.name;
     }
 }
@@ -237,6 +281,33 @@ TEST(PredictProgram, ErrorExits) {
     const ProgramRun help = run_program("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: skyhop-predict", 0), 0u);
+    const ProgramRun version = run_program("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
+}
+
+// The reference moment with three bands under the default model, MAXIMUF (MUF 17.82): 7.1 MHz
+// lies below 0.8 x LUF, and 28.5 MHz, though its Prcv is 19 dB, above 1.2 x MUF: both closed.
+TEST(PredictProgram, DefaultMethodAndOpenBands) {
+    const std::string bands = "--band 7.1,10,H,0,10,H,0 --band 14.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 ";
+    const ProgramRun csv = run_program(BASE + "--local 14:00 --all-sea --format csv " + bands);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto rows = lines(csv.out);
+    ASSERT_EQ(rows.size(), 2u) << csv.out;
+    EXPECT_NE(rows[0].find(",prcv1,open1,f2,"), std::string::npos) << "open{i} closes each band's group: " << rows[0];
+    struct Value { const char* name; double expected; };
+    const Value values[] = {{"muf", 17.82}, {"luf", 16.06}, {"open1", 0}, {"open2", 1}, {"prcv3", 19.10}, {"open3", 0}};
+    for (const Value& v : values) EXPECT_NEAR(column(rows[0], rows[1], v.name), v.expected, 0.005) << v.name;
+
+    const ProgramRun json = run_program(BASE + "--local 14:00 --all-sea --format json " + bands);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"method\": 1,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"prcv\": 19.1023, \"open\": 0}"), std::string::npos) << json.out;
+
+    const ProgramRun table = run_program(BASE + "--local 14:00 --all-sea " + bands);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("MAXIMUF 3.0, all hops"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("  6.11     -62.9*      -3.5       19.1*\n"), std::string::npos) << table.out;
 }
 
 TEST(PredictProgram, JsonAndTableCarryThePath) {
@@ -245,7 +316,7 @@ TEST(PredictProgram, JsonAndTableCarryThePath) {
     EXPECT_NE(json.out.find("\"long_path\": true"), std::string::npos);
     EXPECT_NE(json.out.find("\"range_km\": 34"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"prcv\": "), std::string::npos);
-    const ProgramRun table = run_program(BASE + "--utc 19:00 --all-sea");
+    const ProgramRun table = run_program(BASE + "--utc 19:00 --all-sea --method 2");
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("Range 5688 km"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("24.92"), std::string::npos) << table.out;

@@ -35,6 +35,20 @@ void copy_shipped(const fs::path& dir, const std::vector<std::string>& names) {
                       fs::copy_options::overwrite_existing);
 }
 
+void copy_shipped_defaults(const fs::path& dir, int method) {
+    std::string text = read_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / "SKYHOP.DEF");
+    // Line 23 ends "..., <sign position><digit> " and CR LF; the method is its last item.
+    const std::size_t line_end = text.rfind("\r\n");
+    const std::size_t digit = text.find_last_of("0123456789", line_end);
+    if (line_end == std::string::npos || digit == std::string::npos || digit == 0) {
+        write_file(dir / "SKYHOP.DEF", text);   // not the layout: the test will say so
+        return;
+    }
+    const std::size_t sign = digit - 1;
+    text.replace(sign, 2, std::string(method < 0 ? "-" : " ") + static_cast<char>('0' + std::abs(method) % 10));
+    write_file(dir / "SKYHOP.DEF", text);
+}
+
 void copy_fixture(const fs::path& dir, const std::string& fixture, const std::string& as) {
     fs::copy_file(fs::path(SKYHOP_SOURCE_DIR) / "tests" / "fixtures" / fixture, dir / as,
                   fs::copy_options::overwrite_existing);

@@ -22,6 +22,9 @@ struct Run {
 // A scratch directory holding the data files: the shipped ones, or small fixtures.
 std::filesystem::path make_workdir(const std::string& test_name);
 void copy_shipped(const std::filesystem::path& dir, const std::vector<std::string>& names);
+// The shipped SKYHOP.DEF with the method item of its last line set to `method` (1, 2, -1, -2):
+// expected screens and printer files made with one model stay valid whatever the shipped default.
+void copy_shipped_defaults(const std::filesystem::path& dir, int method);
 void copy_fixture(const std::filesystem::path& dir, const std::string& fixture, const std::string& as);
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::string read_file(const std::filesystem::path& path);

@@ -8,7 +8,9 @@ namespace {
 
 TEST(Scenario, PathReportOnScreenAndPrinted24HourReport) {
     const auto dir = scenario::make_workdir("report-london");
-    scenario::copy_shipped(dir, {"SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"});
+    // The screen rows and the printed report below are those of MINIMUF (method 2).
+    scenario::copy_shipped(dir, {"SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"});
+    scenario::copy_shipped_defaults(dir, 2);
     const scenario::Run run = scenario::run_skyhop(
         dir, "xx{F3}51.5\n0\n{SNAP screen}{F8}{F3}51.5\n0\n{SNAP printed}", "06-15-2026 14:00:00");
     ASSERT_EQ(run.status, 0) << run.stderr_text;

@@ -1,0 +1,136 @@
+// The data-file search and the guarded whole-file read. The search order lets a program installed
+// under any prefix, or run from its build tree, find its data from whatever folder it is started in.
+#include "platform/data_search.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+bool inside(const fs::path& path, const fs::path& folder) {
+    const fs::path rel = path.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+std::string text_of_env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+DataPlaces this_process_places() {
+    DataPlaces places;
+    places.xdg_data_home = text_of_env("XDG_DATA_HOME");
+    places.home = text_of_env("HOME");
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) places.executable = exe.string();
+#ifdef SKYHOP_BUILD_DIR
+    // The build folder may be reached through a symlink; the executable's path never is.
+    const fs::path build = fs::weakly_canonical(SKYHOP_BUILD_DIR, ec);
+    places.build_dir = ec ? std::string(SKYHOP_BUILD_DIR) : build.string();
+#endif
+#ifdef SKYHOP_SOURCE_DATA_DIR
+    places.source_data_dir = SKYHOP_SOURCE_DATA_DIR;
+#endif
+#ifdef SKYHOP_DATA_INSTALL_DIR
+    places.install_data_dir = SKYHOP_DATA_INSTALL_DIR;
+#endif
+    return places;
+}
+
+std::vector<std::string> data_folders(const DataPlaces& places) {
+    std::vector<std::string> folders;
+    auto add = [&](const fs::path& folder) {
+        const std::string text = folder.lexically_normal().string();
+        for (const std::string& known : folders)
+            if (fs::path(known).lexically_normal().string() == text) return;
+        folders.push_back(text);
+    };
+    folders.push_back(".");
+    // A relative $XDG_DATA_HOME is to be ignored (the base-directory rule), as the working-folder
+    // set-up of the interactive program ignores it.
+    if (!places.xdg_data_home.empty() && fs::path(places.xdg_data_home).is_absolute())
+        add(fs::path(places.xdg_data_home) / "skyhop");
+    else if (!places.home.empty())
+        add(fs::path(places.home) / ".local" / "share" / "skyhop");
+    if (!places.executable.empty()) add(fs::path(places.executable).parent_path().parent_path() / "share" / "skyhop");
+    // Only a program still in its build tree reads the source tree: an installed copy must not
+    // pick up a developer's checkout that happens to exist at the same path.
+    if (!places.source_data_dir.empty() && !places.build_dir.empty() && !places.executable.empty() &&
+        inside(fs::path(places.executable).lexically_normal(), fs::path(places.build_dir).lexically_normal()))
+        add(places.source_data_dir);
+    if (!places.install_data_dir.empty()) add(places.install_data_dir);
+    return folders;
+}
+
+DataSearch find_data_file(const std::string& name, const std::vector<std::string>& folders) {
+    DataSearch search;
+    for (const std::string& folder : folders) {
+        search.searched.push_back(folder);
+        const std::string path = folder == "." ? name : (fs::path(folder) / name).string();
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            search.found = path;
+            return search;
+        }
+    }
+    return search;
+}
+
+DataSearch find_data_file(const std::string& name) { return find_data_file(name, data_folders(this_process_places())); }
+
+bool read_regular_file(const std::string& path, std::size_t max_bytes, std::string& data, std::string& why) {
+    data.clear();
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ok = false;
+    } else if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        why = "larger than " + std::to_string(max_bytes) + " bytes";
+        ok = false;
+    }
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (data.size() + static_cast<std::size_t>(n) > max_bytes) {
+            // Grown since the size was taken: still refused, and never read past the limit.
+            why = "larger than " + std::to_string(max_bytes) + " bytes";
+            ok = false;
+        } else {
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) data.clear();
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Where a program finds its shipped data files (SEA-MAP.DAT, SKYHOP.ATL, PREFIX.ATL, ...) when it
+// is started outside the folder that holds them, and reading such a file only when it is a plain
+// file of a sane size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the folder list depends on, gathered once from the process (this_process_places) or given
+// by a test.
+struct DataPlaces {
+    std::string xdg_data_home;    // $XDG_DATA_HOME; used only when absolute
+    std::string home;             // $HOME
+    std::string executable;       // the running program's own path, symlinks resolved
+    std::string build_dir;        // the build tree the program was built in
+    std::string source_data_dir;  // the source tree's data/, for a program run from its build tree
+    std::string install_data_dir; // the configured prefix's share/skyhop
+};
+DataPlaces this_process_places();
+
+// The folders to search, in order: the current folder ("."), $XDG_DATA_HOME/skyhop (else
+// ~/.local/share/skyhop, which ./run seeds), bin/../share/skyhop beside the executable, the source
+// tree's data/ when the executable lies in its build tree, and the configured install folder.
+// Each folder appears once.
+std::vector<std::string> data_folders(const DataPlaces& places);
+
+struct DataSearch {
+    std::string found;                  // the path to open; empty when no folder holds the file
+    std::vector<std::string> searched;  // the folders looked in, in order
+};
+// The first folder holding `name` as a regular file (a directory or FIFO of that name is passed
+// over). A file in the current folder is found as `name` itself.
+DataSearch find_data_file(const std::string& name, const std::vector<std::string>& folders);
+DataSearch find_data_file(const std::string& name);   // over this process's folders
+
+// Reads a regular file whole when it holds at most max_bytes. False, with why ("not a regular
+// file", "larger than 1048576 bytes", the system's reason), for anything else: a FIFO is opened
+// without blocking and refused, a device such as /dev/zero is never read.
+bool read_regular_file(const std::string& path, std::size_t max_bytes, std::string& data, std::string& why);
+
+}  // namespace platform
