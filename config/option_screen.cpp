@@ -46,6 +46,15 @@ void show_screen(ProgramState& state) {
     platform::print_line("     8- View/Change Band or Antenna Data");
     platform::print_line();
     platform::print("   Enter (1-8) to change ... Anything else to accept");
+    if (!state.defaults_notice.empty()) {
+        // On the free row next to the bottom, clear of the choices' prompts below the screen; the
+        // cursor goes back to the end of the key line, where the choice is read.
+        const int row = platform::cursor_row();
+        const int col = platform::cursor_col();
+        platform::locate(platform::text_rows() - 1, 1);
+        platform::print(state.defaults_notice.substr(0, 79));
+        platform::locate(row, col);
+    }
 }
 
 void choose_graphics_type(ProgramState& state) {

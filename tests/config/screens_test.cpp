@@ -405,6 +405,43 @@ TEST_F(Screens, TableIsLeftByAnyNumberOutsideOneToTen) {
     }
 }
 
+TEST_F(Screens, TableAndDefaultsReaderKeepTheSameFrequencies) {
+    // The edges of 1 to 100 MHz: what the table keeps is saved and comes back at the next start.
+    for (const char* entry : {"1", "100", "0.99", "100.01", "1.01"}) {
+        five_bands(*state);
+        run(std::string("5\n1") + entry + "\nx\n", edit_band_table);
+        std::ofstream("SKYHOP.DEF", std::ios::binary | std::ios::trunc) << defaults_text(*state);
+        auto reread = std::make_unique<ProgramState>();
+        ASSERT_EQ(read_defaults("SKYHOP.DEF", *reread).first_bad_line, 0) << entry;
+        ASSERT_EQ(reread->band_count, state->band_count) << entry;
+        for (int i = 1; i <= state->band_count; ++i)
+            EXPECT_EQ(reread->bands[i].freq_mhz, state->bands[i].freq_mhz) << entry << " slot " << i;
+    }
+}
+
+TEST_F(Screens, UnreadableDefaultsFileKeepsTheSettingsInForce) {
+    // F7 reads the file again: once it has become unreadable, what the operator set stays.
+    load_defaults(*state);
+    state->sunspot_number = 15;
+    fs::remove("SKYHOP.DEF");
+    fs::create_directory("SKYHOP.DEF");
+    load_defaults(*state);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 15);
+    EXPECT_TRUE(state->defaults_keep_file);
+    EXPECT_EQ(state->defaults_notice, "SKYHOP.DEF could not be read, so it will not be saved over");
+    run(" ", [](ProgramState& s) { EXPECT_FALSE(save_defaults(s)); });
+    EXPECT_TRUE(fs::is_directory("SKYHOP.DEF"));
+    fs::remove("SKYHOP.DEF");
+    // At the first load of a run there is nothing in force: the start values stand in.
+    fs::create_directory("SKYHOP.DEF");
+    auto fresh = std::make_unique<ProgramState>();
+    load_defaults(*fresh);
+    EXPECT_FLOAT_EQ(fresh->sunspot_number, 100);
+    EXPECT_EQ(fresh->band_count, 8);
+    EXPECT_EQ(fresh->method_code, 1);
+    fs::remove("SKYHOP.DEF");
+}
+
 TEST_F(Screens, OptionEightReachesTheTable) {
     run("85\n10\nx\n{SNAP back}x", run_option_screen);
     EXPECT_EQ(state->band_count, 7);
