@@ -127,7 +127,9 @@ TEST_F(Screens, SunspotEntryTakesNegativeValuesAsSolarFlux) {
     struct Case { const char* entry; float ssn; const char* shown; };
     const Case cases[] = {
         {"-70", 7.01f, "  7"}, {"-100", 46.65f, " 47"}, {"-150", 104.96f, "105"},
-        {"-200", 156.54f, "157"}, {"0", -103.78f, "%-104"}, {"75", 75, " 75"},
+        {"-200", 156.54f, "157"}, {"75", 75, " 75"},
+        // A sunspot number of 0 is a real value at solar minimum; only a negative entry is a flux.
+        {"0", 0, "  0"}, {"", 0, "  0"}, {"-0", 0, "  0"}, {"-0.01", -103.76f, "%-104"},
     };
     for (const auto& c : cases) {
         run(std::string("1") + c.entry + "\n{SNAP flux}x", run_option_screen);
