@@ -198,10 +198,37 @@ TEST_F(Screens, RedrawIntervalOutsideTheTimerRangeIsAskedAgain) {
     EXPECT_FLOAT_EQ(state->redraw_minutes, 0.01f) << "0.6 s rounds to a whole second";
 }
 
-TEST_F(Screens, PowerAndElevationAreTakenAsTyped) {
-    run("41500\n5-2.5\nx", run_option_screen);
+TEST_F(Screens, SunspotEntryThatOverflowsIsAskedAgain) {
+    // -1e20 as a flux gives an infinite sunspot number, which would reach SKYHOP.DEF.
+    run("1-1e20\n-1e14\n{SNAP overflow}-1e12\nx", run_option_screen);
+    EXPECT_TRUE(std::isfinite(state->sunspot_number));
+    EXPECT_GT(state->sunspot_number, 4e30f);
+    const auto rows = snapshot_rows("overflow");
+    EXPECT_TRUE(has_row(rows, "That Solar Flux is too Large to Convert")) << rows_of(rows);
+    auto reread = std::make_unique<ProgramState>();
+    EXPECT_EQ(read_defaults("SKYHOP.DEF", *reread).first_bad_line, 0) << "the saved file reads whole";
+    EXPECT_FLOAT_EQ(reread->sunspot_number, state->sunspot_number);
+    EXPECT_EQ(reread->band_count, 8);
+}
+
+TEST_F(Screens, PowerIsTakenAsTypedAndElevationOnlyFromZeroToSixty) {
+    run("41500\n5-2.5\n60.01\n89.99\n{SNAP elevation}60\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->tx_power_w, 1500);
-    EXPECT_FLOAT_EQ(state->min_elevation, -2.5f);
+    EXPECT_FLOAT_EQ(state->min_elevation, 60);
+    const auto rows = snapshot_rows("elevation");
+    EXPECT_TRUE(has_row(rows, "The Angle Must be 0 .. 60 Degrees")) << rows_of(rows);
+    run("50\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->min_elevation, 0);
+}
+
+TEST_F(Screens, HomeLatitudeOffTheGlobeIsAskedAgain) {
+    run("291\n-1e9\n1e20\n-90.01\n{SNAP lat}-90\n10\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, -90);
+    EXPECT_FLOAT_EQ(state->home_lon, -10);
+    const auto rows = snapshot_rows("lat");
+    EXPECT_TRUE(has_row(rows, "The Latitude Must be -90 .. 90 Degrees")) << rows_of(rows);
+    run("290\n0\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, 90);
 }
 
 TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {

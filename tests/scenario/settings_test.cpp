@@ -1,5 +1,6 @@
-// The whole program on damaged settings: a hand-edited SKYHOP.DEF gone wrong keeps what reads and
-// is kept as SKYHOP.DEF.bad, and a directory of that name is never saved over.
+// The whole program on damaged or odd settings and typed entries: a hand-edited SKYHOP.DEF gone
+// wrong keeps what reads and is kept as SKYHOP.DEF.bad, a directory of that name is never saved
+// over, and F3 takes only latitudes on the globe.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,6 +119,17 @@ TEST(ScenarioSettings, DirectoryNamedSkyhopDefGivesStartValuesAndIsNotReplaced) 
     EXPECT_TRUE(fs::is_directory(dir / "SKYHOP.DEF"));
     EXPECT_TRUE(fs::is_empty(dir / "SKYHOP.DEF"));
     EXPECT_FALSE(run.exists("SKYHOP.DEF.bad"));
+}
+
+TEST(ScenarioSettings, DxLatitudeOffTheGlobeIsAskedAgain) {
+    const auto dir = scenario::make_workdir("dx-latitude");
+    scenario::copy_shipped(dir, DATA);
+    const scenario::Run run =
+        scenario::run_skyhop(dir, "x{SNAP options}x{F3}91\n-1e9\n{SNAP again}1e20\n-90\n20\n{SNAP pos}");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(run.row("again", 5), "Latitude -90 to 90") << run.snapshot("again");
+    EXPECT_EQ(run.row("again", 6), "Enter DX Lat(+N/-S)");
+    EXPECT_TRUE(contains(run.row("pos", 1), "Lat= -90 .. Long=  20")) << run.row("pos", 1);
 }
 
 }  // namespace
