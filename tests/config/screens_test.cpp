@@ -487,7 +487,11 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
     struct Case { const char* keys; int month; float day, hours; const char* d, *h, *m; };
     const Case cases[] = {
         {"12-25\n14:30\n", 11, 25, 14.5f, "25", "14", "30"},
-        {"1-15\n7:30\n", 0, 5, 7.0f, "05", "07", "00"},   // two-digit fields are needed
+        {"1-15\n7:30\n", 0, 15, 7.5f, "15", "07", "30"},   // fields, not columns
+        {"6-15\n9:45\n", 5, 15, 9.75f, "15", "09", "45"},
+        {"6-5\n1:30\n", 5, 5, 1.5f, "05", "01", "30"},
+        {"02-29\n00:00\n", 1, 29, 0, "29", "00", "00"},   // the year is not asked: Feb 29 is a date
+        {" 12-01 \n 0:07 \n", 11, 1, 7 / 60.0f, "01", "00", "07"},
         {"03-01\n23:59\n", 2, 1, 23.9833f, "01", "23", "59"},
         {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},   // empty date: today
         {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},     // empty time: now, seconds dropped
@@ -506,15 +510,44 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
 
 TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
     // 12.5 less one rounds to the index 12, past December, so it is refused like 13.
-    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
+    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n",
+        select_date_time);
     EXPECT_EQ(state->date_text, "12-31");
     EXPECT_EQ(state->time_text, "23:00");
-    run("abc\n{SNAP date}06-01\n\n", select_date_time);
+    // Other forms: three-digit fields, a year, decimals, one-digit minutes, other separators.
+    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n",
+        select_date_time);
+    EXPECT_EQ(state->date_text, "06-15");
+    EXPECT_EQ(state->time_text, "23:59");
+    derive_date_time(*state);
+    EXPECT_EQ(state->hour_text + ":" + state->minute_text, "23:59");
+    run("abc\n{SNAP date}02-30\n{SNAP nodate}06-01\n7:7\n{SNAP time}24:00\n{SNAP notime}\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-01");
-    const auto rows = snapshot_rows("date");
-    ASSERT_GE(rows.size(), 6u);
-    EXPECT_EQ(rows[4], "Month 1-12, Day 1-31");
-    EXPECT_EQ(rows[5], "Date (MM-DD) ?");
+    const struct { const char* snap; const char* message; const char* prompt; } shown[] = {
+        {"date", "Date as MM-DD or M-D", "Date (MM-DD) ?"},
+        {"nodate", "No Such Date", "Date (MM-DD) ?"},
+        {"time", "Time as HH:MM or H:MM", "Time (HH:MM) ?"},
+        {"notime", "Hours 0-23, Minutes 0-59", "Time (HH:MM) ?"},
+    };
+    for (const auto& c : shown) {
+        const auto rows = snapshot_rows(c.snap);
+        ASSERT_GE(rows.size(), 6u) << c.snap;
+        EXPECT_EQ(rows[4], c.message) << c.snap;
+        // Only the panel's 24 columns are cleared; a long entry typed before may show beyond them.
+        EXPECT_EQ(rows[5].substr(0, 14), c.prompt) << c.snap;
+    }
+}
+
+TEST_F(Screens, EveryTypedTimeShowsAsTyped) {
+    // The status line and the printed date line show the minutes derived back from the hours.
+    for (int h = 0; h < 24; ++h) {
+        for (int m = 0; m < 60; ++m) {
+            state->date_text = "06-15";
+            state->time_text = two_digit_text(static_cast<real>(h)) + ":" + two_digit_text(static_cast<real>(m));
+            derive_date_time(*state);
+            ASSERT_EQ(state->hour_text + ":" + state->minute_text, state->time_text);
+        }
+    }
 }
 
 TEST_F(Screens, RealTimeFollowsTheClock) {

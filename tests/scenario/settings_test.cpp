@@ -1,6 +1,6 @@
 // The whole program on damaged or odd settings and typed entries: a hand-edited SKYHOP.DEF gone
 // wrong keeps what reads and is kept as SKYHOP.DEF.bad, a directory of that name is never saved
-// over, and F3 takes only latitudes on the globe.
+// over, and the F3 and F4 entries take only positions and moments that exist.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,6 +130,26 @@ TEST(ScenarioSettings, DxLatitudeOffTheGlobeIsAskedAgain) {
     EXPECT_EQ(run.row("again", 5), "Latitude -90 to 90") << run.snapshot("again");
     EXPECT_EQ(run.row("again", 6), "Enter DX Lat(+N/-S)");
     EXPECT_TRUE(contains(run.row("pos", 1), "Lat= -90 .. Long=  20")) << run.row("pos", 1);
+}
+
+TEST(ScenarioSettings, TypedDateAndTimeAreReadByTheirFields) {
+    struct Case { const char* keys; const char* shown; };
+    const Case cases[] = {
+        {"6-15\n9:45\n", "15 Jun  09:45 Local"},
+        {"12-1\n1:30\n", "01 Dec  01:30 Local"},
+        {"02-30\n02-29\n23:59.99\n23:59\n", "29 Feb  23:59 Local"},
+    };
+    const auto dir = scenario::make_workdir("typed-date");
+    scenario::copy_shipped(dir, DATA);
+    std::string keys = "x{SNAP options}x";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        keys += std::string("{F4}") + cases[i].keys + "{SNAP at" + std::to_string(i) + "}";
+    const scenario::Run run = scenario::run_skyhop(dir, keys);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string status = run.row("at" + std::to_string(i), 3);
+        EXPECT_TRUE(contains(status, cases[i].shown)) << cases[i].keys << ": " << status;
+    }
 }
 
 }  // namespace
