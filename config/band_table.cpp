@@ -113,9 +113,11 @@ void compact_band_table(ProgramState& state) {
         for (int j = i; j <= BAND_SLOTS; ++j)
             if (bands[j].freq_mhz < bands[i].freq_mhz) exchange_slots(bands[i], bands[j]);
     state.band_count = 0;
+    // The slots kept are those the defaults reader keeps too (1 MHz among them), so a band seen
+    // in the table is never lost at the next start. An emptied slot keeps its antenna values.
     for (int i = 1; i <= BAND_SLOTS; ++i) {
-        if (bands[i].freq_mhz > 100) {
-            bands[i].freq_mhz = 0;  // an emptied slot keeps its antenna values
+        if (!band_frequency_kept(bands[i].freq_mhz)) {
+            bands[i].freq_mhz = 0;
         } else {
             ++state.band_count;
         }

@@ -6,15 +6,27 @@
 
 #include "shell/program_state.h"
 
-// Tolerant reader of the 23-line defaults format: a short file or an item that does not parse keeps
-// what was read so far and the previous values for the rest. False only when the file cannot be
-// read at all. Used by load_defaults and by skyhop-predict --defaults.
-bool read_defaults_file(const std::string& path, ProgramState& state);
-// The 23 lines with CR LF ends, in the console's number form and print zones.
+// What one read of a defaults file found.
+struct DefaultsRead {
+    bool opened = false;      // false: the file could not be read at all, and nothing was changed
+    int first_bad_line = 0;   // the first line missing, extra or with an item that did not read; 0: whole
+    std::string bytes;        // the file as read, for the copy kept of a damaged file
+};
+// Reader of the 23-line defaults format, line by line: every item that reads is kept, every item
+// that does not (and every item of a line whose items cannot be told apart) gets its start value.
+// Used by load_defaults and by skyhop-predict --defaults.
+DefaultsRead read_defaults(const std::string& path, ProgramState& state);
+bool read_defaults_file(const std::string& path, ProgramState& state);   // read_defaults(..).opened
+// The built-in start values of every setting: the example settings shipped with the program.
+void set_start_settings(ProgramState& state);
 std::string defaults_text(const ProgramState& state);
 
-void load_defaults(ProgramState& state);   // check_file, then read SKYHOP.DEF
-bool save_defaults(ProgramState& state);   // check_file, then temporary file renamed over it
+// check_file, then read SKYHOP.DEF; a damaged file is first kept as SKYHOP.DEF.bad, and
+// defaults_notice says so for the option screen.
+void load_defaults(ProgramState& state);
+// check_file, then a temporary file renamed over SKYHOP.DEF; false (after a message and a key)
+// when it was not written, also when defaults_keep_file holds the old file.
+bool save_defaults(ProgramState& state);
 void run_option_screen(ProgramState& state);
 void edit_band_table(ProgramState& state);
 
@@ -34,7 +46,14 @@ std::string method_text(int16 method_code);
 // A typed longitude (option 2's home, F3's DX): west positive in, east positive out, to 0.1 degree
 // within +-180.
 real longitude_of_entry(real west_entry);
-// Sorts the used slots by rising frequency, empties those outside 1 .. 100 MHz, recounts.
+// The ranges the option screens, F3 and the defaults reader share. A launch angle below 0 points
+// into the ground; above 60 degrees the hops grow so short that every path has thousands (at 89.99,
+// 32 767 on every path, and one printed report of about 1 GB).
+constexpr real MIN_ELEVATION_LOW_DEG = 0;
+constexpr real MIN_ELEVATION_HIGH_DEG = 60;
+bool latitude_ok(real lat_deg);           // -90 .. 90
+bool band_frequency_kept(real freq_mhz);  // 1 .. 100 MHz: the table keeps the slot
+// Sorts the used slots by rising frequency, empties those band_frequency_kept refuses, recounts.
 void compact_band_table(ProgramState& state);
 // The console's numeric conversion of a text from character `start` (0-based): leading blanks,
 // then digits and one decimal point; no digits give 0.

@@ -1,4 +1,5 @@
-// Loading and saving SKYHOP.DEF in the current directory, each after the shell's file check.
+// Loading and saving SKYHOP.DEF in the current directory, each after the shell's file check. A
+// file that does not read whole is kept as SKYHOP.DEF.bad before anything is saved over it.
 #include <string>
 
 #include "config/config.h"
@@ -7,14 +8,37 @@
 
 namespace {
 const char* const DEFAULTS_FILE = "SKYHOP.DEF";
-}
+const char* const DAMAGED_COPY = "SKYHOP.DEF.bad";
+}  // namespace
 
 void load_defaults(ProgramState& state) {
     state.file_name = DEFAULTS_FILE;
     check_file(state);
-    // The file can still vanish between the check and the read; the settings then stay as they
-    // were, which the option screen shows and the next save writes out whole.
-    read_defaults_file(DEFAULTS_FILE, state);
+    state.defaults_notice.clear();
+    state.defaults_keep_file = false;
+    DefaultsRead read = read_defaults(DEFAULTS_FILE, state);
+    if (!read.opened) {
+        // It opens but cannot be read (a directory of that name, a read error), or it vanished
+        // since the check. Nothing of it can be kept, so the save must not replace it. At the
+        // first load the settings take their start values; later the settings in force stay.
+        if (!state.defaults_loaded) set_start_settings(state);
+        state.defaults_notice = "SKYHOP.DEF could not be read, so it will not be saved over";
+        state.defaults_keep_file = true;
+    } else if (read.first_bad_line > 0) {
+        // The save writes only what read; the damaged file is kept whole beside it first, so a
+        // hand edit gone wrong can be mended from it.
+        platform::SeqWriter copy;
+        copy.data = std::move(read.bytes);
+        std::string error;
+        const std::string line = "SKYHOP.DEF line " + std::to_string(read.first_bad_line) + " was bad";
+        if (platform::seq_save(copy, DAMAGED_COPY, error)) {
+            state.defaults_notice = line + ": kept as " + DAMAGED_COPY;
+        } else {
+            state.defaults_notice = line + "; no copy could be kept, so it will not be saved over";
+            state.defaults_keep_file = true;
+        }
+    }
+    state.defaults_loaded = true;
     normalise_graphics_type(state);
 }
 
@@ -27,14 +51,22 @@ bool save_defaults(ProgramState& state) {
         BandEntry& b = state.bands[i];
         if (b.freq_mhz > 0) b.wavelength_m = 300.0f / b.freq_mhz;
     }
-    platform::SeqWriter file;
-    file.data = defaults_text(state);
     std::string error;
-    // Written to a temporary name and renamed over the old file, so a full disk or a read-only
-    // directory never leaves a half-written SKYHOP.DEF behind.
-    if (platform::seq_save(file, DEFAULTS_FILE, error)) return true;
+    if (state.defaults_keep_file) {
+        error = state.defaults_notice;
+    } else {
+        platform::SeqWriter file;
+        file.data = defaults_text(state);
+        // Written to a temporary name and renamed over the old file, so a full disk or a read-only
+        // directory never leaves a half-written SKYHOP.DEF behind.
+        if (platform::seq_save(file, DEFAULTS_FILE, error)) {
+            state.defaults_notice.clear();   // the file reads whole now
+            return true;
+        }
+        error = "SKYHOP.DEF could not be Written: " + error;
+    }
     platform::print_line();
-    platform::print_line(std::string("SKYHOP.DEF could not be Written: ") + error);
+    platform::print_line(error);
     platform::print_line("The Settings Stay in Force for This Run; the Old File is Kept");
     platform::print_line("      Press any Key to Continue");
     platform::wait_key();

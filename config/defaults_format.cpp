@@ -1,6 +1,8 @@
 // The SKYHOP.DEF layout: a tolerant reader and the exact 23-line writer. Nothing here touches the
 // screen, so skyhop-predict --defaults shares the reader with the interactive program.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,66 +13,180 @@
 namespace {
 
 constexpr int DEFAULTS_LINES = 23;
+constexpr char DOS_EOF = 0x1A;
+
+// The built-in start values. An item of SKYHOP.DEF that does not read gets its start value, so a
+// damaged item costs that item alone and never becomes a 0 that the next save writes over a good
+// value. They are the example settings shipped with the program; the method is the answer the
+// option screen offers first (1*, all hops).
+const char* const START_GRAPHICS_TYPE = "VGA";
+constexpr real START_HOME_LAT = 40;
+constexpr real START_HOME_LON = -75;   // east positive: 75 W
+constexpr real START_SUNSPOT_NUMBER = 100;
+constexpr real START_REDRAW_MINUTES = 20;
+constexpr real START_TX_POWER_W = 100;
+constexpr real START_MIN_ELEVATION = 3;
+constexpr int16 START_METHOD_CODE = 1;
+constexpr real START_BAND_MHZ[] = {3.6f, 7.1f, 10.12f, 14.2f, 18.1f, 21.2f, 24.9f, 28.5f};
+constexpr real START_HEIGHT_M = 10;
+const char* const START_POL = "Hor";
+constexpr real START_GAIN_DBI = 2.1f;
+
+void set_start_antennas(BandEntry& b) {
+    b.home_height_m = b.dx_height_m = START_HEIGHT_M;
+    b.home_pol = b.dx_pol = START_POL;
+    b.home_gain_dbi = b.dx_gain_dbi = START_GAIN_DBI;
+}
+
+void set_start_bands(ProgramState& state) {
+    constexpr int count = static_cast<int>(std::size(START_BAND_MHZ));
+    for (int i = 1; i <= BAND_SLOTS; ++i) {
+        BandEntry& b = state.bands[i];
+        b = BandEntry{};
+        if (i > count) continue;
+        b.freq_mhz = START_BAND_MHZ[i - 1];
+        set_start_antennas(b);
+        b.wavelength_m = 300.0f / b.freq_mhz;
+    }
+    state.band_count = static_cast<int16>(count);
+}
+
+struct FileLines {
+    std::vector<std::string> lines;   // at most 23
+    bool more = false;                // something other than blanks and line ends after line 23
+};
 
 // Lines end at CR LF as the program writes them; a lone LF or CR from an edited file ends a line
-// too. Only the first 23 lines matter, so a long file costs nothing past them.
-std::vector<std::string> split_lines(const std::string& data) {
-    std::vector<std::string> lines;
+// too, and a DOS editor's end-of-file mark ends the file. Only the first 23 lines are kept; past
+// them the file is only looked at for anything that the save would lose.
+FileLines split_lines(const std::string& data) {
+    FileLines out;
+    const std::size_t end = std::min(data.find(DOS_EOF), data.size());
     std::string line;
-    for (std::size_t i = 0; i < data.size() && lines.size() < DEFAULTS_LINES; ++i) {
+    std::size_t i = 0;
+    for (; i < end && out.lines.size() < DEFAULTS_LINES; ++i) {
         const char c = data[i];
         if (c == '\r' || c == '\n') {
-            lines.push_back(line);
+            out.lines.push_back(line);
             line.clear();
-            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < end && data[i + 1] == '\n') ++i;
         } else {
             line += c;
         }
     }
-    if (!line.empty() && lines.size() < DEFAULTS_LINES) lines.push_back(line);
-    return lines;
+    if (!line.empty() && out.lines.size() < DEFAULTS_LINES) out.lines.push_back(line);
+    for (; i < end && !out.more; ++i) {
+        const char c = data[i];
+        out.more = c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    }
+    return out;
 }
 
-// Reads the items of one line at a time. Once an item is missing or does not parse, every later
-// read fails too: the values read so far stay, the previous values stand for the rest.
-struct LineItems {
-    explicit LineItems(const std::vector<std::string>& all_lines) : lines(all_lines) {}
-    const std::vector<std::string>& lines;
-    std::size_t next_line = 0;
-    platform::SeqReader reader;
-    bool failed = false;
+enum class Kind { Number, Text };
 
-    bool begin_line() {
-        if (failed || next_line >= lines.size()) return fail();
-        platform::seq_from_text(reader, lines[next_line++]);
-        return true;
+struct Item {
+    bool ok = false;   // read, and its place on the line is certain
+    real number = 0;
+    std::string text;
+};
+
+bool is_control(char c) { return (static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127; }
+
+// Reads the items of one line by the sequential rules (a number ends at a blank, a comma or the
+// line end, a text at a comma or the line end). False when the line is not as the program writes
+// it: an item missing, not reading, or more items after the last one. Then only the items before
+// the first fault are certain, unless the count still comes out right (a damaged number in its
+// place, a stray comma, a stray quote), when every item that read keeps its place.
+bool read_items(const std::string& line, const std::vector<Kind>& kinds, std::vector<Item>& items) {
+    platform::SeqReader r;
+    platform::seq_from_text(r, line);
+    items.assign(kinds.size(), Item{});
+    std::size_t first_fault = kinds.size();
+    bool whole = true;
+    bool count_right = true;
+    auto fault = [&](std::size_t k) {
+        whole = false;
+        if (k < first_fault) first_fault = k;
+    };
+    auto skip_blanks = [&r] {
+        while (r.pos < r.data.size() && (r.data[r.pos] == ' ' || r.data[r.pos] == '\t')) ++r.pos;
+    };
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        Item& item = items[k];
+        if (kinds[k] == Kind::Number) {
+            // No number item of the layout is empty: an empty one is a stray comma.
+            skip_blanks();
+            while (r.pos < r.data.size() && r.data[r.pos] == ',') {
+                fault(k);
+                ++r.pos;
+                skip_blanks();
+            }
+            if (platform::seq_eof(r)) {
+                count_right = false;
+                break;
+            }
+            real v = 0;
+            // An overflowing number ("1e39") is no number: every value the file gives is finite.
+            item.ok = platform::seq_read_number(r, v) && std::isfinite(v);
+            if (item.ok) item.number = v; else fault(k);
+        } else {
+            if (platform::seq_eof(r)) {
+                count_right = false;
+                break;
+            }
+            skip_blanks();
+            // An opening quote with no closing one is a stray quote, not the start of a quoted text.
+            if (r.data[r.pos] == '"' && r.data.find('"', r.pos + 1) == std::string::npos) {
+                fault(k);
+                ++r.pos;
+            }
+            std::string t;
+            platform::seq_read_text(r, t);
+            // Control characters (a damaged or binary file) would upset the screen and the layout
+            // of the file when it is written back, and a quote cannot be written back at all:
+            // they are dropped and the line counts as damaged. Blanks before a comma come from
+            // hand editing and are no part of the text.
+            std::string clean;
+            for (char c : t) {
+                if (c == '"' || is_control(c)) {
+                    whole = false;
+                    if (c == '"') continue;
+                }
+                if (!is_control(c)) clean += c == '\t' ? ' ' : c;
+            }
+            while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+            item.text = clean;
+            item.ok = true;
+        }
     }
-    bool number(real& value) {
-        if (failed) return false;
-        real v = 0;
-        // An overflowing entry ("1e999") is no number: every value the file gives stays finite.
-        if (!platform::seq_read_number(reader, v) || !std::isfinite(v)) return fail();
-        value = v;
-        return true;
+    if (!platform::seq_eof(r)) count_right = false;   // more items than the line has
+    if (!count_right) {
+        whole = false;
+        for (std::size_t k = first_fault; k < items.size(); ++k) items[k].ok = false;
     }
-    bool text(std::string& value) {
-        if (failed) return false;
-        std::string t;
-        // An empty item at the end of a line is an empty text, as an empty first line is.
-        if (!platform::seq_eof(reader) && !platform::seq_read_text(reader, t)) return fail();
-        // Control characters (a damaged or binary file) would upset the screen and the layout of
-        // the file when it is written back; they are dropped. Blanks before a comma come from
-        // hand editing and are no part of the text.
-        std::string clean;
-        for (char c : t)
-            if (static_cast<unsigned char>(c) >= 32 && c != 127) clean += c;
-        while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-        value = clean;
-        return true;
+    return whole;
+}
+
+// Line by line over the 23 lines; remembers the first line that was not whole.
+struct LineReader {
+    const FileLines& file;
+    int first_bad_line = 0;
+
+    std::vector<Item> line(int number, const std::vector<Kind>& kinds) {
+        std::vector<Item> items(kinds.size());
+        const auto index = static_cast<std::size_t>(number - 1);
+        const bool whole = index < file.lines.size() && read_items(file.lines[index], kinds, items);
+        if (!whole) bad(number);
+        return items;
     }
-    bool fail() {
-        failed = true;
-        return false;
+    void bad(int number) {
+        if (first_bad_line == 0 || number < first_bad_line) first_bad_line = number;
+    }
+    // An item that read but whose value the program cannot use counts as not read.
+    real number(int line_number, const Item& item, real start, bool usable = true) {
+        if (item.ok && usable) return item.number;
+        bad(line_number);
+        return start;
     }
 };
 
@@ -87,6 +203,10 @@ std::string file_text(const std::string& text) {
     if (out.find(',') != std::string::npos) out = '"' + out + '"';
     return out;
 }
+
+// A value the file could not give back: an infinite or undefined number is never written (the
+// reader would refuse it); the item's start value stands in, so the file always reads whole.
+real finite_or(real value, real start) { return std::isfinite(value) ? value : start; }
 
 void write_band_line(platform::SeqWriter& w, real freq, real height, const std::string& pol,
                      real gain) {
@@ -129,89 +249,136 @@ void normalise_graphics_type(ProgramState& state) {
     state.graphics_type = "VGA";
 }
 
-bool read_defaults_file(const std::string& path, ProgramState& state) {
+bool latitude_ok(real lat_deg) { return lat_deg >= -90 && lat_deg <= 90; }
+
+bool band_frequency_kept(real freq_mhz) { return freq_mhz >= 1 && freq_mhz <= 100; }
+
+void set_start_settings(ProgramState& state) {
+    state.graphics_type = START_GRAPHICS_TYPE;
+    state.home_lat = START_HOME_LAT;
+    state.home_lon = START_HOME_LON;
+    state.sunspot_number = START_SUNSPOT_NUMBER;
+    state.redraw_minutes = START_REDRAW_MINUTES;
+    set_start_bands(state);
+    state.tx_power_w = START_TX_POWER_W;
+    state.min_elevation = START_MIN_ELEVATION;
+    state.method_code = START_METHOD_CODE;
+}
+
+DefaultsRead read_defaults(const std::string& path, ProgramState& state) {
+    DefaultsRead result;
     platform::SeqReader file;
-    if (!platform::seq_open(file, path)) return false;
-    const std::vector<std::string> lines = split_lines(file.data);
-    LineItems in(lines);
+    if (!platform::seq_open(file, path)) return result;
+    result.opened = true;
+    const FileLines lines = split_lines(file.data);
+    LineReader in{lines};
+    using K = Kind;
 
-    if (in.begin_line()) in.text(state.graphics_type);
-
-    if (in.begin_line()) {
-        in.number(state.home_lat) && in.number(state.home_lon) && in.number(state.sunspot_number);
-        real minutes = state.redraw_minutes;
-        // An interval the timer cannot hold keeps the previous one; the items after it still count.
-        if (in.number(minutes) && redraw_interval_ok(minutes)) state.redraw_minutes = minutes;
+    {
+        const auto items = in.line(1, {K::Text});
+        state.graphics_type = items[0].text;
+        normalise_graphics_type(state);
+        // A name that fits no adapter shows as VGA, and the line counts as damaged.
+        std::string name = items[0].text;
+        upper_case(name);
+        if (name != state.graphics_type) in.bad(1);
     }
 
-    // Each slot record is two lines; records of 1 MHz or less are skipped and later ones move up.
-    // A record cut short is dropped whole. The table is replaced once one record has been read.
+    {
+        const auto items = in.line(2, {K::Number, K::Number, K::Number, K::Number});
+        state.home_lat = in.number(2, items[0], START_HOME_LAT, latitude_ok(items[0].number));
+        state.home_lon = in.number(2, items[1], START_HOME_LON);
+        state.sunspot_number = in.number(2, items[2], START_SUNSPOT_NUMBER);
+        // An interval the timer cannot hold is no interval.
+        state.redraw_minutes =
+            in.number(2, items[3], START_REDRAW_MINUTES, redraw_interval_ok(items[3].number));
+    }
+
+    // Each slot record is two lines. A record whose frequency does not read is left out, as is one
+    // whose frequency the band table would not keep; later ones move up. The antenna items of a
+    // kept record that do not read get the start antennas. When no record reads at all the table
+    // is the start table.
     std::array<BandEntry, BAND_SLOTS + 1> bands = state.bands;
     int used = 0;
     int records_read = 0;
+    const std::vector<Kind> band_line = {K::Number, K::Number, K::Text, K::Number};
     for (int record = 1; record <= BAND_SLOTS; ++record) {
-        BandEntry e;
-        real repeated_freq = 0;
-        if (!(in.begin_line() && in.number(e.freq_mhz) && in.number(e.home_height_m) &&
-              in.text(e.home_pol) && in.number(e.home_gain_dbi) && in.begin_line() &&
-              in.number(repeated_freq) && in.number(e.dx_height_m) && in.text(e.dx_pol) &&
-              in.number(e.dx_gain_dbi)))
-            break;
+        const int home_line = 3 + 2 * (record - 1);
+        const auto home = in.line(home_line, band_line);
+        const auto dx = in.line(home_line + 1, band_line);   // its repeated frequency is not used
+        if (!home[0].ok) continue;
         ++records_read;
-        if (e.freq_mhz > 1) {
-            BandEntry& slot = bands[++used];
-            slot.freq_mhz = e.freq_mhz;
-            slot.home_height_m = e.home_height_m;
-            slot.home_pol = e.home_pol;
-            slot.home_gain_dbi = e.home_gain_dbi;
-            slot.dx_height_m = e.dx_height_m;
-            slot.dx_pol = e.dx_pol;
-            slot.dx_gain_dbi = e.dx_gain_dbi;
-        }
+        if (!band_frequency_kept(home[0].number)) continue;
+        BandEntry& slot = bands[++used];
+        slot.freq_mhz = home[0].number;
+        slot.home_height_m = in.number(home_line, home[1], START_HEIGHT_M);
+        slot.home_pol = home[2].ok ? home[2].text : START_POL;
+        slot.home_gain_dbi = in.number(home_line, home[3], START_GAIN_DBI);
+        slot.dx_height_m = in.number(home_line + 1, dx[1], START_HEIGHT_M);
+        slot.dx_pol = dx[2].ok ? dx[2].text : START_POL;
+        slot.dx_gain_dbi = in.number(home_line + 1, dx[3], START_GAIN_DBI);
     }
     if (records_read > 0) {
         state.bands = bands;
         state.band_count = static_cast<int16>(used);
         for (int i = 1; i <= used; ++i) state.bands[i].wavelength_m = 300.0f / state.bands[i].freq_mhz;
+    } else {
+        set_start_bands(state);
     }
 
-    if (in.begin_line()) {
-        real method = 0;
-        if (in.number(state.tx_power_w) && in.number(state.min_elevation) && in.number(method)) {
-            const long code = round_half_even(method);
-            if (code >= -32767 && code <= 32767) state.method_code = static_cast<int16>(code);
+    {
+        const auto items = in.line(23, {K::Number, K::Number, K::Number});
+        state.tx_power_w = in.number(23, items[0], START_TX_POWER_W);
+        // Held to the range the option screen takes; the value itself did read.
+        real elevation = in.number(23, items[1], START_MIN_ELEVATION);
+        if (elevation < MIN_ELEVATION_LOW_DEG) elevation = MIN_ELEVATION_LOW_DEG;
+        if (elevation > MIN_ELEVATION_HIGH_DEG) elevation = MIN_ELEVATION_HIGH_DEG;
+        state.min_elevation = elevation;
+        const long code = round_half_even(items[2].number);
+        if (items[2].ok && code >= -32767 && code <= 32767) {
+            state.method_code = static_cast<int16>(code);
+        } else {
+            state.method_code = START_METHOD_CODE;
+            in.bad(23);
         }
     }
 
-    normalise_graphics_type(state);
-    return true;
+    if (lines.more) in.bad(DEFAULTS_LINES + 1);
+    result.first_bad_line = in.first_bad_line;
+    result.bytes = std::move(file.data);
+    return result;
 }
+
+bool read_defaults_file(const std::string& path, ProgramState& state) { return read_defaults(path, state).opened; }
 
 std::string defaults_text(const ProgramState& state) {
     platform::SeqWriter w;
     platform::seq_write_text(w, state.graphics_type);
     platform::seq_end_line(w);
 
-    platform::seq_write_number(w, state.home_lat);
+    platform::seq_write_number(w, finite_or(state.home_lat, START_HOME_LAT));
     platform::seq_next_zone(w);
-    platform::seq_write_number(w, state.home_lon);
+    platform::seq_write_number(w, finite_or(state.home_lon, START_HOME_LON));
     platform::seq_next_zone(w);
-    platform::seq_write_number(w, state.sunspot_number);
+    platform::seq_write_number(w, finite_or(state.sunspot_number, START_SUNSPOT_NUMBER));
     platform::seq_next_zone(w);
-    platform::seq_write_number(w, state.redraw_minutes);
+    platform::seq_write_number(w, finite_or(state.redraw_minutes, START_REDRAW_MINUTES));
     platform::seq_end_line(w);
 
     // All ten slots are written, the unused ones too, so the file always has its 23 lines.
     for (int i = 1; i <= BAND_SLOTS; ++i) {
         const BandEntry& b = state.bands[i];
-        write_band_line(w, b.freq_mhz, b.home_height_m, b.home_pol, b.home_gain_dbi);
-        write_band_line(w, b.freq_mhz, b.dx_height_m, b.dx_pol, b.dx_gain_dbi);
+        const real freq = finite_or(b.freq_mhz, 0);
+        write_band_line(w, freq, finite_or(b.home_height_m, START_HEIGHT_M), b.home_pol,
+                        finite_or(b.home_gain_dbi, START_GAIN_DBI));
+        write_band_line(w, freq, finite_or(b.dx_height_m, START_HEIGHT_M), b.dx_pol,
+                        finite_or(b.dx_gain_dbi, START_GAIN_DBI));
     }
 
-    platform::seq_write_number(w, state.tx_power_w);
+    platform::seq_write_number(w, finite_or(state.tx_power_w, START_TX_POWER_W));
     platform::seq_write_text(w, ",");
     platform::seq_next_zone(w);
-    platform::seq_write_number(w, state.min_elevation);
+    platform::seq_write_number(w, finite_or(state.min_elevation, START_MIN_ELEVATION));
     platform::seq_next_zone(w);
     platform::seq_write_text(w, ",");
     platform::seq_next_zone(w);

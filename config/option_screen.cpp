@@ -23,6 +23,16 @@ void set_if_fits(real& target, double entry) {
     if (fits_real(entry)) target = static_cast<real>(entry);
 }
 
+// Asks until the entry fits a float and `usable` takes it; every refusal prints `refusal` first.
+template <typename Usable>
+real ask_until(const char* prompt, Usable usable, const char* refusal) {
+    for (;;) {
+        const double entry = platform::input_number(prompt);
+        if (fits_real(entry) && usable(static_cast<real>(entry))) return static_cast<real>(entry);
+        platform::print_line(refusal);
+    }
+}
+
 // A whole number as the console's integer entry takes it: rounded, halves to even.
 long whole_number(double entry) { return round_half_even(entry); }
 
@@ -46,6 +56,15 @@ void show_screen(ProgramState& state) {
     platform::print_line("     8- View/Change Band or Antenna Data");
     platform::print_line();
     platform::print("   Enter (1-8) to change ... Anything else to accept");
+    if (!state.defaults_notice.empty()) {
+        // On the free row next to the bottom, clear of the choices' prompts below the screen; the
+        // cursor goes back to the end of the key line, where the choice is read.
+        const int row = platform::cursor_row();
+        const int col = platform::cursor_col();
+        platform::locate(platform::text_rows() - 1, 1);
+        platform::print(state.defaults_notice.substr(0, 79));
+        platform::locate(row, col);
+    }
 }
 
 void choose_graphics_type(ProgramState& state) {
@@ -80,37 +99,41 @@ void choose_method(ProgramState& state) {
 }
 
 void choose_redraw_interval(ProgramState& state) {
-    for (;;) {
-        const double entry = platform::input_number("Enter Auto Redraw Interval (Minutes)");
-        // The timer holds 1 to 86 400 whole seconds; anything else is refused and asked again.
-        if (fits_real(entry) && redraw_interval_ok(static_cast<real>(entry))) {
-            state.redraw_minutes = static_cast<real>(entry);
-            return;
-        }
-        platform::print_line("The Interval Must Come to 1 Second .. 1440 Minutes");
-    }
+    // The timer holds 1 to 86 400 whole seconds; anything else is refused and asked again.
+    state.redraw_minutes = ask_until("Enter Auto Redraw Interval (Minutes)", redraw_interval_ok,
+                                     "The Interval Must Come to 1 Second .. 1440 Minutes");
 }
+
+bool sunspot_entry_ok(real entry) { return std::isfinite(sunspot_number_of(entry)); }
+
+bool elevation_ok(real deg) { return deg >= MIN_ELEVATION_LOW_DEG && deg <= MIN_ELEVATION_HIGH_DEG; }
 
 void run_choice(ProgramState& state, int choice) {
     switch (choice) {
         case 1: {
-            const double entry = platform::input_number("Enter New Sunspot Number (negative for Solar Flux)");
-            if (fits_real(entry)) state.sunspot_number = sunspot_number_of(static_cast<real>(entry));
+            // 0 is the sunspot number 0; only a negative entry is a flux. An entry below about
+            // -7e12 overflows the cube of the conversion, and the infinite sunspot number would
+            // reach SKYHOP.DEF, so such an entry is asked again.
+            const real entry = ask_until("Enter New Sunspot Number (negative for Solar Flux)", sunspot_entry_ok,
+                                         "That Solar Flux is too Large to Convert");
+            state.sunspot_number = sunspot_number_of(entry);
             break;
         }
         case 2: {
-            const double lat =
-                platform::input_number("Enter Home Latitude  (Positive For North Latitude,  Negative South) ");
+            state.home_lat = ask_until("Enter Home Latitude  (Positive For North Latitude,  Negative South) ",
+                                       latitude_ok, "The Latitude Must be -90 .. 90 Degrees");
             const double lon =
                 platform::input_number("Enter Home Longitude (Positive For West  Longitude, Negative East) ");
-            set_if_fits(state.home_lat, lat);
             if (fits_real(lon)) state.home_lon = longitude_of_entry(static_cast<real>(lon));
             state.map_rebuild_needed = true;
             break;
         }
         case 3: choose_redraw_interval(state); break;
         case 4: set_if_fits(state.tx_power_w, platform::input_number("Enter Home Transmit Power Output (W)")); break;
-        case 5: set_if_fits(state.min_elevation, platform::input_number("Enter Min Elevation Launch Angle (deg)")); break;
+        case 5:
+            state.min_elevation = ask_until("Enter Min Elevation Launch Angle (deg)", elevation_ok,
+                                            "The Angle Must be 0 .. 60 Degrees");
+            break;
         case 6: choose_graphics_type(state); break;
         case 7: choose_method(state); break;
         case 8: edit_band_table(state); break;

@@ -361,7 +361,7 @@ bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == '
 // The defaults file holds what the operator typed on the option screens; the same limits apply.
 bool check_defaults(const ProgramState& s, std::string& why) {
     if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180)) why = "home position out of range";
-    else if (!in_range(s.sunspot_number, sunspot_number_of(0), MAX_SSN)) why = "sunspot number outside -103.78..300";
+    else if (!in_range(s.sunspot_number, sunspot_number_of_flux(0), MAX_SSN)) why = "sunspot number outside -103.78..300";
     else if (!in_range(s.tx_power_w, 0, MAX_POWER_W)) why = "power outside 0..10000 W";
     else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH)) why = "minimum elevation outside 0..60";
     for (int b = 1; why.empty() && b <= s.band_count; ++b) {
@@ -755,7 +755,7 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         state.home_lon = o.home_lon;
     }
     if (o.ssn_set) state.sunspot_number = o.ssn;
-    if (o.flux_set) state.sunspot_number = sunspot_number_of(-o.flux);
+    if (o.flux_set) state.sunspot_number = sunspot_number_of_flux(o.flux);
     if (o.method_set) state.method_code = o.method;
     if (o.power_set) state.tx_power_w = o.power_w;
     if (o.min_elev_set) state.min_elevation = o.min_elev;

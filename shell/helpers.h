@@ -23,7 +23,10 @@ real lon_difference(real a, real b);
 std::string two_digit_text(real x);
 // Defined for x > 0; anything else gives -999 dB, a finite "no signal" value.
 real to_decibels(real x);
+// A typed sunspot number (0 or above, returned as it is) or a solar flux given as a negative number.
 real sunspot_number_of(real x);
+// The sunspot number of a 10.7 cm solar flux (0 gives -103.78), rounded to two decimals.
+real sunspot_number_of_flux(real flux);
 real map_lon(const ProgramState& state, real lon);
 void upper_case(std::string& text);
 // Nearest integer with halves to the even neighbour (the original's integer conversion).

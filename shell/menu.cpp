@@ -21,7 +21,16 @@ enum class Entry { RealTime, Redraw, Menu };
 void enter_position(ProgramState& state) {
     clear_panel(state);
     platform::print_line("Enter DX Lat(+N/-S)");
-    state.dx_lat = static_cast<real>(platform::input_number(""));
+    // A latitude off the globe would be used for the path as typed; it is asked again, as the
+    // home latitude of the option screen is.
+    real lat = static_cast<real>(platform::input_number(""));
+    while (!latitude_ok(lat)) {
+        clear_panel(state);
+        platform::print_line("Latitude -90 to 90");
+        platform::print_line("Enter DX Lat(+N/-S)");
+        lat = static_cast<real>(platform::input_number(""));
+    }
+    state.dx_lat = lat;
     clear_panel(state);
     platform::print_line("Enter DX Lon(+W/-E)");
     // The same tenths-within-one-turn rule as the home longitude of the option screen.

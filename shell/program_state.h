@@ -59,6 +59,12 @@ struct ProgramState {
     int16 method_code = 0;
     std::array<BandEntry, BAND_SLOTS + 1> bands{};   // slots 1..10
     int16 band_count = 0;
+    // What the last load of SKYHOP.DEF found (defaults file): one line for the option screen
+    // (empty when the file read whole), and whether the save must leave the file as it is (it
+    // could not be read, or no copy of its damaged form could be kept).
+    std::string defaults_notice;
+    bool defaults_keep_file = false;
+    bool defaults_loaded = false;   // a load has run: an unreadable file then keeps the settings in force
 
     // Display state (video modes, map frame, map build)
     int16 video_mode = 0;

@@ -2,8 +2,10 @@
 // round trips over the shipped file and small fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -94,16 +96,20 @@ TEST(DefaultsFile, ReadsEveryItemOfTheLayout) {
     EXPECT_EQ(s->method_code, 2);
 }
 
-TEST(DefaultsFile, BandRecordsOfOneMegahertzOrLessAreSkipped) {
-    // Records 1 and 3 used, 2 empty: they load as slots 1 and 2. 1 MHz is skipped, 1.01 kept.
+TEST(DefaultsFile, BandRecordsOutsideOneToHundredMegahertzAreSkipped) {
+    // Records 1 and 3 used, 2 empty: they load as slots 1 and 2. The band table keeps 1 to 100 MHz,
+    // and so does the reader: 1 and 100 are kept, 0.99 and 100.5 skipped.
     auto s = load(fixture({band_lines("3.6", "10 , Hor , 0"), band_lines("0", "5 , Vert , 0"),
                            band_lines("28.5", "10 , Hor , 0"), band_lines("1", "10 , Hor , 0"),
-                           band_lines("1.01", "10 , Hor , 0")}));
-    ASSERT_EQ(s->band_count, 3);
+                           band_lines("0.99", "10 , Hor , 0"), band_lines("100", "10 , Hor , 0"),
+                           band_lines("100.5", "10 , Hor , 0"), band_lines("1.01", "10 , Hor , 0")}));
+    ASSERT_EQ(s->band_count, 5);
     EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 3.6f);
     EXPECT_FLOAT_EQ(s->bands[2].freq_mhz, 28.5f);
-    EXPECT_FLOAT_EQ(s->bands[3].freq_mhz, 1.01f);
-    EXPECT_FLOAT_EQ(s->bands[4].freq_mhz, 0) << "slots above band_count keep what they held";
+    EXPECT_FLOAT_EQ(s->bands[3].freq_mhz, 1);
+    EXPECT_FLOAT_EQ(s->bands[4].freq_mhz, 100);
+    EXPECT_FLOAT_EQ(s->bands[5].freq_mhz, 1.01f);
+    EXPECT_FLOAT_EQ(s->bands[6].freq_mhz, 0) << "slots above band_count keep what they held";
 }
 
 TEST(DefaultsFile, RepeatedFrequencyOfTheDxLineIsIgnored) {
@@ -195,7 +201,8 @@ TEST(DefaultsFile, ShippedFileHoldsTheExampleSettings) {
     }
 }
 
-// The previous values a damaged file falls back on.
+// Settings other than the start values, held before a damaged file is read: none of them may
+// survive an item that does not read.
 std::unique_ptr<ProgramState> previous() {
     auto s = std::make_unique<ProgramState>();
     s->graphics_type = "CGA";
@@ -212,57 +219,146 @@ std::unique_ptr<ProgramState> previous() {
     return s;
 }
 
-TEST(DefaultsFile, DamagedFilesKeepWhatWasReadAndThePreviousRest) {
+// Every item that reads is kept; every one that does not gets its start value (VGA, 40 N, 75 W,
+// sunspot number 100, 20 minutes, the eight start bands, 100 W, 3 degrees, method 1), never 0 and
+// never what was held before. The first damaged line is reported.
+TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
     const std::string good = fixture({band_lines("14.2", "10 , Hor , 2.1")});
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
     std::string thousand = good;
     for (int i = 0; i < 1000; ++i) thousand += "junk, 1 2 3\r\n";
+    const std::string band = band_lines("14.2", "10 , Hor , 2.1");
+    std::string dos_end = fixture({band}, " 150 , 5 , -2");
+    dos_end.replace(dos_end.size() - 2, 2, "\x1a");   // the mark right after the last item
 
     struct Case {
         const char* label;
         std::string text;
         std::string graphics;
-        float lat, ssn, redraw;
+        float lat, lon, ssn, redraw;
         int bands;
-        float power;
+        float power, elevation;
         int method;
+        int bad_line;
     };
     const Case cases[] = {
-        {"empty", "", "CGA", 51, 55, 30, 1, 400, -1},
-        {"line 1 only", "herc\r\n", "HERC", 51, 55, 30, 1, 400, -1},
-        {"cut inside line 2", "EGA\r\n 12  -3\r\n", "EGA", 12, 55, 30, 1, 400, -1},
-        {"unparsable sunspot", "EGA\r\n 12  -3  lots  10\r\n", "EGA", 12, 55, 30, 1, 400, -1},
-        {"redraw the timer cannot hold", good.substr(0, 5) + " 40.5  -80  120.5  0\r\n", "EGA", 40.5f, 120.5f,
-         30, 1, 400, -1},
-        {"cut inside the bands", good.substr(0, good.find("0 , 0")), "EGA", 40.5f, 120.5f, 15, 1, 400, -1},
-        {"cut inside line 23", fixture({band_lines("14.2", "10 , Hor , 2.1")}, " 100 , x"), "EGA", 40.5f,
-         120.5f, 15, 1, 100, -1},
-        {"overflowing number", "EGA\r\n 1e999  -3  1  1\r\n", "EGA", 51, 55, 30, 1, 400, -1},
-        {"1000 lines", thousand, "EGA", 40.5f, 120.5f, 15, 1, 100, 2},
-        {"unknown adapter", "Amiga\r\n", "VGA", 51, 55, 30, 1, 400, -1},
+        {"empty", "", "VGA", 40, -75, 100, 20, 8, 100, 3, 1, 1},
+        {"line 1 only", "herc\r\n", "HERC", 40, -75, 100, 20, 8, 100, 3, 1, 2},
+        {"cut inside line 2", "EGA\r\n 12  -3\r\n", "EGA", 12, -3, 100, 20, 8, 100, 3, 1, 2},
+        {"unparsable sunspot", "EGA\r\n 12  -3  lots  10\r\n", "EGA", 12, -3, 100, 10, 8, 100, 3, 1, 2},
+        {"1OO for 100", fixture({band}, " 1OO , 5 , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 5, -2, 23},
+        {"redraw the timer cannot hold", "EGA\r\n 40.5  -80  120.5  0\r\n", "EGA", 40.5f, -80, 120.5f, 20, 8,
+         100, 3, 1, 2},
+        {"cut inside the bands", good.substr(0, good.find("0 , 0")), "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3,
+         1, 5},
+        {"cut inside line 23", fixture({band}, " 150 , x"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3, 1, 23},
+        {"overflowing number", "EGA\r\n 1e999  -3  1  1\r\n", "EGA", 40, -3, 1, 1, 8, 100, 3, 1, 2},
+        {"1e39", "EGA\r\n 33  1e39  1  1\r\n", "EGA", 33, -75, 1, 1, 8, 100, 3, 1, 2},
+        {"nan", fixture({band}, " 150 , nan , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3, -2, 23},
+        {"NUL inside a number", "EGA\r\n 40.5  -80  12" + std::string(1, '\0') + ".5   15\r\n", "EGA", 40.5f,
+         -80, 100, 15, 8, 100, 3, 1, 2},
+        {"NUL in the text", std::string("EG") + '\0' + "A\r\n 40.5  -80  120.5   15\r\n", "EGA", 40.5f, -80, 120.5f, 15,
+         8, 100, 3, 1, 1},
+        {"stray comma in line 2", "EGA\r\n 40.5 ,, -80  120.5   15\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8, 100,
+         3, 1, 2},
+        {"stray comma in line 23", fixture({band}, " 150 ,, 5 , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5,
+         -2, 23},
+        {"value deleted from line 23", fixture({band}, " 150 , , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3,
+         1, 23},
+        {"more items on line 2", "EGA\r\n 40.5  -80  120.5   15  99\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8,
+         100, 3, 1, 2},
+        {"two numbers run together", "EGA\r\n 40.5-80  120.5   15\r\n", "EGA", 40, -75, 100, 20, 8, 100, 3,
+         1, 2},
+        {"latitude off the globe", "EGA\r\n 91  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3,
+         1, 2},
+        {"latitude -1e9", "EGA\r\n -1e9  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3, 1, 2},
+        {"method beyond 16 bits", fixture({band}, " 150 , 5 , 40000"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5,
+         1, 23},
+        {"1000 lines", thousand, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 24},
+        {"unknown adapter", "Amiga\r\n", "VGA", 40, -75, 100, 20, 8, 100, 3, 1, 1},
+        {"whole file", good, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
+        {"elevation held to 60", fixture({band}, " 150 , 89.99 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 60,
+         2, 0},
+        {"elevation held to 0", fixture({band}, " 150 , -5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 0, 2, 0},
+        {"DOS end-of-file mark", good + "\x1a", "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
+        {"DOS end-of-file mark ending line 23", dos_end, "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, -2, 0},
+        {"DOS end-of-file mark inside", good.substr(0, 40) + "\x1a" + good.substr(40), "EGA", 40.5f, -80, 120.5f,
+         15, 1, 100, 3, 1, 3},
     };
     for (const auto& c : cases) {
         auto s = previous();
-        EXPECT_TRUE(read_defaults_file(temp_file("damaged.def", c.text), *s)) << c.label;
+        const DefaultsRead read = read_defaults(temp_file("damaged.def", c.text), *s);
+        EXPECT_TRUE(read.opened) << c.label;
+        EXPECT_EQ(read.first_bad_line, c.bad_line) << c.label;
+        EXPECT_EQ(read.bytes, c.text) << c.label;
         EXPECT_EQ(s->graphics_type, c.graphics) << c.label;
         EXPECT_FLOAT_EQ(s->home_lat, c.lat) << c.label;
+        EXPECT_FLOAT_EQ(s->home_lon, c.lon) << c.label;
         EXPECT_FLOAT_EQ(s->sunspot_number, c.ssn) << c.label;
         EXPECT_FLOAT_EQ(s->redraw_minutes, c.redraw) << c.label;
         EXPECT_EQ(s->band_count, c.bands) << c.label;
         EXPECT_FLOAT_EQ(s->tx_power_w, c.power) << c.label;
+        EXPECT_FLOAT_EQ(s->min_elevation, c.elevation) << c.label;
         EXPECT_EQ(s->method_code, c.method) << c.label;
-        // Whatever was read, the file written back has its 23 lines.
+        // Whatever was read, the file written back has its 23 lines and reads whole.
         EXPECT_EQ(crlf_lines(defaults_text(*s)).size(), 23u) << c.label;
+        auto reread = std::make_unique<ProgramState>();
+        EXPECT_EQ(read_defaults(temp_file("rewritten.def", defaults_text(*s)), *reread).first_bad_line, 0)
+            << c.label << "\n" << defaults_text(*s);
     }
 
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
     auto s = previous();
-    EXPECT_TRUE(read_defaults_file(temp_file("garbage.def", garbage), *s));
+    EXPECT_EQ(read_defaults(temp_file("garbage.def", garbage), *s).first_bad_line, 1);
     EXPECT_EQ(s->graphics_type, "VGA");
     EXPECT_EQ(crlf_lines(defaults_text(*s)).size(), 23u);
     auto reread = std::make_unique<ProgramState>();
-    EXPECT_TRUE(read_defaults_file(temp_file("rewritten.def", defaults_text(*s)), *reread));
+    EXPECT_EQ(read_defaults(temp_file("rewritten.def", defaults_text(*s)), *reread).first_bad_line, 0);
     EXPECT_EQ(defaults_text(*reread), defaults_text(*s));
+}
+
+TEST(DefaultsFile, BandItemsThatDoNotReadCostThatItemOrThatRecord) {
+    // A damaged antenna item gets the start antenna (10 m, Hor, 2.1 dBi); a record whose frequency
+    // does not read is left out and the later ones move up. A stray quote is dropped.
+    auto s = load(fixture({band_lines("3.6", "1OO , Vert , -1"), band_lines("7x.1", "5 , Vert , 0"),
+                           "14.2 , 12 , \"Vert , 1e39\r\n14.2 , 15 , Vert , 4\r\n"}));
+    ASSERT_EQ(s->band_count, 2);
+    EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 3.6f);
+    EXPECT_FLOAT_EQ(s->bands[1].home_height_m, 10);
+    EXPECT_EQ(s->bands[1].home_pol, "Vert");
+    EXPECT_FLOAT_EQ(s->bands[1].home_gain_dbi, -1);
+    EXPECT_FLOAT_EQ(s->bands[2].freq_mhz, 14.2f);
+    EXPECT_FLOAT_EQ(s->bands[2].home_height_m, 12);
+    EXPECT_EQ(s->bands[2].home_pol, "Vert");
+    EXPECT_FLOAT_EQ(s->bands[2].home_gain_dbi, 2.1f);
+    EXPECT_FLOAT_EQ(s->bands[2].dx_height_m, 15);
+}
+
+TEST(DefaultsFile, NonFiniteValuesAreNeverWritten) {
+    auto s = load(shipped_text());
+    const float inf = std::numeric_limits<float>::infinity();
+    s->sunspot_number = inf;
+    s->home_lat = std::nanf("");
+    s->min_elevation = -inf;
+    s->bands[2].home_gain_dbi = inf;
+    s->bands[3].freq_mhz = std::nanf("");
+    const std::string text = defaults_text(*s);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    auto reread = std::make_unique<ProgramState>();
+    EXPECT_EQ(read_defaults(temp_file("finite.def", text), *reread).first_bad_line, 0) << text;
+    EXPECT_FLOAT_EQ(reread->sunspot_number, 100) << "the start value stands in";
+    EXPECT_FLOAT_EQ(reread->tx_power_w, 100);
+    EXPECT_EQ(reread->band_count, 7) << "a frequency that is no number empties its slot";
+}
+
+TEST(DefaultsFile, StartSettingsAreTheShippedExample) {
+    auto shipped = load(shipped_text());
+    auto start = std::make_unique<ProgramState>();
+    set_start_settings(*start);
+    shipped->method_code = start->method_code;   // the one setting the shipped file may choose otherwise
+    EXPECT_EQ(defaults_text(*start), defaults_text(*shipped));
+    EXPECT_EQ(start->method_code, 1) << "the answer the option screen offers first";
 }
 
 TEST(DefaultsFile, MissingFileChangesNothing) {

@@ -127,7 +127,9 @@ TEST_F(Screens, SunspotEntryTakesNegativeValuesAsSolarFlux) {
     struct Case { const char* entry; float ssn; const char* shown; };
     const Case cases[] = {
         {"-70", 7.01f, "  7"}, {"-100", 46.65f, " 47"}, {"-150", 104.96f, "105"},
-        {"-200", 156.54f, "157"}, {"0", -103.78f, "%-104"}, {"75", 75, " 75"},
+        {"-200", 156.54f, "157"}, {"75", 75, " 75"},
+        // A sunspot number of 0 is a real value at solar minimum; only a negative entry is a flux.
+        {"0", 0, "  0"}, {"", 0, "  0"}, {"-0", 0, "  0"}, {"-0.01", -103.76f, "%-104"},
     };
     for (const auto& c : cases) {
         run(std::string("1") + c.entry + "\n{SNAP flux}x", run_option_screen);
@@ -196,10 +198,37 @@ TEST_F(Screens, RedrawIntervalOutsideTheTimerRangeIsAskedAgain) {
     EXPECT_FLOAT_EQ(state->redraw_minutes, 0.01f) << "0.6 s rounds to a whole second";
 }
 
-TEST_F(Screens, PowerAndElevationAreTakenAsTyped) {
-    run("41500\n5-2.5\nx", run_option_screen);
+TEST_F(Screens, SunspotEntryThatOverflowsIsAskedAgain) {
+    // -1e20 as a flux gives an infinite sunspot number, which would reach SKYHOP.DEF.
+    run("1-1e20\n-1e14\n{SNAP overflow}-1e12\nx", run_option_screen);
+    EXPECT_TRUE(std::isfinite(state->sunspot_number));
+    EXPECT_GT(state->sunspot_number, 4e30f);
+    const auto rows = snapshot_rows("overflow");
+    EXPECT_TRUE(has_row(rows, "That Solar Flux is too Large to Convert")) << rows_of(rows);
+    auto reread = std::make_unique<ProgramState>();
+    EXPECT_EQ(read_defaults("SKYHOP.DEF", *reread).first_bad_line, 0) << "the saved file reads whole";
+    EXPECT_FLOAT_EQ(reread->sunspot_number, state->sunspot_number);
+    EXPECT_EQ(reread->band_count, 8);
+}
+
+TEST_F(Screens, PowerIsTakenAsTypedAndElevationOnlyFromZeroToSixty) {
+    run("41500\n5-2.5\n60.01\n89.99\n{SNAP elevation}60\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->tx_power_w, 1500);
-    EXPECT_FLOAT_EQ(state->min_elevation, -2.5f);
+    EXPECT_FLOAT_EQ(state->min_elevation, 60);
+    const auto rows = snapshot_rows("elevation");
+    EXPECT_TRUE(has_row(rows, "The Angle Must be 0 .. 60 Degrees")) << rows_of(rows);
+    run("50\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->min_elevation, 0);
+}
+
+TEST_F(Screens, HomeLatitudeOffTheGlobeIsAskedAgain) {
+    run("291\n-1e9\n1e20\n-90.01\n{SNAP lat}-90\n10\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, -90);
+    EXPECT_FLOAT_EQ(state->home_lon, -10);
+    const auto rows = snapshot_rows("lat");
+    EXPECT_TRUE(has_row(rows, "The Latitude Must be -90 .. 90 Degrees")) << rows_of(rows);
+    run("290\n0\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->home_lat, 90);
 }
 
 TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {
@@ -405,6 +434,43 @@ TEST_F(Screens, TableIsLeftByAnyNumberOutsideOneToTen) {
     }
 }
 
+TEST_F(Screens, TableAndDefaultsReaderKeepTheSameFrequencies) {
+    // The edges of 1 to 100 MHz: what the table keeps is saved and comes back at the next start.
+    for (const char* entry : {"1", "100", "0.99", "100.01", "1.01"}) {
+        five_bands(*state);
+        run(std::string("5\n1") + entry + "\nx\n", edit_band_table);
+        std::ofstream("SKYHOP.DEF", std::ios::binary | std::ios::trunc) << defaults_text(*state);
+        auto reread = std::make_unique<ProgramState>();
+        ASSERT_EQ(read_defaults("SKYHOP.DEF", *reread).first_bad_line, 0) << entry;
+        ASSERT_EQ(reread->band_count, state->band_count) << entry;
+        for (int i = 1; i <= state->band_count; ++i)
+            EXPECT_EQ(reread->bands[i].freq_mhz, state->bands[i].freq_mhz) << entry << " slot " << i;
+    }
+}
+
+TEST_F(Screens, UnreadableDefaultsFileKeepsTheSettingsInForce) {
+    // F7 reads the file again: once it has become unreadable, what the operator set stays.
+    load_defaults(*state);
+    state->sunspot_number = 15;
+    fs::remove("SKYHOP.DEF");
+    fs::create_directory("SKYHOP.DEF");
+    load_defaults(*state);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 15);
+    EXPECT_TRUE(state->defaults_keep_file);
+    EXPECT_EQ(state->defaults_notice, "SKYHOP.DEF could not be read, so it will not be saved over");
+    run(" ", [](ProgramState& s) { EXPECT_FALSE(save_defaults(s)); });
+    EXPECT_TRUE(fs::is_directory("SKYHOP.DEF"));
+    fs::remove("SKYHOP.DEF");
+    // At the first load of a run there is nothing in force: the start values stand in.
+    fs::create_directory("SKYHOP.DEF");
+    auto fresh = std::make_unique<ProgramState>();
+    load_defaults(*fresh);
+    EXPECT_FLOAT_EQ(fresh->sunspot_number, 100);
+    EXPECT_EQ(fresh->band_count, 8);
+    EXPECT_EQ(fresh->method_code, 1);
+    fs::remove("SKYHOP.DEF");
+}
+
 TEST_F(Screens, OptionEightReachesTheTable) {
     run("85\n10\nx\n{SNAP back}x", run_option_screen);
     EXPECT_EQ(state->band_count, 7);
@@ -421,7 +487,11 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
     struct Case { const char* keys; int month; float day, hours; const char* d, *h, *m; };
     const Case cases[] = {
         {"12-25\n14:30\n", 11, 25, 14.5f, "25", "14", "30"},
-        {"1-15\n7:30\n", 0, 5, 7.0f, "05", "07", "00"},   // two-digit fields are needed
+        {"1-15\n7:30\n", 0, 15, 7.5f, "15", "07", "30"},   // fields, not columns
+        {"6-15\n9:45\n", 5, 15, 9.75f, "15", "09", "45"},
+        {"6-5\n1:30\n", 5, 5, 1.5f, "05", "01", "30"},
+        {"02-29\n00:00\n", 1, 29, 0, "29", "00", "00"},   // the year is not asked: Feb 29 is a date
+        {" 12-01 \n 0:07 \n", 11, 1, 7 / 60.0f, "01", "00", "07"},
         {"03-01\n23:59\n", 2, 1, 23.9833f, "01", "23", "59"},
         {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},   // empty date: today
         {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},     // empty time: now, seconds dropped
@@ -440,15 +510,44 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
 
 TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
     // 12.5 less one rounds to the index 12, past December, so it is refused like 13.
-    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
+    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n",
+        select_date_time);
     EXPECT_EQ(state->date_text, "12-31");
     EXPECT_EQ(state->time_text, "23:00");
-    run("abc\n{SNAP date}06-01\n\n", select_date_time);
+    // Other forms: three-digit fields, a year, decimals, one-digit minutes, other separators.
+    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n",
+        select_date_time);
+    EXPECT_EQ(state->date_text, "06-15");
+    EXPECT_EQ(state->time_text, "23:59");
+    derive_date_time(*state);
+    EXPECT_EQ(state->hour_text + ":" + state->minute_text, "23:59");
+    run("abc\n{SNAP date}02-30\n{SNAP nodate}06-01\n7:7\n{SNAP time}24:00\n{SNAP notime}\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-01");
-    const auto rows = snapshot_rows("date");
-    ASSERT_GE(rows.size(), 6u);
-    EXPECT_EQ(rows[4], "Month 1-12, Day 1-31");
-    EXPECT_EQ(rows[5], "Date (MM-DD) ?");
+    const struct { const char* snap; const char* message; const char* prompt; } shown[] = {
+        {"date", "Date as MM-DD or M-D", "Date (MM-DD) ?"},
+        {"nodate", "No Such Date", "Date (MM-DD) ?"},
+        {"time", "Time as HH:MM or H:MM", "Time (HH:MM) ?"},
+        {"notime", "Hours 0-23, Minutes 0-59", "Time (HH:MM) ?"},
+    };
+    for (const auto& c : shown) {
+        const auto rows = snapshot_rows(c.snap);
+        ASSERT_GE(rows.size(), 6u) << c.snap;
+        EXPECT_EQ(rows[4], c.message) << c.snap;
+        // Only the panel's 24 columns are cleared; a long entry typed before may show beyond them.
+        EXPECT_EQ(rows[5].substr(0, 14), c.prompt) << c.snap;
+    }
+}
+
+TEST_F(Screens, EveryTypedTimeShowsAsTyped) {
+    // The status line and the printed date line show the minutes derived back from the hours.
+    for (int h = 0; h < 24; ++h) {
+        for (int m = 0; m < 60; ++m) {
+            state->date_text = "06-15";
+            state->time_text = two_digit_text(static_cast<real>(h)) + ":" + two_digit_text(static_cast<real>(m));
+            derive_date_time(*state);
+            ASSERT_EQ(state->hour_text + ":" + state->minute_text, state->time_text);
+        }
+    }
 }
 
 TEST_F(Screens, RealTimeFollowsTheClock) {

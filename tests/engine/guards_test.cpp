@@ -79,7 +79,7 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
 TEST(EngineGuards, EveryOutputFiniteAndInRange) {
     set_sea_answer([](real lat, real lon) { return static_cast<int>(lat + lon) % 2 == 0; });
     ProgramState state;
-    const real flux_zero = sunspot_number_of(0);
+    const real flux_zero = sunspot_number_of_flux(0);
     long call = 0;
     for (const auto& pair : PAIRS) {
         for (int16 long_path = 0; long_path <= 1; ++long_path) {

@@ -85,7 +85,7 @@ TEST(Maximuf, CorrectedLatitudeAndSeasons) {
 TEST(Maximuf, NegativeSunspotNumberCountsAsNone) {
     real z0, h0, fv0, muf0, z1, h1, fv1, muf1;
     maximuf_f2(60, 120, 12, 3, 0, 10, z0, h0, fv0, muf0);
-    maximuf_f2(60, 120, 12, 3, sunspot_number_of(0), 10, z1, h1, fv1, muf1);
+    maximuf_f2(60, 120, 12, 3, sunspot_number_of_flux(0), 10, z1, h1, fv1, muf1);
     EXPECT_EQ(fv0, fv1);
     EXPECT_EQ(muf0, muf1);
     EXPECT_GT(fv1, 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(Helpers, InverseTrigonometryGuards) {
@@ -42,7 +44,11 @@ TEST(Helpers, TextAndConversions) {
     EXPECT_EQ(two_digit_text(123), "123");
     EXPECT_EQ(two_digit_text(2.5f), "02");
     EXPECT_EQ(two_digit_text(3.5f), "04");
-    EXPECT_NEAR(sunspot_number_of(0), -103.78f, 1e-4);
+    // 0 (and -0) is the sunspot number 0 of a solar minimum; only a negative entry is a flux.
+    EXPECT_EQ(sunspot_number_of(0), 0);
+    EXPECT_FALSE(std::signbit(sunspot_number_of(-0.0f)));
+    EXPECT_NEAR(sunspot_number_of_flux(0), -103.78f, 1e-4);
+    EXPECT_NEAR(sunspot_number_of(-0.01f), -103.76f, 1e-4);
     EXPECT_FLOAT_EQ(sunspot_number_of(57), 57);
     EXPECT_NEAR(sunspot_number_of(-150), 104.96f, 1e-4);
     EXPECT_NEAR(sunspot_number_of(-70), 7.01f, 1e-4);
