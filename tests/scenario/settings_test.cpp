@@ -18,7 +18,14 @@ const int NOTICE_ROW = 24;   // the free row next to the bottom of the 25-row op
 
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-std::string shipped_defaults() { return scenario::read_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / "SKYHOP.DEF"); }
+// The shipped file with method 2 in place of its method 1, so a method that reads from the file
+// is told apart from the start value 1.
+std::string shipped_defaults() {
+    std::string file = scenario::read_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / "SKYHOP.DEF");
+    const std::size_t method = file.rfind("1 \r\n");
+    if (method != std::string::npos) file[method] = '2';
+    return file;
+}
 
 // The shipped file with line `line` (1-based) replaced.
 std::string with_line(int line, const std::string& text) {
@@ -83,7 +90,8 @@ TEST(ScenarioSettings, WholeDefaultsFileGivesNoNoticeAndNoCopy) {
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(run.row("options", NOTICE_ROW), "");
     EXPECT_FALSE(run.exists("SKYHOP.DEF.bad"));
-    EXPECT_EQ(scenario::read_file(dir / "SKYHOP.DEF"), shipped_defaults());
+    EXPECT_EQ(scenario::read_file(dir / "SKYHOP.DEF"),
+              scenario::read_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / "SKYHOP.DEF"));
     EXPECT_EQ(run.row("again", NOTICE_ROW), "");
 }
 
