@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// Single precision and 16-bit counters, as the original program held them.
-using real = float;
-using int16 = std::int16_t;
+#include "core/constants.h"
+#include "core/types.h"
 
-constexpr int BAND_SLOTS = 10;
 constexpr int CANDIDATE_SLOTS = 30;
 constexpr int ATLAS_CAPACITY = 500;
 constexpr int IMAGE_WORDS = 32501;   // one cached map half: words 0 to 32 500
