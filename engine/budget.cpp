@@ -5,8 +5,9 @@
 // sigma the surface roughness (m); R_h and R_v the reflection coefficients.
 #include <cmath>
 
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void antenna_ground_gain(const real& elevation, const real& wavelength, const re
     gains_over(reflect(elevation, wavelength, LAND), elevation, wavelength, height, vertical_gain, horizontal_gain);
 }
 
-void band_ground_terms(const real& elevation, const BandEntry& band, bool with_bounces, real& ltx, real& lrx,
+void band_ground_terms(const real& elevation, const BandInput& band, bool with_bounces, real& ltx, real& lrx,
                        real& sea_loss, real& land_loss) {
     const Reflection land = reflect(elevation, band.wavelength_m, LAND);
     real vertical, horizontal;
@@ -111,15 +112,15 @@ void band_ground_terms(const real& elevation, const BandEntry& band, bool with_b
     }
 }
 
-void budget_step(ProgramState& state, const PathGeometry& path) {
-    const real power_db = to_decibels(state.tx_power_w);
+void budget_step(const BandInputs& bands, int band_count, const real& tx_power_w, const PathGeometry& path,
+                 BandResults& results) {
+    const real power_db = to_decibels(tx_power_w);
     // Half a microvolt across 50 ohms, in dBW: -143.01.
     const real reference_db = to_decibels(0.0000005f * 0.0000005f / 50.0f);
-    const int band_count = state.band_count < BAND_SLOTS ? state.band_count : BAND_SLOTS;
-    for (int b = 1; b <= band_count; ++b) {
-        BandEntry& band = state.bands[b];
-        band.prcv = band.home_gain_dbi + power_db + band.ltx + band.dx_gain_dbi + band.lrx +
-                    (band.lref - band.labs) + (2.0f * to_decibels(band.wavelength_m) - path.path_loss_db) -
-                    reference_db;
+    for (int b = 0; b < band_count; ++b) {
+        const BandInput& band = bands[b];
+        BandResult& r = results[b];
+        r.prcv = band.home_gain_dbi + power_db + r.ltx + band.dx_gain_dbi + r.lrx + (r.lref - r.labs) +
+                 (2.0f * to_decibels(band.wavelength_m) - path.path_loss_db) - reference_db;
     }
 }

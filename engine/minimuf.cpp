@@ -2,8 +2,9 @@
 // layer, the F2 critical frequency with its corrections, the MUF factor and the hop MUF.
 #include <cmath>
 
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }

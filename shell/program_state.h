@@ -10,6 +10,7 @@
 
 #include "core/constants.h"
 #include "core/types.h"
+#include "engine/predict.h"
 
 constexpr int CANDIDATE_SLOTS = 30;
 constexpr int ATLAS_CAPACITY = 500;
@@ -111,6 +112,8 @@ struct ProgramState {
     // Engine results of the last prediction
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0, elevation = 0;
+    // What the next prediction's trace shows of this one (the engine's carry, passed back in).
+    EngineCarry engine_carry{};
 
     // File check
     std::string file_name;
