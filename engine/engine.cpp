@@ -160,16 +160,14 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
 
     // Step 3: antenna ground gains. The bounce loss depends only on the band and the kind of
     // ground, so each band's sea and land losses are worked out once here for all its hops.
-    real sea_loss[BAND_SLOTS] = {}, land_loss[BAND_SLOTS] = {};
-    for (int b = 0; b < band_count; ++b) {
-        band_ground_terms(path.elevation_deg, query.bands[b], hops > 1, bands[b].ltx, bands[b].lrx, sea_loss[b],
-                          land_loss[b]);
-    }
+    BandLosses sea_loss, land_loss;
+    band_ground_terms(path.elevation_deg, query.bands, band_count, hops > 1, bands, sea_loss, land_loss);
 
     // Step 4: the hops, from the receiver.
     PathArc arc;
     make_path_arc(phi_t, lambda_t, phi_r, lambda_r, query.long_path, arc);
     const bool maximuf = method_code == 1 || method_code == -1;
+    const SunSeason season = sun_season(query.month, query.day);
     if (query.trace) result.trace.reserve(static_cast<std::size_t>(hops));
     HopRecord hop = hop_from(carry);
     // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,
@@ -197,7 +195,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         }
 
         // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
-        minimuf_hop(query.month, query.day, utc, ssn, d, hops, phi_t, phi_r, hop);
+        minimuf_hop(season, utc, ssn, d, hops, phi_t, phi_r, hop);
         if (maximuf) {
             const real month_real = query.month;
             maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,

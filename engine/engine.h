@@ -39,8 +39,19 @@ void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_l
 void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west);
 
 
+// The sun's season on a date, the same at every control point of a prediction: the year angle, the
+// declination (tilt) with its sine and cosine, and the equation-of-time shift of local noon (hours).
+struct SunSeason {
+    real year_angle = 0, tilt_angle = 0;
+    real sin_tilt = 0, cos_tilt = 1;
+    real noon_shift_h = 0;
+};
+SunSeason sun_season(const int16& month, const real& day);
 // MINIMUF 3.5 at hop.control_*: fills hop.sun, fv1, fv, m_factor, hop_muf. tx_lat_rad and
 // rx_lat_rad pick the hemisphere correction.
+void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& path_angle,
+                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop);
+// The same, for the season of month and day.
 void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
                  const real& path_angle, const int16& hops, const real& tx_lat_rad,
                  const real& rx_lat_rad, HopRecord& hop);
@@ -65,11 +76,12 @@ void antenna_ground_gain(const real& elevation, const real& wavelength, const re
 void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
                        real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss);
 real four_quadrant_angle(real x, real y);   // angle of x + j y, radians
-// Both antenna gains of a band (ltx, lrx by the band's polarizations) and, with_bounces, the loss of
-// one bounce on sea and on land: the same values as antenna_ground_gain and ground_reflection, with
-// the land coefficients worked out once for all four.
-void band_ground_terms(const real& elevation, const BandInput& band, bool with_bounces, real& ltx, real& lrx,
-                       real& sea_loss, real& land_loss);
+// Both antenna gains of bands 0 .. band_count - 1 (ltx, lrx by each band's polarizations) and,
+// with_bounces, the loss of one bounce on sea and on land: the same values as antenna_ground_gain and
+// ground_reflection, with each band's land coefficients worked out once for all four.
+using BandLosses = std::array<real, BAND_SLOTS>;
+void band_ground_terms(const real& elevation, const BandInputs& bands, int band_count, bool with_bounces,
+                       BandResults& results, BandLosses& sea_loss, BandLosses& land_loss);
 // prcv of bands 0 .. band_count - 1 from the sums so far.
 void budget_step(const BandInputs& bands, int band_count, const real& tx_power_w, const PathGeometry& path,
                  BandResults& results);
