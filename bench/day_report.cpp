@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "reports/reports.h"
 #include "shell/helpers.h"
+#include "shell/predict_adapter.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
+#include "shell/predict_adapter.h"
 
 namespace {
 

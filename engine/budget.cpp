@@ -5,8 +5,9 @@
 // sigma the surface roughness (m); R_h and R_v the reflection coefficients.
 #include <cmath>
 
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 
@@ -26,16 +27,25 @@ struct Reflection {
     real roughness_exponent = 0;   // (2 pi sigma sin psi / lambda)^2
 };
 
-// with_phases false leaves the phases at 0: a bounce's loss needs only the magnitudes.
-Reflection reflect(real elevation_deg, real wavelength, const Ground& ground, bool with_phases = true) {
+// The ray's elevation as every term of the budget takes it. A prediction has one elevation for all
+// its bands, so its sine and cosine are worked out once.
+struct Elevation {
+    real sin_psi = 0, cos_psi = 1;
+};
+Elevation elevation_of(real elevation_deg) {
     const real psi = elevation_deg * RAD_PER_DEG;
+    return {std::sin(psi), std::cos(psi)};
+}
+
+// with_phases false leaves the phases at 0: a bounce's loss needs only the magnitudes.
+Reflection reflect(const Elevation& elevation, real wavelength, const Ground& ground, bool with_phases = true) {
     const real eps = ground.permittivity;
     const real x = ground.imaginary_per_m * wavelength;
     Reflection r;
-    const real g = 2.0f * PI * ground.roughness_m * std::sin(psi) / wavelength;
+    const real s_psi = elevation.sin_psi;
+    const real g = 2.0f * PI * ground.roughness_m * s_psi / wavelength;
     r.roughness_exponent = g * g;
-    const real c2 = std::cos(psi) * std::cos(psi);
-    const real s_psi = std::sin(psi);
+    const real c2 = elevation.cos_psi * elevation.cos_psi;
     const real a = eps - c2;
     // sqrt(a + j x) = p + j q
     const real h = 0.5f * std::atan(x / a);
@@ -65,9 +75,9 @@ real bounce_loss_db(const Reflection& r) {
     return to_decibels(0.5f * (r.rh_mag * r.rh_mag + r.rv_mag * r.rv_mag)) - 4.0f * TEN_LOG10_E * r.roughness_exponent;
 }
 
-void gains_over(const Reflection& land, real elevation, real wavelength, real height, real& vertical_gain,
+void gains_over(const Reflection& land, const Elevation& elevation, real wavelength, real height, real& vertical_gain,
                 real& horizontal_gain) {
-    const real delta = 4.0f * PI * height * std::sin(elevation * RAD_PER_DEG) / wavelength;
+    const real delta = 4.0f * PI * height * elevation.sin_psi / wavelength;
     vertical_gain = direct_plus_reflected_db(land.rv_mag, land.rv_arg, delta);
     horizontal_gain = direct_plus_reflected_db(land.rh_mag, land.rh_arg, delta);
 }
@@ -82,7 +92,7 @@ real four_quadrant_angle(real x, real y) {
 
 void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
                        real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss) {
-    const Reflection r = reflect(elevation, wavelength, sea != 0 ? SEA : LAND);
+    const Reflection r = reflect(elevation_of(elevation), wavelength, sea != 0 ? SEA : LAND);
     rv_mag = r.rv_mag;
     rv_arg = r.rv_arg;
     rh_mag = r.rh_mag;
@@ -93,33 +103,38 @@ void ground_reflection(const real& elevation, const real& wavelength, const int1
 void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height,
                          real& vertical_gain, real& horizontal_gain) {
     // The ground under an antenna is always taken as land.
-    gains_over(reflect(elevation, wavelength, LAND), elevation, wavelength, height, vertical_gain, horizontal_gain);
+    const Elevation e = elevation_of(elevation);
+    gains_over(reflect(e, wavelength, LAND), e, wavelength, height, vertical_gain, horizontal_gain);
 }
 
-void band_ground_terms(const real& elevation, const BandEntry& band, bool with_bounces, real& ltx, real& lrx,
-                       real& sea_loss, real& land_loss) {
-    const Reflection land = reflect(elevation, band.wavelength_m, LAND);
-    real vertical, horizontal;
-    gains_over(land, elevation, band.wavelength_m, band.home_height_m, vertical, horizontal);
-    ltx = band.home_vertical ? vertical : horizontal;
-    gains_over(land, elevation, band.wavelength_m, band.dx_height_m, vertical, horizontal);
-    lrx = band.dx_vertical ? vertical : horizontal;
-    sea_loss = land_loss = 0;
-    if (with_bounces) {
-        land_loss = bounce_loss_db(land);
-        sea_loss = bounce_loss_db(reflect(elevation, band.wavelength_m, SEA, false));
+void band_ground_terms(const real& elevation, const BandInputs& bands, int band_count, bool with_bounces,
+                       BandResults& results, BandLosses& sea_loss, BandLosses& land_loss) {
+    const Elevation e = elevation_of(elevation);
+    for (int b = 0; b < band_count; ++b) {
+        const BandInput& band = bands[b];
+        const Reflection land = reflect(e, band.wavelength_m, LAND);
+        real vertical, horizontal;
+        gains_over(land, e, band.wavelength_m, band.home_height_m, vertical, horizontal);
+        results[b].ltx = band.home_vertical ? vertical : horizontal;
+        gains_over(land, e, band.wavelength_m, band.dx_height_m, vertical, horizontal);
+        results[b].lrx = band.dx_vertical ? vertical : horizontal;
+        sea_loss[b] = land_loss[b] = 0;
+        if (with_bounces) {
+            land_loss[b] = bounce_loss_db(land);
+            sea_loss[b] = bounce_loss_db(reflect(e, band.wavelength_m, SEA, false));
+        }
     }
 }
 
-void budget_step(ProgramState& state, const PathGeometry& path) {
-    const real power_db = to_decibels(state.tx_power_w);
+void budget_step(const BandInputs& bands, int band_count, const real& tx_power_w, const PathGeometry& path,
+                 BandResults& results) {
+    const real power_db = to_decibels(tx_power_w);
     // Half a microvolt across 50 ohms, in dBW: -143.01.
     const real reference_db = to_decibels(0.0000005f * 0.0000005f / 50.0f);
-    const int band_count = state.band_count < BAND_SLOTS ? state.band_count : BAND_SLOTS;
-    for (int b = 1; b <= band_count; ++b) {
-        BandEntry& band = state.bands[b];
-        band.prcv = band.home_gain_dbi + power_db + band.ltx + band.dx_gain_dbi + band.lrx +
-                    (band.lref - band.labs) + (2.0f * to_decibels(band.wavelength_m) - path.path_loss_db) -
-                    reference_db;
+    for (int b = 0; b < band_count; ++b) {
+        const BandInput& band = bands[b];
+        BandResult& r = results[b];
+        r.prcv = band.home_gain_dbi + power_db + r.ltx + band.dx_gain_dbi + r.lrx + (r.lref - r.labs) +
+                 (2.0f * to_decibels(band.wavelength_m) - path.path_loss_db) - reference_db;
     }
 }

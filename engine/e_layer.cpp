@@ -2,8 +2,9 @@
 // hop at its control point. Both use the MINIMUF sun quantities of the hop, whatever the F2 model.
 #include <cmath>
 
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 // The absorption sun factor's zenith cut-off, and the floor of that factor (night absorption).
@@ -33,8 +34,8 @@ void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop) {
     }
 }
 
-void absorption_step(ProgramState& state, const int16& method_code, const real& ssn,
-                     const real& phid_deg, HopRecord& hop) {
+void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
+                     const real& phid_deg, HopRecord& hop, BandResults& results) {
     const SunAtPoint& sun = hop.sun;
     if (method_code == 1) {
         hop.gyro_lat = hop.z_mag / DEG_PER_RAD;
@@ -61,10 +62,8 @@ void absorption_step(ProgramState& state, const int16& method_code, const real& 
     }
     if (f < ABSORPTION_SUN_FLOOR) f = ABSORPTION_SUN_FLOOR;
     hop.abs_coeff = 677.2f * f / std::cos(phid_deg * RAD_PER_DEG);
-    const int band_count = state.band_count < BAND_SLOTS ? state.band_count : BAND_SLOTS;
-    for (int b = 1; b <= band_count; ++b) {
-        BandEntry& band = state.bands[b];
-        const real sum = band.freq_mhz + hop.gyro_freq;
-        band.labs += hop.abs_coeff / (sum * sum + 10.2f);
+    for (int b = 0; b < band_count; ++b) {
+        const real sum = bands[b].freq_mhz + hop.gyro_freq;
+        results[b].labs += hop.abs_coeff / (sum * sum + 10.2f);
     }
 }

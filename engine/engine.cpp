@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "map/sea_mask.h"
-#include "shell/helpers.h"
 
 namespace {
-
-EngineListener listener;
-
-// What the trace shows of earlier hops and calls: the last sea lookup (hop 1 has none of its own),
-// the last MAXIMUF height and corrected latitude, and the sun times polar night leaves standing.
-// No result of the engine is computed from these.
-HopRecord carried;
 
 // Coincident or antipodal stations leave no direction between them below this tangent length.
 constexpr real DEGENERATE_TANGENT = 1e-5f;
@@ -22,7 +14,7 @@ constexpr real DEGENERATE_TANGENT = 1e-5f;
 constexpr real VERTICAL_E_RAY_SINE = 1e-6f;
 // The hop count is a 16-bit integer; a minimum elevation a hair below 90 would overflow it.
 constexpr long MOST_HOPS = 32767;
-// The span of sunspot numbers the models are held to (see predict_path).
+// The span of sunspot numbers the models are held to (see predict).
 constexpr real SSN_FLOOR = -110.0f;
 constexpr real SSN_CEILING = 500.0f;
 
@@ -32,9 +24,36 @@ void unit_vector(real lat, real lon_west, real& x, real& y, real& z) {
     z = std::sin(lat);
 }
 
-}  // namespace
+// The hop starts from what the calls before left for the trace (see EngineCarry).
+HopRecord hop_from(const EngineCarry& carry) {
+    HopRecord hop;
+    hop.sea_flag = carry.sea_flag;
+    hop.z_mag = carry.z_mag;
+    hop.f2_height_km = carry.f2_height_km;
+    hop.sun.t_rise = carry.t_rise;
+    hop.sun.t_set = carry.t_set;
+    hop.sun.cos_zen = carry.cos_zen;
+    hop.sun.t_relax = carry.t_relax;
+    hop.sun.t_since = carry.t_since;
+    hop.sun.day_phase = carry.day_phase;
+    return hop;
+}
 
-void set_engine_listener(EngineListener l) { listener = std::move(l); }
+EngineCarry carry_of(const HopRecord& hop) {
+    EngineCarry carry;
+    carry.sea_flag = hop.sea_flag;
+    carry.z_mag = hop.z_mag;
+    carry.f2_height_km = hop.f2_height_km;
+    carry.t_rise = hop.sun.t_rise;
+    carry.t_set = hop.sun.t_set;
+    carry.cos_zen = hop.sun.cos_zen;
+    carry.t_relax = hop.sun.t_relax;
+    carry.t_since = hop.sun.t_since;
+    carry.day_phase = hop.sun.day_phase;
+    return carry;
+}
+
+}  // namespace
 
 void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
                    const real& rx_lon_west, bool long_path, PathArc& arc) {
@@ -69,28 +88,28 @@ void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west) {
     if (lon_west >= TWO_PI) lon_west -= TWO_PI;
 }
 
-void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat,
-                  const real& tx_lon, const real& rx_lat, const real& rx_lon,
-                  const int16& long_path, const int16& month, const real& day,
-                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops,
-                  real& muf, real& luf, real& e_cutoff, real& utc) {
-    if (listener.on_call) listener.on_call(state);   // the printer's line width for the trace
+PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry) {
     // The option screen and the defaults file take any sunspot number; far outside what the
     // models were fitted to they give negative MUFs, infinite LUFs or NaN (1e30, or a flux of
     // 1e20). The models see the number held within the fitted span, the floor just below the
-    // -103.78 that a flux entry of 0 converts to.
-    const real ssn_used = std::isnan(ssn) ? 0.0f : std::clamp(ssn, SSN_FLOOR, SSN_CEILING);
+    // -103.78 that a flux entry of 0 converts to. This is the one place it is held.
+    const real ssn = std::isnan(query.ssn) ? 0.0f : std::clamp(query.ssn, SSN_FLOOR, SSN_CEILING);
+    const int band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
+    const int16 method_code = query.method_code;
     const real re = EARTH_RADIUS_KM;
-    PathGeometry path;
+    PathResult result;
+    PathGeometry& path = result.path;
+    BandResults& bands = result.bands;
 
     // Step 1: set-up.
-    path.f2_layer_height_km = ssn_used / 2.0f + 275.0f;
+    path.f2_layer_height_km = ssn / 2.0f + 275.0f;
     const real hf = path.f2_layer_height_km;
-    utc = positive_mod(local_time - tx_lon / 15.0f, 24.0f);
+    const real utc = positive_mod(query.local_time_h - query.tx_lon_east_deg / 15.0f, 24.0f);
+    result.utc = utc;
     path.utc = utc;
-    const real phi_t = tx_lat * RAD_PER_DEG, lambda_t = -tx_lon * RAD_PER_DEG;
-    const real phi_r = rx_lat * RAD_PER_DEG, lambda_r = -rx_lon * RAD_PER_DEG;
-    const real min_elev = state.min_elevation;
+    const real phi_t = query.tx_lat_deg * RAD_PER_DEG, lambda_t = -query.tx_lon_east_deg * RAD_PER_DEG;
+    const real phi_r = query.rx_lat_deg * RAD_PER_DEG, lambda_r = -query.rx_lon_east_deg * RAD_PER_DEG;
+    const real min_elev = query.min_elevation_deg;
     const real incidence_deg = DEG_PER_RAD * arc_sine(std::cos(min_elev / DEG_PER_RAD) * re / (re + hf));
     const real half_hop_deg = 180.0f - incidence_deg - 90.0f - min_elev;
     path.max_hop_km = 2.0f * half_hop_deg * re / DEG_PER_RAD;
@@ -99,7 +118,7 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     const real cos_d = std::sin(phi_t) * std::sin(phi_r) +
                        std::cos(phi_t) * std::cos(phi_r) * std::cos(lambda_r - lambda_t);
     real d = arc_cosine(cos_d);
-    if (long_path != 0) d = TWO_PI - d;
+    if (query.long_path) d = TWO_PI - d;
     path.path_angle = d;
     // Counted in a wide integer and limited to 16 bits: an exact multiple of the longest hop gets
     // one hop more than the multiple, and a hop count below one (negative extra hops) is one.
@@ -108,13 +127,14 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
         const real multiple = re * d / path.max_hop_km;
         if (multiple < static_cast<real>(MOST_HOPS)) least_hops = static_cast<long>(multiple) + 1;
     }
-    const long hop_count = std::clamp<long>(extra_hops + least_hops, 1, MOST_HOPS);
-    hops = static_cast<int16>(hop_count);
+    const long hop_count = std::clamp<long>(query.extra_hops + least_hops, 1, MOST_HOPS);
+    const int16 hops = static_cast<int16>(hop_count);
+    result.hops = hops;
     path.hops = hops;
     const real n = static_cast<real>(hops);
-    muf = PATH_MUF_CEILING_MHZ;
-    e_cutoff = 0;
-    luf = 0;
+    real muf = PATH_MUF_CEILING_MHZ;
+    real e_cutoff = 0;
+    real luf = 0;
     const real theta = 0.5f * d / n;
     path.half_hop_angle = theta;
     // The slant range and the elevation are differences of nearly equal terms: they are worked out
@@ -125,7 +145,7 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     // Both stations at one place leave no slant at all: the ray goes straight up.
     path.elevation_deg = r_slant > 0 ? DEG_PER_RAD * arc_cosine(static_cast<real>(top_d * std::sin(static_cast<double>(theta)) / r_slant))
                                      : 90.0f;
-    state.elevation = path.elevation_deg;
+    result.elevation = path.elevation_deg;
     path.phid_deg = DEG_PER_RAD * arc_sine(std::cos(path.elevation_deg / DEG_PER_RAD) * re / (re + D_HEIGHT_KM));
     path.path_loss_db = 2.0f * to_decibels(4.0f * PI * path.r_slant_km * 2.0f * n * 1000.0f);
     // The E ray uses the F2 height here, as the program always has.
@@ -140,20 +160,16 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
 
     // Step 3: antenna ground gains. The bounce loss depends only on the band and the kind of
     // ground, so each band's sea and land losses are worked out once here for all its hops.
-    const int band_count = std::clamp<int>(state.band_count, 0, BAND_SLOTS);
-    real sea_loss[BAND_SLOTS + 1] = {}, land_loss[BAND_SLOTS + 1] = {};
-    for (int b = 1; b <= band_count; ++b) {
-        BandEntry& band = state.bands[b];
-        band_ground_terms(path.elevation_deg, band, hops > 1, band.ltx, band.lrx, sea_loss[b], land_loss[b]);
-        band.lref = 0;
-        band.labs = 0;
-    }
+    BandLosses sea_loss, land_loss;
+    band_ground_terms(path.elevation_deg, query.bands, band_count, hops > 1, bands, sea_loss, land_loss);
 
     // Step 4: the hops, from the receiver.
     PathArc arc;
-    make_path_arc(phi_t, lambda_t, phi_r, lambda_r, long_path != 0, arc);
+    make_path_arc(phi_t, lambda_t, phi_r, lambda_r, query.long_path, arc);
     const bool maximuf = method_code == 1 || method_code == -1;
-    HopRecord hop = carried;
+    const SunSeason season = sun_season(query.month, query.day);
+    if (query.trace) result.trace.reserve(static_cast<std::size_t>(hops));
+    HopRecord hop = hop_from(carry);
     // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,
     // which a minimum elevation of 90 degrees or more gives) and the walk would never end.
     for (int k = 1; k <= hops; ++k) {
@@ -174,36 +190,39 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
         if (hop.control_lon_west_deg >= 360.0f) hop.control_lon_west_deg -= 360.0f;
 
         if (khop > 1) {   // hop 1 starts at the receiver: no ground bounce
-            hop.sea_flag = is_sea(hop.ground_lat_deg, hop.ground_lon_west_deg);
-            for (int b = 1; b <= band_count; ++b) state.bands[b].lref += hop.sea_flag ? sea_loss[b] : land_loss[b];
+            hop.sea_flag = is_sea(sea, hop.ground_lat_deg, hop.ground_lon_west_deg);
+            for (int b = 0; b < band_count; ++b) bands[b].lref += hop.sea_flag ? sea_loss[b] : land_loss[b];
         }
 
         // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
-        minimuf_hop(month, day, utc, ssn_used, d, hops, phi_t, phi_r, hop);
+        minimuf_hop(season, utc, ssn, d, hops, phi_t, phi_r, hop);
         if (maximuf) {
-            const real month_real = month;
-            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn_used,
+            const real month_real = query.month;
+            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,
                        path.elevation_deg, hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
             // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
             if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
         }
         if (hop.hop_counts && hop.hop_muf < muf) muf = hop.hop_muf;
 
-        e_layer_step(ssn_used, path.e_secant, hop);
+        e_layer_step(ssn, path.e_secant, hop);
         if (hop.hop_counts) {
             luf = std::max(luf, hop.e_luf);
             e_cutoff = std::max(e_cutoff, hop.e_screen);
         }
-        absorption_step(state, method_code, ssn_used, path.phid_deg, hop);
+        absorption_step(query.bands, band_count, method_code, ssn, path.phid_deg, hop, bands);
         // The budget of the sums so far: the last hop's is the result; earlier ones only show
         // in the trace.
-        const bool tracing = state.trace_on && listener.on_hop;
-        if (tracing || khop == hops) budget_step(state, path);
+        if (query.trace || khop == hops) budget_step(query.bands, band_count, query.tx_power_w, path, bands);
 
         hop.path_muf = muf;
         hop.path_luf = luf;
         hop.path_e_cutoff = e_cutoff;
-        if (tracing) listener.on_hop(state, path, hop);
+        if (query.trace) result.trace.push_back({hop, bands});
     }
-    carried = hop;
+    result.muf = muf;
+    result.luf = luf;
+    result.e_cutoff = e_cutoff;
+    result.carry = carry_of(hop);
+    return result;
 }

@@ -3,8 +3,8 @@
 // cos_deg and sin_deg take degrees.
 #include <cmath>
 
+#include "core/constants.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 

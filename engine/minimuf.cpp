@@ -2,32 +2,50 @@
 // layer, the F2 critical frequency with its corrections, the MUF factor and the hop MUF.
 #include <cmath>
 
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
 
 namespace {
 real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
 }  // namespace
 
+SunSeason sun_season(const int16& month, const real& day) {
+    SunSeason season;
+    // Steps 1-2: the year angle and the sun's declination.
+    const real y = 0.0172f * ((static_cast<real>(month) - 1.0f) * 30.4f + 10.0f + day);
+    season.year_angle = y;
+    season.tilt_angle = 0.409f * std::cos(y);
+    season.sin_tilt = std::sin(season.tilt_angle);
+    season.cos_tilt = std::cos(season.tilt_angle);
+    // Step 3's equation of time.
+    season.noon_shift_h = 0.13f * (std::sin(y) + 1.2f * std::sin(2.0f * y));
+    return season;
+}
+
 void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
                  const real& path_angle, const int16& hops, const real& tx_lat_rad,
                  const real& rx_lat_rad, HopRecord& hop) {
+    minimuf_hop(sun_season(month, day), utc, ssn, path_angle, hops, tx_lat_rad, rx_lat_rad, hop);
+}
+
+void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& path_angle,
+                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop) {
     SunAtPoint& sun = hop.sun;
     const real phi = hop.control_lat_deg * RAD_PER_DEG;
     const real lambda = hop.control_lon_west_deg * RAD_PER_DEG;
 
-    // Steps 1-3: the season and local noon (3.82 h per radian of longitude west).
-    const real y = 0.0172f * ((static_cast<real>(month) - 1.0f) * 30.4f + 10.0f + day);
-    sun.year_angle = y;
-    sun.tilt_angle = 0.409f * std::cos(y);
+    // Step 3: local noon (3.82 h per radian of longitude west).
+    sun.year_angle = season.year_angle;
+    sun.tilt_angle = season.tilt_angle;
     const real delta = sun.tilt_angle;
-    sun.t_noon = positive_mod(12.0f + 3.82f * lambda + 0.13f * (std::sin(y) + 1.2f * std::sin(2.0f * y)), 24.0f);
+    sun.t_noon = positive_mod(12.0f + 3.82f * lambda + season.noon_shift_h, 24.0f);
 
     const real cos_phi_delta = std::cos(phi + delta);
     bool polar_night = cos_phi_delta <= -0.26f;
     if (!polar_night) {
         // Step 5: sun times.
-        const real x = (std::sin(delta) * std::sin(phi) - 0.26f) / (std::cos(delta) * std::cos(phi) + 0.0009999999f);
+        const real x = (season.sin_tilt * std::sin(phi) - 0.26f) / (season.cos_tilt * std::cos(phi) + 0.0009999999f);
         const real root = std::sqrt(std::fabs(1.0f - x * x));
         // At x = +-1 the quotient has no divisor; its limit is a quarter turn either way.
         const real turn = root > 0 ? std::atan(x / root) : sign_of(x) * HALF_PI;

@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "map/sea_mask.h"
 #include "reports/reports.h"
+#include "shell/predict_adapter.h"
 
 namespace {
 

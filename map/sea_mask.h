@@ -1,29 +1,30 @@
-// The one-degree sea/land mask SEA-MAP.DAT: the lookup the engine uses at each ground bounce, and
-// the build from the filled VGA map.
+// The one-degree sea/land mask SEA-MAP.DAT as the program uses it: the lookup at each ground
+// bounce, loaded from the file at its first use, and the build from the filled VGA map. The mask
+// itself, its layout and the lookup on it are the engine's (engine/sea_lookup.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/sea_lookup.h"
 #include "shell/program_state.h"
+// skyhop-predict finds predict_path through this header; the adapter's own header is the one to
+// include.
+#include "shell/predict_adapter.h"
 
-// lat -90..90, lon WEST positive 0..360. Loads SEA-MAP.DAT at its first use.
+// What the program's predictions ask at each bounce: the answer set by set_sea_answer, else the
+// mask of the file set by set_sea_mask_file (SEA-MAP.DAT by default). The mask is loaded at the
+// first bounce that asks; a missing or damaged file is said once on stderr and reads all land.
+SeaLookup program_sea_lookup();
+// lat -90..90, lon WEST positive 0..360, through program_sea_lookup.
 bool is_sea(real lat_deg, real lon_west_deg);
 // Tests and skyhop-predict force the answer or point at another file.
 void set_sea_answer(std::function<bool(real lat_deg, real lon_west_deg)> answer);
 void set_sea_mask_file(const std::string& path);
 
 void build_sea_mask(ProgramState& state);
-
-// The mask's layout: 181 rows (latitude -90..90) of 26 words; column c (longitude c degrees WEST,
-// 0..360) is bit c mod 15 of word c / 15, so bit 15 of every word and all of word 25 stay 0.
-constexpr int SEA_MASK_ROWS = 181;
-constexpr int SEA_MASK_ROW_WORDS = 26;
-constexpr int SEA_MASK_WORDS = SEA_MASK_ROWS * SEA_MASK_ROW_WORDS;   // 4706 words, 9412 bytes
-using SeaMaskWords = std::array<std::uint16_t, SEA_MASK_WORDS>;
 
 // Reads the colour at each whole-degree map point (x 180 down to -180, latitude -90 to 90) of a
 // map centred on the date line; colour 1 (the sea fill) sets the bit.

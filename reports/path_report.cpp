@@ -11,6 +11,7 @@
 #include "reports/report_text.h"
 #include "reports/reports.h"
 #include "shell/helpers.h"
+#include "shell/predict_adapter.h"
 #include "shell/shell.h"
 
 namespace report_text {

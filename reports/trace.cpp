@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "reports/reports.h"
 #include "shell/helpers.h"
+#include "shell/predict_adapter.h"
 
 void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop) {
     using platform::printer_print_using;

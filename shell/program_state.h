@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <string>
 
-// Single precision and 16-bit counters, as the original program held them.
-using real = float;
-using int16 = std::int16_t;
+#include "core/constants.h"
+#include "core/types.h"
+#include "engine/predict.h"
 
-constexpr int BAND_SLOTS = 10;
 constexpr int CANDIDATE_SLOTS = 30;
 constexpr int ATLAS_CAPACITY = 500;
 constexpr int IMAGE_WORDS = 32501;   // one cached map half: words 0 to 32 500
@@ -119,6 +118,8 @@ struct ProgramState {
     // Engine results of the last prediction
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0, elevation = 0;
+    // What the next prediction's trace shows of this one (the engine's carry, passed back in).
+    EngineCarry engine_carry{};
 
     // File check
     std::string file_name;

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "map/sea_mask.h"
 #include "shell/helpers.h"
+#include "shell/predict_adapter.h"
 
 namespace {
 

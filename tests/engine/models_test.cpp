@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "map/sea_mask.h"
 #include "shell/helpers.h"
+#include "shell/predict_adapter.h"
 
 namespace {
 
@@ -109,10 +110,11 @@ TEST(ELayer, NightFactorAndTheTwoLufBranches) {
 }
 
 TEST(Absorption, FloorsAndPolarNight) {
-    ProgramState state;
-    state.band_count = 2;
-    state.bands[1].freq_mhz = 3.5f;
-    state.bands[2].freq_mhz = 28;
+    BandInputs bands{};
+    BandResults results{};
+    const int band_count = 2;
+    bands[0].freq_mhz = 3.5f;
+    bands[1].freq_mhz = 28;
     HopRecord hop;
     hop.control_lat_deg = 85;
     hop.sun.t_sun = 0;   // polar night, with sun times that belong to nowhere
@@ -120,12 +122,12 @@ TEST(Absorption, FloorsAndPolarNight) {
     hop.sun.cos_zen = -7;
     const int16 method = 2;
     const real ssn = 100, phid = 60;
-    absorption_step(state, method, ssn, phid, hop);
-    for (int b = 1; b <= 2; ++b) {
-        const real floor_db = 67.72f / (0.5f * ((state.bands[b].freq_mhz + hop.gyro_freq) * (state.bands[b].freq_mhz + hop.gyro_freq) + 10.2f));
-        EXPECT_NEAR(state.bands[b].labs, floor_db, 1e-4) << b;
+    absorption_step(bands, band_count, method, ssn, phid, hop, results);
+    for (int b = 0; b < band_count; ++b) {
+        const real floor_db = 67.72f / (0.5f * ((bands[b].freq_mhz + hop.gyro_freq) * (bands[b].freq_mhz + hop.gyro_freq) + 10.2f));
+        EXPECT_NEAR(results[b].labs, floor_db, 1e-4) << b;
     }
-    EXPECT_GT(state.bands[1].labs, state.bands[2].labs);   // lower bands absorb more
+    EXPECT_GT(results[0].labs, results[1].labs);   // lower bands absorb more
 }
 
 TEST(Budget, FourQuadrantAngleOnTheAxes) {

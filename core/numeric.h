@@ -1,0 +1,16 @@
+// Numeric helpers shared by the engine and the rest of the program. Angles given to and returned by
+// the trigonometric helpers are radians.
+#pragma once
+
+#include "core/types.h"
+
+real arc_sine(real x);
+real arc_cosine(real x);
+// Argument order is (cosine side, sine side): the reverse of std::atan2.
+real arc_tangent2(real x, real y);
+real positive_mod(real a, real period);
+real lon_difference(real a, real b);
+// Defined for x > 0; anything else gives -999 dB, a finite "no signal" value.
+real to_decibels(real x);
+// Nearest integer with halves to the even neighbour (the original's integer conversion).
+long round_half_even(double x);
