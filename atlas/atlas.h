@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 
 void load_atlas(ProgramState& state);
 void lookup_by_prefix(ProgramState& state);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "atlas/atlas.h"
-#include "shell/shell.h"
+#include "map/screen.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ void note_skipped(const char* file_name, int line, real lat, real lon_west) {
 }
 
 void open_checked(ProgramState& state, platform::SeqReader& file, const char* name) {
-    state.file_name = name;
-    check_file(state);
+    check_file(name);
     // check_file has just opened it; a file that vanishes in between loads as empty.
     if (!platform::seq_open(file, name)) platform::seq_from_text(file, "");
 }

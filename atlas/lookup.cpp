@@ -6,8 +6,10 @@
 #include <string>
 
 #include "atlas/atlas.h"
-#include "shell/helpers.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 bool prefix_matches(const std::string& prefix, const std::string& typed) {
     return prefix.size() >= typed.size() && prefix.compare(0, typed.size(), typed) == 0;

@@ -10,8 +10,10 @@
 #include "map/sea_mask.h"
 #include "platform/console.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "shell/predict_adapter.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void run(benchmark::State& bench, int16 method, int16 long_path, int bands, real
         predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn,
                      hops, extra, muf, luf, e_cutoff, utc);
         benchmark::DoNotOptimize(muf);
-        benchmark::DoNotOptimize(state.bands[1].prcv);
+        benchmark::DoNotOptimize(state.band_results[1].prcv);
     }
     bench.counters["hops"] = hops;
     set_sea_answer(nullptr);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "map_bench_support.h"
+#include "map/screen.h"
 
 static void BM_MapBuildFromWorldAll(benchmark::State& bench) {
     ProgramState state;

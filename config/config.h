@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 // What one read of a defaults file found.
 struct DefaultsRead {

@@ -7,8 +7,10 @@
 
 #include "config/config.h"
 #include "platform/console.h"
-#include "shell/helpers.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "config/config.h"
 #include "platform/console.h"
-#include "shell/shell.h"
+#include "map/screen.h"
 
 namespace {
 const char* const DEFAULTS_FILE = "SKYHOP.DEF";
@@ -12,8 +12,7 @@ const char* const DAMAGED_COPY = "SKYHOP.DEF.bad";
 }  // namespace
 
 void load_defaults(ProgramState& state) {
-    state.file_name = DEFAULTS_FILE;
-    check_file(state);
+    check_file(DEFAULTS_FILE);
     state.defaults_notice.clear();
     state.defaults_keep_file = false;
     DefaultsRead read = read_defaults(DEFAULTS_FILE, state);
@@ -45,8 +44,7 @@ void load_defaults(ProgramState& state) {
 bool save_defaults(ProgramState& state) {
     // The file must still be there: deleting it while the option screen is up brings the
     // not-found message instead of a new file.
-    state.file_name = DEFAULTS_FILE;
-    check_file(state);
+    check_file(DEFAULTS_FILE);
     for (int i = 1; i <= state.band_count; ++i) {
         BandEntry& b = state.bands[i];
         if (b.freq_mhz > 0) b.wavelength_m = 300.0f / b.freq_mhz;

@@ -8,7 +8,9 @@
 
 #include "config/config.h"
 #include "platform/console.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 

@@ -59,3 +59,16 @@ long round_half_even(double x) {
     if (x < -2147483648.0) return -2147483647L - 1;
     return static_cast<long>(std::nearbyint(x));  // default rounding mode: halves to even
 }
+
+real sunspot_number_of(real x) {
+    // A sunspot number of 0 is a real value at solar minimum, so only a negative entry is a flux
+    // (-0 too counts as the sunspot number 0).
+    if (!(x < 0)) return x == 0 ? 0.0f : x;
+    return sunspot_number_of_flux(-x);
+}
+
+real sunspot_number_of_flux(real flux) {
+    const real f = std::fabs(flux);
+    const real s = -103.7767f + 1.797429f * f - 0.003384356f * f * f + 0.000004525515f * f * f * f;
+    return std::floor(s * 100.0f + 0.5f) / 100.0f;
+}

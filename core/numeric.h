@@ -14,3 +14,7 @@ real lon_difference(real a, real b);
 real to_decibels(real x);
 // Nearest integer with halves to the even neighbour (the original's integer conversion).
 long round_half_even(double x);
+// A typed sunspot number (0 or above, returned as it is) or a solar flux given as a negative number.
+real sunspot_number_of(real x);
+// The sunspot number of a 10.7 cm solar flux (0 gives -103.78), rounded to two decimals.
+real sunspot_number_of_flux(real flux);

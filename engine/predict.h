@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "core/records.h"
 #include "core/types.h"
 #include "engine/sea_lookup.h"
 
@@ -20,13 +21,6 @@ struct BandInput {
     real home_height_m = 0, dx_height_m = 0;     // antenna heights
     bool home_vertical = false, dx_vertical = false;   // polarization: true = vertical
     real home_gain_dbi = 0, dx_gain_dbi = 0;
-};
-
-// What the engine works out for a band, in dB: the antenna gains over their ground at both ends,
-// the sum of the ground-bounce losses, the sum of the absorption, and the received power over
-// half a microvolt across 50 ohms.
-struct BandResult {
-    real ltx = 0, lrx = 0, lref = 0, labs = 0, prcv = 0;
 };
 
 struct PathQuery {
@@ -112,16 +106,6 @@ struct HopTrace {
     std::array<BandResult, BAND_SLOTS> bands{};
 };
 
-// The values of a prediction that the next one's trace shows where its own hops set none: the last
-// sea lookup (hop 1 bounces nowhere), the height and corrected latitude of the last MAXIMUF run,
-// and the sun times of the last sunlit hop (polar night leaves them standing). No result of the
-// engine is computed from them; the printed trace has always shown them, so the caller passes the
-// carry of one prediction into the next.
-struct EngineCarry {
-    bool sea_flag = false;
-    real z_mag = 0, f2_height_km = 0;
-    real t_rise = 0, t_set = 0, cos_zen = 0, t_relax = 0, t_since = 0, day_phase = 0;
-};
 
 struct PathResult {
     int16 hops = 0;

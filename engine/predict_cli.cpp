@@ -2,6 +2,8 @@
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "engine/predict_cli.h"
 
+#include "reports/predict_adapter.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -21,7 +23,9 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 
@@ -206,8 +210,9 @@ bool parse_band(std::string_view text, BandSpec& band, std::string& why) {
 
 // One band's results at one moment. `open` is the signal table's listing rule: a script reading
 // a Prcv for a band above 1.2 x MUF (the engine still computes one) can tell it is no signal.
-struct BandResult {
-    BandEntry values;
+struct BandRow {
+    real freq_mhz = 0;
+    BandResult values;
     bool open = false;
 };
 
@@ -215,7 +220,7 @@ struct Row {
     real gmt = 0, local_time = 0, utc = 0;
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, elevation = 0;
-    std::vector<BandResult> bands;
+    std::vector<BandRow> bands;
 };
 
 // The columns of a row and of each band, in order. The CSV header and the JSON keys are their
@@ -228,7 +233,7 @@ struct RowColumn {
 struct BandColumn {
     const char* name;
     bool whole;
-    real (*value)(const BandResult&);
+    real (*value)(const BandRow&);
 };
 
 const RowColumn ROW_COLUMNS[] = {
@@ -242,13 +247,13 @@ const RowColumn ROW_COLUMNS[] = {
     {"elevation", false, [](const Row& r) { return r.elevation; }},
 };
 const BandColumn BAND_COLUMNS[] = {
-    {"f", false, [](const BandResult& b) { return b.values.freq_mhz; }},
-    {"ltx", false, [](const BandResult& b) { return b.values.ltx; }},
-    {"lrx", false, [](const BandResult& b) { return b.values.lrx; }},
-    {"lref", false, [](const BandResult& b) { return b.values.lref; }},
-    {"labs", false, [](const BandResult& b) { return b.values.labs; }},
-    {"prcv", false, [](const BandResult& b) { return b.values.prcv; }},
-    {"open", true, [](const BandResult& b) { return b.open ? real(1) : real(0); }},
+    {"f", false, [](const BandRow& b) { return b.freq_mhz; }},
+    {"ltx", false, [](const BandRow& b) { return b.values.ltx; }},
+    {"lrx", false, [](const BandRow& b) { return b.values.lrx; }},
+    {"lref", false, [](const BandRow& b) { return b.values.lref; }},
+    {"labs", false, [](const BandRow& b) { return b.values.labs; }},
+    {"prcv", false, [](const BandRow& b) { return b.values.prcv; }},
+    {"open", true, [](const BandRow& b) { return b.open ? real(1) : real(0); }},
 };
 
 // ---- the files named or found ---------------------------------------------------------------------
@@ -434,7 +439,7 @@ void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) 
             out << sep << column_text(c.whole, c.value(r));
             sep = ",";
         }
-        for (const BandResult& b : r.bands)
+        for (const BandRow& b : r.bands)
             for (const BandColumn& c : BAND_COLUMNS) out << ',' << column_text(c.whole, c.value(b));
         out << '\n';
     }
@@ -503,7 +508,7 @@ void print_table(std::ostream& out, const PredictOptions& o, const ProgramState&
         line << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
              << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
              << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
-        for (const BandResult& b : r.bands) line << fixed(b.values.prcv, 10, 1) << (b.open ? ' ' : '*');
+        for (const BandRow& b : r.bands) line << fixed(b.values.prcv, 10, 1) << (b.open ? ' ' : '*');
         line_end(line.str());
     }
     if (s.band_count > 0) {
@@ -511,9 +516,9 @@ void print_table(std::ostream& out, const PredictOptions& o, const ProgramState&
                "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
         if (rows.size() == 1) {
             out << "\n\n     MHz      Ltx     Lrx    Lref    Labs    Prcv\n";
-            for (const BandResult& b : rows[0].bands) {
+            for (const BandRow& b : rows[0].bands) {
                 std::ostringstream line;
-                line << fixed(b.values.freq_mhz, 8, 2) << fixed(b.values.ltx, 9, 2) << fixed(b.values.lrx, 8, 2)
+                line << fixed(b.freq_mhz, 8, 2) << fixed(b.values.ltx, 9, 2) << fixed(b.values.lrx, 8, 2)
                      << fixed(b.values.lref, 8, 2) << fixed(b.values.labs, 8, 2) << fixed(b.values.prcv, 8, 2)
                      << (b.open ? "" : "*");
                 line_end(line.str());
@@ -836,7 +841,8 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         r.local_time = local;
         r.elevation = state.elevation;
         for (int b = 1; b <= state.band_count; ++b)
-            r.bands.push_back({state.bands[b], band_feasible(state.bands[b], r.muf, r.luf)});
+            r.bands.push_back({state.bands[b].freq_mhz, state.band_results[b],
+                               band_feasible(state.bands[b].freq_mhz, state.band_results[b].prcv, r.muf, r.luf)});
         rows.push_back(r);
     };
     switch (o.time_mode) {

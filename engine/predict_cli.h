@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 struct BandSpec {
     real freq_mhz = 14.2f;

@@ -13,11 +13,13 @@
 
 #include "config/config.h"
 #include "engine/engine.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 #include "fuzz/fuzz_support.h"
 #include "map/sea_mask.h"
 #include "reports/reports.h"
-#include "shell/predict_adapter.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 

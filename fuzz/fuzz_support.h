@@ -67,6 +67,7 @@ inline std::string write_scratch(const std::string& name, const std::uint8_t* da
 #include "map/map.h"
 #include "platform/console.h"
 #include "shell/shell.h"
+#include "map/screen.h"
 
 namespace fuzz {
 

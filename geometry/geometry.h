@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 // Sun, terminator, day-pattern fill and the status line of each redraw.
 void draw_sun_terminator(ProgramState& state);

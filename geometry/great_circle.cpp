@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 void great_circle_offset(const ProgramState& state, const real& lat, const real& lon, real& proj_x,
                          real& proj_y) {

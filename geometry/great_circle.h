@@ -3,7 +3,7 @@
 // direction is the initial bearing from home, its length the central angle divided by pi.
 #pragma once
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 // lat degrees north, lon degrees EAST; home is state.home_lat and state.home_lon, read afresh on
 // every call. proj_x is the east component, proj_y the north one, in units of pi radians of arc:

@@ -9,8 +9,10 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "shell/helpers.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 namespace {
 

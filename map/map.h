@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 
 // Graphics type -> mode number, layout values, colour table and day tile; switches the screen into
 // the mode, or shows the error screen and sets video_error when the machine cannot show it.
@@ -19,13 +19,13 @@ void select_video_mode(ProgramState& state);
 // intensity for each of 8 rows).
 void build_day_tile(ProgramState& state);
 
-void set_map_window(ProgramState& state, real x_min, real x_max, real y_min, real y_max);
-void set_map_viewport(ProgramState& state, int frame_colour, int left, int right, int bottom, int top,
+void set_map_window(Display& display, real x_min, real x_max, real y_min, real y_max);
+void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top,
                       real lon_tick_deg, real lat_tick_deg);
 // The one line-drawing operation for point lists, with its jump guard. Points in map coordinates
 // at indices 1..n of xs (map x) and ys (latitude); entry 0 is not read. Nothing is drawn for n < 2.
-void draw_polyline(ProgramState& state, int colour, const real* xs, const real* ys, int n);
-void draw_grid(ProgramState& state);
+void draw_polyline(const Display& display, int colour, const real* xs, const real* ys, int n);
+void draw_grid(const Display& display);
 void draw_sea_fills(ProgramState& state);
 
 void build_world_map(ProgramState& state);

@@ -5,7 +5,7 @@
 
 #include "map/map.h"
 #include "platform/surface.h"
-#include "shell/shell.h"
+#include "map/screen.h"
 
 namespace {
 
@@ -28,25 +28,25 @@ void for_each_step(real first, real last, real step, Body body) {
 
 }  // namespace
 
-void set_map_window(ProgramState& state, real x_min, real x_max, real y_min, real y_max) {
+void set_map_window(Display& display, real x_min, real x_max, real y_min, real y_max) {
     platform::set_window(x_min, y_min, x_max, y_max);
-    state.map_window = MapWindow{x_min, x_max, y_min, y_max};
+    display.map_window = MapWindow{x_min, x_max, y_min, y_max};
 }
 
-void set_map_viewport(ProgramState& state, int frame_colour, int left, int right, int bottom, int top,
+void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top,
                       real lon_tick_deg, real lat_tick_deg) {
     // In the colour modes this also makes the frame colour the default drawing colour of the ticks.
-    set_colour(state, frame_colour, 0);
+    set_colour(display, frame_colour, 0);
     if (left < 0) left = 0;
     if (right < 0) right = 0;
-    const int max_y = state.max_y;
+    const int max_y = display.max_y;
     auto clamp_row = [max_y](int v) { return v < 0 ? 0 : (v > max_y ? max_y : v); };
     bottom = clamp_row(bottom);
     top = clamp_row(top);
 
     platform::set_viewport(left, max_y - top, right, max_y - bottom, frame_colour);
     // The window maps onto the viewport in force, so it is laid on the new one again.
-    const MapWindow& w = state.map_window;
+    const MapWindow& w = display.map_window;
     platform::set_window(w.x_min, w.y_min, w.x_max, w.y_max);
 
     const real tick_x = std::fabs(w.x_max - w.x_min) * 0.01f;
@@ -61,7 +61,7 @@ void set_map_viewport(ProgramState& state, int frame_colour, int left, int right
     });
 }
 
-void draw_grid(ProgramState&) {
+void draw_grid(const Display&) {
     constexpr int GRID_COLOUR = 6;   // Brown
     // The meridians are every 60 degrees of map x, so they follow the home meridian, not Greenwich.
     for (int lat = -90; lat <= 90; lat += 30) {
@@ -72,11 +72,11 @@ void draw_grid(ProgramState&) {
     }
 }
 
-void draw_polyline(ProgramState& state, int colour, const real* xs, const real* ys, int n) {
+void draw_polyline(const Display& display, int colour, const real* xs, const real* ys, int n) {
     // A segment longer than 30% of the window in either axis is a wrap across the map edge or a
     // step over a pole, not a line on the map: it is skipped, and the next one starts at its end.
-    const real max_dx = 0.3f * std::fabs(state.map_window.x_max - state.map_window.x_min);
-    const real max_dy = 0.3f * std::fabs(state.map_window.y_max - state.map_window.y_min);
+    const real max_dx = 0.3f * std::fabs(display.map_window.x_max - display.map_window.x_min);
+    const real max_dy = 0.3f * std::fabs(display.map_window.y_max - display.map_window.y_min);
     for (int i = 2; i <= n; ++i) {
         const real dx = std::fabs(xs[i] - xs[i - 1]);
         const real dy = std::fabs(ys[i] - ys[i - 1]);

@@ -4,8 +4,11 @@
 #include <array>
 
 #include "map/map.h"
+#include "map/screen.h"
 #include "platform/surface.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ void draw_sea_fills(ProgramState& state) {
     // map_lon keeps each seed strictly inside the left and right map edges, where the fill can
     // still find the sea it belongs to.
     for (const SeaSeed& seed : SEA_SEEDS) {
-        const real x = map_lon(state, seed.lon_deg);
+        const real x = map_lon(state.home_lon, state, seed.lon_deg);
         // Before the fills nothing on the map is blue (no stroke colour ORed with the day pattern
         // gives 1), so a blue seed lies in a sea an earlier seed has filled whole; filling it again
         // would change nothing and costs a full pass over the ocean.

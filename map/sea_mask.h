@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "engine/sea_lookup.h"
-#include "shell/program_state.h"
-// skyhop-predict finds predict_path through this header; the adapter's own header is the one to
-// include.
-#include "shell/predict_adapter.h"
+#include "core/state.h"
 
 // What the program's predictions ask at each bounce: the answer set by set_sea_answer, else the
 // mask of the file set by set_sea_mask_file (SEA-MAP.DAT by default). The mask is loaded at the

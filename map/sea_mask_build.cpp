@@ -6,8 +6,10 @@
 #include "map/sea_mask.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "shell/helpers.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 namespace {
 

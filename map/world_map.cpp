@@ -11,8 +11,10 @@
 #include "map/sea_mask.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "shell/helpers.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 namespace {
 
@@ -187,11 +189,10 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
 }
 
 void build_world_map(ProgramState& state) {
-    state.file_name = WORLD_FILE;
-    check_file(state);
+    check_file(WORLD_FILE);
     platform::RecordFile file;
     // An unreadable file after the check draws an empty map rather than ending the program.
-    (void)platform::record_open(file, state.file_name);
+    (void)platform::record_open(file, WORLD_FILE);
 
     const StrokeSink draw = [&state](int colour, const real* xs, const real* ys, int n, long record) {
         draw_polyline(state, colour, xs, ys, n);
@@ -241,11 +242,9 @@ void load_map_halves(ProgramState& state) {
         rebuild_instead(state);
         return;
     }
-    state.file_name = WEST_CACHE_FILE;
-    check_file(state);
+    check_file(WEST_CACHE_FILE);
     const bool west_ok = read_cache_file(WEST_CACHE_FILE, state.video_mode, state.map_half_west);
-    state.file_name = EAST_CACHE_FILE;
-    check_file(state);
+    check_file(EAST_CACHE_FILE);
     const bool east_ok = read_cache_file(EAST_CACHE_FILE, state.video_mode, state.map_half_east);
     // A damaged, short or foreign cache file is not put on the screen: the map is drawn afresh
     // and both files are written anew.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 namespace platform {
 

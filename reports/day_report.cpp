@@ -8,7 +8,9 @@
 #include "platform/console.h"
 #include "reports/report_text.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 

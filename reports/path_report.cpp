@@ -10,9 +10,11 @@
 #include "platform/console.h"
 #include "reports/report_text.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
-#include "shell/shell.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
+#include "map/screen.h"
 
 namespace report_text {
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "reports/reports.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 std::string report_banner(const std::string& prefix, const std::string& name) {
     std::string text = (" " + prefix + "  " + name).substr(0, 48) + " ";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geometry/great_circle.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 
 namespace report_text {
 

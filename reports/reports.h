@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 struct PathGeometry;
 struct HopRecord;
@@ -29,7 +29,7 @@ void print_signal_table(const ProgramState& state);
 // The rule both listings apply to a band after a prediction: Prcv above -20 dB and the frequency
 // strictly between 0.8 x LUF and 1.2 x MUF (single-precision products). skyhop-predict marks the
 // bands it holds as open by it.
-bool band_feasible(const BandEntry& band, real muf, real luf);
+bool band_feasible(real freq_mhz, real prcv, real muf, real luf);
 
 // One row of the printed MUF chart for GMT hour `hour`: the hour label at column 10, the F(90%) to
 // F(10%) bar and the MUF star, one column per MHz from column 20; nothing past column 128.

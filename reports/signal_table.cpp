@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
+#include "map/screen.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ Listing select_bands(const ProgramState& state, int limit) {
     const real upper = 1.2f * state.muf;
     for (int b = count; b >= 1; --b) {
         const BandEntry& band = state.bands[b];
-        if (band.freq_mhz < upper && band.prcv > best_prcv) {
-            best_prcv = band.prcv;
+        const BandResult& result = state.band_results[b];
+        if (band.freq_mhz < upper && result.prcv > best_prcv) {
+            best_prcv = result.prcv;
             listing.best_band = b;
         }
-        if (static_cast<int>(listing.slots.size()) < limit && band_feasible(band, state.muf, state.luf)) {
+        if (static_cast<int>(listing.slots.size()) < limit && band_feasible(band.freq_mhz, result.prcv, state.muf, state.luf)) {
             listing.none_feasible = false;
             listing.slots.push_back(b);
         }
@@ -40,24 +41,24 @@ Listing select_bands(const ProgramState& state, int limit) {
 }
 
 // The loss terms are held as signed gains (a loss negative); the tables show losses positive.
-void show_band_lines(const BandEntry& band) {
-    platform::print_using("##.# ###.# ###.# #### ", {band.freq_mhz, -band.lref, band.labs, band.prcv});
-    platform::print_using("     ###.# ###.#      ", {-band.ltx, -band.lrx});
+void show_band_lines(const BandEntry& band, const BandResult& result) {
+    platform::print_using("##.# ###.# ###.# #### ", {band.freq_mhz, -result.lref, result.labs, result.prcv});
+    platform::print_using("     ###.# ###.#      ", {-result.ltx, -result.lrx});
 }
 
-void print_band_line(const BandEntry& band) {
+void print_band_line(const BandEntry& band, const BandResult& result) {
     platform::printer_print_using("##.# #### ###.# ###.# ###.# ###.#  ",
-                                  {band.freq_mhz, band.prcv, -band.lref, band.labs, -band.ltx, -band.lrx});
+                                  {band.freq_mhz, result.prcv, -result.lref, result.labs, -result.ltx, -result.lrx});
 }
 
 }  // namespace
 
-bool band_feasible(const BandEntry& band, real muf, real luf) {
+bool band_feasible(real freq_mhz, real prcv, real muf, real luf) {
     // Single-precision products, as the comparisons were always made: a band exactly at 1.2 x MUF
     // or at 0.8 x LUF is not feasible.
     const real upper = 1.2f * muf;
     const real lower = 0.8f * luf;
-    return band.prcv > -20 && band.freq_mhz > lower && band.freq_mhz < upper;
+    return prcv > -20 && freq_mhz > lower && freq_mhz < upper;
 }
 
 void show_signal_table(ProgramState& state) {
@@ -69,9 +70,9 @@ void show_signal_table(ProgramState& state) {
     platform::print_line("       Ltx   Lrx  ");
     // Seven bands of two lines each is what the panel holds below its four head lines.
     const Listing listing = select_bands(state, 7);
-    for (int b : listing.slots) show_band_lines(state.bands[b]);
+    for (int b : listing.slots) show_band_lines(state.bands[b], state.band_results[b]);
     if (listing.none_feasible) {
-        show_band_lines(state.bands[listing.best_band]);
+        show_band_lines(state.bands[listing.best_band], state.band_results[listing.best_band]);
         platform::print_line("");
         platform::print_line("No Feasible Freq");
         platform::print_line("Best of Bad Lot is Shown");
@@ -81,9 +82,9 @@ void show_signal_table(ProgramState& state) {
 void print_signal_table(const ProgramState& state) {
     platform::printer_print_line("Freq Prcv  Lref  Labs   Ltx   Lrx  ");
     const Listing listing = select_bands(state, 20);
-    for (int b : listing.slots) print_band_line(state.bands[b]);
+    for (int b : listing.slots) print_band_line(state.bands[b], state.band_results[b]);
     if (listing.none_feasible) {
-        print_band_line(state.bands[listing.best_band]);
+        print_band_line(state.bands[listing.best_band], state.band_results[listing.best_band]);
         platform::printer_print_line("No Feasible Freq ... Best of Bad Lot is Shown");
     }
     platform::printer_print_line("");

@@ -4,8 +4,10 @@
 #include "engine/engine.h"
 #include "platform/console.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop) {
     using platform::printer_print_using;
@@ -26,8 +28,9 @@ void print_trace_hop(const ProgramState& state, const PathGeometry& path, const 
     const int count = state.band_count < 0 ? 0 : (state.band_count > BAND_SLOTS ? BAND_SLOTS : state.band_count);
     for (int b = 1; b <= count; ++b) {
         const BandEntry& band = state.bands[b];
+        const BandResult& result = state.band_results[b];
         printer_print_using("     F= ###.# TX.LOSS=###.# RX.LOSS=###.# REF.LOSS=###.# ABSORB=###.# PR= ###.#  ###",
-                            {band.freq_mhz, band.ltx, band.lrx, band.lref, band.labs, band.prcv,
+                            {band.freq_mhz, result.ltx, result.lrx, result.lref, result.labs, result.prcv,
                              hop.sea_flag ? -1 : 0});
     }
     platform::printer_print_line("");

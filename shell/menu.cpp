@@ -9,10 +9,11 @@
 #include "platform/console.h"
 #include "platform/surface.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 #include "shell/shell.h"
-
-extern bool configuration_pass_running;
 
 namespace {
 
@@ -51,7 +52,7 @@ void report_lookup_result(ProgramState& state) {
         state.current_entry = state.selection;
         show_path_report(state, state.selection);
     } else {
-        short_pause(state);
+        short_pause();
     }
 }
 
@@ -139,7 +140,7 @@ void redraw_map(ProgramState& state) {
 
 void timed_redraw(ProgramState& state) {
     // Never over a text-mode screen and never into a map build about to be captured.
-    if (configuration_pass_running || platform::current_mode() == 0) return;
+    if (state.configuration_pass_running || platform::current_mode() == 0) return;
     const int row = platform::cursor_row();
     const int col = platform::cursor_col();
     const int fg = platform::foreground();

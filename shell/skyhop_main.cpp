@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/workdir.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 #include "shell/shell.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "map/map.h"
 #include "platform/console.h"
+#include "map/screen.h"
 #include "shell/shell.h"
 
 namespace {
@@ -54,10 +55,9 @@ void probe_cache(ProgramState& state) {
 
 // Set while the option screens or a map build own the screen: the timed redraw must not draw over
 // a text-mode screen, nor into a map that is about to be captured.
-bool configuration_pass_running = false;
 
 void configuration_pass(ProgramState& state) {
-    configuration_pass_running = true;
+    state.configuration_pass_running = true;
     load_defaults(state);
     run_option_screen(state);
     // The option screen refuses intervals outside 1 .. 86 400 seconds; a hand-edited file could
@@ -78,7 +78,7 @@ void configuration_pass(ProgramState& state) {
     } else {
         load_map_halves(state);
     }
-    configuration_pass_running = false;
+    state.configuration_pass_running = false;
 }
 
 int run_skyhop(ProgramState& state) {
@@ -87,8 +87,7 @@ int run_skyhop(ProgramState& state) {
     // disabled until the menu loop polls.
     for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, false);
     show_credits(state);
-    state.file_name = "SKYHOP.ATL";
-    check_file(state);
+    check_file("SKYHOP.ATL");
     platform::print_line();
     platform::locate(13, 16);
     platform::hide_cursor(true);

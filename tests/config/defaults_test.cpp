@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "config/config.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 
 namespace fs = std::filesystem;
 

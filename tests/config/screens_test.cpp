@@ -17,8 +17,10 @@
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
-#include "shell/helpers.h"
-#include "shell/program_state.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "core/state.h"
 
 namespace fs = std::filesystem;
 

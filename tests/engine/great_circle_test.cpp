@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "geometry/great_circle.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 

@@ -9,8 +9,10 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
               finite(e_cutoff) && e_cutoff >= 0 && finite(utc) && utc >= 0 && utc < 24 &&
               finite(state.elevation);
     for (int b = 1; b <= band_count; ++b) {
-        const BandEntry& e = state.bands[b];
+        const BandResult& e = state.band_results[b];
         ok = ok && finite(e.ltx) && finite(e.lrx) && finite(e.lref) && e.lref <= 0 && finite(e.labs) &&
              e.labs >= 0 && finite(e.prcv);
     }

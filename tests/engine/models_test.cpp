@@ -8,8 +8,10 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
@@ -236,10 +238,10 @@ TEST_F(Driver, EndHopsOnlyWithNegativeMethod) {
     EXPECT_EQ(muf, end_muf);
     EXPECT_EQ(luf, end_luf);
     // Every hop still bounces and absorbs: the all-hops run has the same losses.
-    const real lref = state.bands[1].lref, labs = state.bands[1].labs;
+    const real lref = state.band_results[1].lref, labs = state.band_results[1].labs;
     run(2, 40, -75, -10, 20);
-    EXPECT_EQ(state.bands[1].lref, lref);
-    EXPECT_EQ(state.bands[1].labs, labs);
+    EXPECT_EQ(state.band_results[1].lref, lref);
+    EXPECT_EQ(state.band_results[1].labs, labs);
     EXPECT_LT(lref, 0);
 }
 
@@ -247,26 +249,26 @@ TEST_F(Driver, OneHopPathHasNoBounceLoss) {
     add_band(14.2f);
     run(2, 40, -75, 42, -70);
     ASSERT_EQ(hops, 1);
-    EXPECT_EQ(state.bands[1].lref, 0);
+    EXPECT_EQ(state.band_results[1].lref, 0);
 }
 
 TEST_F(Driver, BandRowsAboveTheCountUntouched) {
     state.bands[1].freq_mhz = 7;
-    state.bands[1].prcv = 12.5f;
-    state.bands[1].labs = 3;
+    state.band_results[1].prcv = 12.5f;
+    state.band_results[1].labs = 3;
     run(2, 40, -75, 51.5f, 0);
-    EXPECT_EQ(state.bands[1].prcv, 12.5f);
-    EXPECT_EQ(state.bands[1].labs, 3);
+    EXPECT_EQ(state.band_results[1].prcv, 12.5f);
+    EXPECT_EQ(state.band_results[1].labs, 3);
     EXPECT_EQ(hops, 2);
 }
 
 TEST_F(Driver, DoublingPowerAddsThreeDecibels) {
     add_band(14.2f);
     run(2, 40, -75, 51.5f, 0);
-    const real before = state.bands[1].prcv;
+    const real before = state.band_results[1].prcv;
     state.tx_power_w = 200;
     run(2, 40, -75, 51.5f, 0);
-    EXPECT_NEAR(state.bands[1].prcv - before, 3.01f, 0.005f);
+    EXPECT_NEAR(state.band_results[1].prcv - before, 3.01f, 0.005f);
 }
 
 TEST_F(Driver, ERayElevationFloor) {
@@ -285,7 +287,7 @@ TEST_F(Driver, ZeroLengthPathGoesStraightUp) {
     EXPECT_NEAR(seen[0].control_lat_deg, 40, 1e-4);
     EXPECT_NEAR(seen[0].control_lon_west_deg, 75, 1e-3);
     EXPECT_NEAR(paths[0].e_secant, 1, 1e-6);
-    EXPECT_TRUE(std::isfinite(state.bands[1].prcv));
+    EXPECT_TRUE(std::isfinite(state.band_results[1].prcv));
 }
 
 TEST_F(Driver, LongPathAngleAndHopCount) {
@@ -301,14 +303,14 @@ TEST_F(Driver, TraceDoesNotChangeResults) {
     add_band(7.1f);
     add_band(28.5f);
     run(1, 40, -75, -33, 151);
-    const real muf_on = muf, prcv_on = state.bands[2].prcv;
+    const real muf_on = muf, prcv_on = state.band_results[2].prcv;
     const size_t traced = seen.size();
     state.trace_on = false;
     run(1, 40, -75, -33, 151);
     EXPECT_EQ(traced, static_cast<size_t>(hops));
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(muf, muf_on);
-    EXPECT_EQ(state.bands[2].prcv, prcv_on);
+    EXPECT_EQ(state.band_results[2].prcv, prcv_on);
 }
 
 // Polar night leaves the sun times of another point standing for the trace; no result may depend
@@ -321,7 +323,7 @@ TEST_F(Driver, PolarNightResultsIndependentOfTheCallBefore) {
         const real day = 15, local = 12, ssn = 100;
         predict_path(state, method, 80, 20, 85, -100, long_path, month, day, local, ssn, hops, extra, muf, luf,
                      e_cutoff, utc);
-        return std::vector<real>{muf, luf, e_cutoff, state.bands[1].labs, state.bands[1].prcv};
+        return std::vector<real>{muf, luf, e_cutoff, state.band_results[1].labs, state.band_results[1].prcv};
     };
     run(2, 40, -75, 51.5f, 0, 9);
     const auto after_one = polar();

@@ -7,7 +7,7 @@
 
 #include "engine/predict.h"
 #include "map/sea_mask.h"
-#include "shell/predict_adapter.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(ProgramAdapter, PredictPathIsTheValueCallOnTheState) {
     std::vector<real> traced_prcv;
     EngineListener listener;
     listener.on_hop = [&](const ProgramState& s, const PathGeometry&, const HopRecord&) {
-        traced_prcv.push_back(s.bands[2].prcv);
+        traced_prcv.push_back(s.band_results[2].prcv);
     };
     set_engine_listener(listener);
     set_sea_answer([](real, real) { return true; });
@@ -103,10 +103,10 @@ TEST(ProgramAdapter, PredictPathIsTheValueCallOnTheState) {
         EXPECT_EQ(state.elevation, r.elevation);
         EXPECT_EQ(state.engine_carry.f2_height_km, r.carry.f2_height_km);
         for (int b = 1; b <= 2; ++b) {
-            EXPECT_EQ(state.bands[b].ltx, r.bands[b - 1].ltx);
-            EXPECT_EQ(state.bands[b].lref, r.bands[b - 1].lref);
-            EXPECT_EQ(state.bands[b].labs, r.bands[b - 1].labs);
-            EXPECT_EQ(state.bands[b].prcv, r.bands[b - 1].prcv);
+            EXPECT_EQ(state.band_results[b].ltx, r.bands[b - 1].ltx);
+            EXPECT_EQ(state.band_results[b].lref, r.bands[b - 1].lref);
+            EXPECT_EQ(state.band_results[b].labs, r.bands[b - 1].labs);
+            EXPECT_EQ(state.band_results[b].prcv, r.bands[b - 1].prcv);
         }
         ASSERT_EQ(traced_prcv.size(), r.trace.size());
         for (std::size_t k = 0; k < r.trace.size(); ++k) EXPECT_EQ(traced_prcv[k], r.trace[k].bands[1].prcv) << k;

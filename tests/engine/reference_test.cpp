@@ -4,8 +4,10 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ TEST_F(ReferencePath, SignalBudgetPerBand) {
         run(c.method);
         for (int b = 1; b <= 3; ++b) {
             SCOPED_TRACE(testing::Message() << "method " << c.method << " band " << b);
-            const BandEntry& e = state.bands[b];
+            const BandResult& e = state.band_results[b];
             const Row& r = c.rows[b - 1];
             EXPECT_NEAR(e.ltx, r.ltx, 0.005);
             EXPECT_NEAR(e.lrx, r.lrx, 0.005);

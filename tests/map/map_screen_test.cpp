@@ -10,7 +10,10 @@
 #include "map/sea_mask.h"
 #include "map_test_support.h"
 #include "platform/key_script.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 namespace {
 

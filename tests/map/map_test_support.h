@@ -14,8 +14,9 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 #include "shell/shell.h"
+#include "map/screen.h"
 
 namespace maptest {
 

@@ -5,6 +5,7 @@
 
 #include "map/sea_mask.h"
 #include "map_test_support.h"
+#include "map/screen.h"
 
 namespace {
 

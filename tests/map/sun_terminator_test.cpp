@@ -5,7 +5,9 @@
 
 #include "geometry/geometry.h"
 #include "map_test_support.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 

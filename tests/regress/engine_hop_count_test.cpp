@@ -8,8 +8,10 @@
 
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "shell/helpers.h"
-#include "shell/predict_adapter.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "reports/reports.h"
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 
 namespace {
 

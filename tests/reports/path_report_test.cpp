@@ -207,7 +207,7 @@ TEST(PathReport, TraceChangesNothingButThePrinter) {
     const std::vector<std::string> rows = {grid_text(1), grid_text(2), grid_text(3)};
     EXPECT_NE(report(traced).text, "");
     EXPECT_EQ(rows, (std::vector<std::string>{grid_text(1), grid_text(2), grid_text(3)}));
-    for (int b = 1; b <= 4; ++b) EXPECT_FLOAT_EQ(plain.bands[b].prcv, traced.bands[b].prcv) << b;
+    for (int b = 1; b <= 4; ++b) EXPECT_FLOAT_EQ(plain.band_results[b].prcv, traced.band_results[b].prcv) << b;
     EXPECT_FLOAT_EQ(plain.muf, traced.muf);
     EXPECT_FLOAT_EQ(plain.luf, traced.luf);
 }

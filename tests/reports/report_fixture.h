@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program_state.h"
+#include "core/state.h"
 
 namespace report_test {
 

@@ -23,11 +23,12 @@ ProgramState with_bands(real muf, real luf, const std::vector<Band>& bands) {
     for (std::size_t i = 0; i < bands.size(); ++i) {
         BandEntry& b = state.bands[i + 1];
         b.freq_mhz = bands[i].freq;
-        b.prcv = bands[i].prcv;
-        b.lref = bands[i].lref;
-        b.labs = bands[i].labs;
-        b.ltx = bands[i].ltx;
-        b.lrx = bands[i].lrx;
+        BandResult& r = state.band_results[i + 1];
+        r.prcv = bands[i].prcv;
+        r.lref = bands[i].lref;
+        r.labs = bands[i].labs;
+        r.ltx = bands[i].ltx;
+        r.lrx = bands[i].lrx;
     }
     return state;
 }

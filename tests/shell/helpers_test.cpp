@@ -1,5 +1,8 @@
 // The shared numeric and text helpers, with the edge cases that callers rely on.
-#include "shell/helpers.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
+#include "map/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +72,11 @@ TEST(Helpers, MapLonStaysInsideTheFrame) {
     s.home_lon = -75;
     s.lon_min = -180 + 400.0f / 360;
     s.lon_max = 180 - 400.0f / 360;
-    EXPECT_FLOAT_EQ(map_lon(s, -75), 0);
-    EXPECT_FLOAT_EQ(map_lon(s, 105), s.lon_max);
-    EXPECT_FLOAT_EQ(map_lon(s, -255 + 360), s.lon_max);
+    EXPECT_FLOAT_EQ(map_lon(s.home_lon, s, -75), 0);
+    EXPECT_FLOAT_EQ(map_lon(s.home_lon, s, 105), s.lon_max);
+    EXPECT_FLOAT_EQ(map_lon(s.home_lon, s, -255 + 360), s.lon_max);
     s.home_lon = 75;
-    EXPECT_FLOAT_EQ(map_lon(s, -105), s.lon_min);
+    EXPECT_FLOAT_EQ(map_lon(s.home_lon, s, -105), s.lon_min);
 }
 
 TEST(Helpers, FreshStateStartValues) {

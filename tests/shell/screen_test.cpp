@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
+#include "map/screen.h"
 #include "shell/shell.h"
 
 namespace {
@@ -89,8 +90,6 @@ TEST(ShellScreen, FileCheckAsksUntilTheFileIsBack) {
     fs::remove(file);
 
     ASSERT_TRUE(platform::set_mode(0));
-    ProgramState s;
-    s.file_name = file.string();
     // First key: the file is still missing, so the message comes again. Then the timer, run at the
     // start of the next key wait, puts the file back, and the key after that lets the check pass.
     std::string error;
@@ -101,7 +100,7 @@ TEST(ShellScreen, FileCheckAsksUntilTheFileIsBack) {
         std::ofstream(file) << "VGA\r\n";
     });
     platform::enable_timer(true);
-    check_file(s);
+    check_file(file.string());
     platform::enable_timer(false);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(platform::keys_left(), 0u);

@@ -1,6 +1,6 @@
 // predict_path: the program state in, the engine's value call, the results back into the state's
 // fields and band rows, then the trace replayed hop by hop to the listener.
-#include "shell/predict_adapter.h"
+#include "reports/predict_adapter.h"
 
 #include <algorithm>
 
@@ -14,12 +14,7 @@ EngineListener listener;
 void put_band_results(ProgramState& state, const std::array<BandResult, BAND_SLOTS>& results, int band_count) {
     for (int b = 1; b <= band_count; ++b) {
         const BandResult& r = results[static_cast<std::size_t>(b - 1)];
-        BandEntry& band = state.bands[static_cast<std::size_t>(b)];
-        band.ltx = r.ltx;
-        band.lrx = r.lrx;
-        band.lref = r.lref;
-        band.labs = r.labs;
-        band.prcv = r.prcv;
+        state.band_results[static_cast<std::size_t>(b)] = r;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/predict.h"
-#include "shell/program_state.h"
+#include "core/state.h"
 
 // The prediction, in the program's historical order: inputs are read, outputs (hops, muf, luf,
 // e_cutoff, utc) written through their references; callers commonly pass the ProgramState's own

@@ -1,7 +1,10 @@
-// The one program-state record of a SKYHOP run: settings, band table, display state, menu toggles,
-// date values, candidate list, atlas tables and the engine's last results. Each group of fields is
-// written by the subsystem named beside it and read by the rest. Longitudes are EAST positive
-// unless a field says otherwise.
+// The records of a SKYHOP run, each with one owner: the built-in tables (start-up), the settings
+// as read from and saved to SKYHOP.DEF (configuration), the display (video modes, map frame, map
+// build), the moment of the prediction (date and time), the DX selection and the atlas tables
+// (lookups and position entry), the last report (engine results, band results, the trace on the
+// map) and the menu state (the shell). Code below the program takes the records it works on;
+// `ProgramState`, the program's one instance, is all of them together. Longitudes are EAST
+// positive unless a field says otherwise.
 #pragma once
 
 #include <array>
@@ -9,8 +12,8 @@
 #include <string>
 
 #include "core/constants.h"
+#include "core/records.h"
 #include "core/types.h"
-#include "engine/predict.h"
 
 constexpr int CANDIDATE_SLOTS = 30;
 constexpr int ATLAS_CAPACITY = 500;
@@ -26,28 +29,29 @@ struct MapWindow {
     real x_min = -180, x_max = 180, y_min = -90, y_max = 90;
 };
 
+// One band of the band table as the operator sets it; the engine's results for it are kept apart,
+// in LastReport::band_results.
 struct BandEntry {
-    // settings (band table)
     real freq_mhz = 0;
     real wavelength_m = 0;
     real home_height_m = 0, dx_height_m = 0;
     std::string home_pol, dx_pol;
     bool home_vertical = false, dx_vertical = false;
     real home_gain_dbi = 0, dx_gain_dbi = 0;
-    // results of the last prediction (engine)
-    real ltx = 0, lrx = 0, lref = 0, labs = 0, prcv = 0;
 };
 
-struct ProgramState {
-    // Built-in tables (start-up)
+// Filled at start-up, never changed.
+struct BuiltInTables {
     std::array<std::string, 12> month_names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::array<std::string, 10> menu_labels{"",        "Pfx",       "Ctry",  "Lat/Lon", "Dat/Tim",
                                             "R Time",  "Sh/LngPth", "ChPar", "TgPrt",   "Quit"};
     std::array<std::string, 7> graphics_types{"", "CGA", "EGA", "EGA-Monochrome", "VGA", "MCGA", "HERC"};
     int16 graphics_type_count = 6;
+};
 
-    // Settings (defaults file, option screens)
+// Owner: the defaults file and the option screens.
+struct Settings {
     std::string graphics_type;
     real home_lat = 0;
     real home_lon = 0;            // east positive
@@ -58,14 +62,16 @@ struct ProgramState {
     int16 method_code = 0;
     std::array<BandEntry, BAND_SLOTS + 1> bands{};   // slots 1..10
     int16 band_count = 0;
-    // What the last load of SKYHOP.DEF found (defaults file): one line for the option screen
-    // (empty when the file read whole), and whether the save must leave the file as it is (it
-    // could not be read, or no copy of its damaged form could be kept).
+    // What the last load of SKYHOP.DEF found: one line for the option screen (empty when the file
+    // read whole), and whether the save must leave the file as it is (it could not be read, or no
+    // copy of its damaged form could be kept).
     std::string defaults_notice;
     bool defaults_keep_file = false;
     bool defaults_loaded = false;   // a load has run: an unreadable file then keeps the settings in force
+};
 
-    // Display state (video modes, map frame, map build)
+// Owner: the video modes, the map frame and the map build.
+struct Display {
     int16 video_mode = 0;
     int16 text_rows = 25;
     int16 max_y = 0;
@@ -78,49 +84,63 @@ struct ProgramState {
     real lon_min = -180, lon_max = 180;
     ImageBuffer map_half_west{}, map_half_east{};
     bool map_rebuild_needed = false;
-    bool map_cache_unsaved = false;   // the last build could not write its cache files (map)
+    bool map_cache_unsaved = false;   // the last build could not write its cache files
+    // The configuration pass is on screen (text-mode option screens, the map build): the timed
+    // redraw must not draw over it.
+    bool configuration_pass_running = false;
+};
 
-    // Great-circle trace last drawn (path report)
-    std::array<real, 102> path_lat{}, path_lon{};
-    int16 path_point_count = 0;
-    bool path_drawn = false;
-
-    // Menu state
-    int16 menu_choice = 0;
-    // True while the menu bar waits for a key: a timed redraw taken there reports the last
-    // station again, one taken inside an action leaves the action's panel alone.
-    bool menu_waiting = false;
-    int16 current_entry = 0;
-    bool long_path = false, printer_on = false, trace_on = false;
-
-    // Date and time
+// Owner: the date and time selection.
+struct Moment {
     std::string date_text, time_text;
     int16 month_index = 0;
     real day_of_month = 1;
     real local_time_h = 0;
     std::string day_text, hour_text, minute_text;
+};
 
-    // Station selection: candidate list 1..30
+// Owner: the lookups and the position entry. Candidate list 1..30.
+struct DxSelection {
     std::array<std::string, CANDIDATE_SLOTS + 1> cand_prefix{}, cand_name{};
     std::array<real, CANDIDATE_SLOTS + 1> cand_lat{}, cand_lon{};
     int16 selection = -1;
     int16 report_selection = 0;
     real dx_lat = 0, dx_lon = 0;   // east positive
+};
 
-    // DX atlas tables, 1..500, longitudes WEST positive as in the files
+// Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
+struct Atlas {
     std::array<std::string, ATLAS_CAPACITY + 1> atlas_prefix{}, atlas_name{};
     std::array<real, ATLAS_CAPACITY + 1> atlas_lat{}, atlas_lon{};
     int16 atlas_count = 0;
     std::array<std::string, ATLAS_CAPACITY + 1> range_low{}, range_high{}, range_name{};
     std::array<real, ATLAS_CAPACITY + 1> range_lat{}, range_lon{};
     int16 range_count = 0;
+};
 
-    // Engine results of the last prediction
+// Owner: the reports (the engine's results as the program keeps them, and the trace on the map).
+struct LastReport {
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0, elevation = 0;
+    std::array<BandResult, BAND_SLOTS + 1> band_results{};   // slots 1..10, beside bands
     // What the next prediction's trace shows of this one (the engine's carry, passed back in).
     EngineCarry engine_carry{};
-
-    // File check
-    std::string file_name;
+    // The great-circle trace last drawn: points 1..101 (slot 0 unused).
+    std::array<real, 102> path_lat{}, path_lon{};
+    int16 path_point_count = 0;
+    bool path_drawn = false;
 };
+
+// Owner: the menu loop.
+struct MenuState {
+    int16 menu_choice = 0;
+    // True while the menu bar waits for a key: a timed redraw taken there reports the last
+    // station again, one taken inside an action leaves the action's panel alone.
+    bool menu_waiting = false;
+    int16 current_entry = 0;
+    bool long_path = false, printer_on = false, trace_on = false;
+};
+
+// The program's one state: every record above. A function that needs one record takes that record
+// (a ProgramState converts to each of them); only the program and the reports take the whole.
+struct ProgramState : BuiltInTables, Settings, Display, Moment, DxSelection, Atlas, LastReport, MenuState {};
