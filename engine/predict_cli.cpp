@@ -865,7 +865,7 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     set_sea_answer(nullptr);
 
     GreatCirclePath path;
-    great_circle_path(state, o.dx_lat, o.dx_lon, o.long_path, path);
+    great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
     errno = 0;   // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
     case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;

@@ -6,20 +6,17 @@
 
 #include "core/state.h"
 
-// Sun, terminator, day-pattern fill and the status line of each redraw.
-void draw_sun_terminator(ProgramState& state);
-
-// The sun of one redraw, from the date values derive_date_time left in the state.
+// The sun of one redraw, from the date values derive_date_time left in the moment; home_lon east.
 struct SunPosition {
     real year_angle = 0;        // radians, about 0 at the December solstice
     real declination = 0;       // radians, north positive
     real noon_clock_h = 12;     // home clock time of solar noon, daylight saving included
     real subsolar_lon = 0;      // radians, east positive, not folded
 };
-SunPosition sun_position(const ProgramState& state);
-// The terminator as the pieces draw_sun_terminator draws: points 1..n of xs (map x) and ys
+SunPosition sun_position(const Moment& moment, real home_lon);
+// The terminator as the pieces the map's terminator draws: points 1..n of xs (map x) and ys
 // (latitude); a piece that meets a map edge or steps over a pole ends 5 degrees outside the map.
 using TerminatorSink = std::function<void(const real* xs, const real* ys, int n)>;
-void trace_terminator(const ProgramState& state, const SunPosition& sun, const TerminatorSink& sink);
+void trace_terminator(real home_lon, const SunPosition& sun, const TerminatorSink& sink);
 // Where the day fill starts: the subsolar point mirrored in the equator, kept inside the frame box.
-void day_fill_seed(const ProgramState& state, const SunPosition& sun, real& seed_x, real& seed_lat);
+void day_fill_seed(real home_lon, const SunPosition& sun, real& seed_x, real& seed_lat);

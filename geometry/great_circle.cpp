@@ -5,14 +5,13 @@
 
 #include "core/constants.h"
 #include "core/numeric.h"
-#include "core/text.h"
 
-void great_circle_offset(const ProgramState& state, const real& lat, const real& lon, real& proj_x,
+void great_circle_offset(real home_lat, real home_lon, const real& lat, const real& lon, real& proj_x,
                          real& proj_y) {
-    const real rel_lon = lon_difference(lon, state.home_lon);
+    const real rel_lon = lon_difference(lon, home_lon);
     const real phi = lat / DEG_PER_RAD;
     const real lambda = rel_lon / DEG_PER_RAD;
-    const real home_phi = state.home_lat / DEG_PER_RAD;
+    const real home_phi = home_lat / DEG_PER_RAD;
     const real cp = std::cos(phi), sp = std::sin(phi);
     const real cl = std::cos(lambda), sl = std::sin(lambda);
     const real ch = std::cos(home_phi), sh = std::sin(home_phi);
@@ -26,9 +25,9 @@ void great_circle_offset(const ProgramState& state, const real& lat, const real&
     proj_y = rho * std::cos(bearing);
 }
 
-void great_circle_path(const ProgramState& state, const real& lat, const real& lon, bool long_path,
+void great_circle_path(real home_lat, real home_lon, const real& lat, const real& lon, bool long_path,
                        GreatCirclePath& path) {
-    great_circle_offset(state, lat, lon, path.proj_x, path.proj_y);
+    great_circle_offset(home_lat, home_lon, lat, lon, path.proj_x, path.proj_y);
     real x = path.proj_x, y = path.proj_y;
     path.range_km = std::sqrt(x * x + y * y) * PI * EARTH_RADIUS_KM;
     if (long_path) {

@@ -3,12 +3,11 @@
 // direction is the initial bearing from home, its length the central angle divided by pi.
 #pragma once
 
-#include "core/state.h"
+#include "core/types.h"
 
-// lat degrees north, lon degrees EAST; home is state.home_lat and state.home_lon, read afresh on
-// every call. proj_x is the east component, proj_y the north one, in units of pi radians of arc:
+// Positions in degrees, north and EAST positive; home_* is the home station. proj_x is the east component, proj_y the north one, in units of pi radians of arc:
 // (0, 0) at home (and within about 9 km of it), length 1 at its antipode.
-void great_circle_offset(const ProgramState& state, const real& lat, const real& lon, real& proj_x,
+void great_circle_offset(real home_lat, real home_lon, const real& lat, const real& lon, real& proj_x,
                          real& proj_y);
 
 // The values a report shows for a DX station, by the one set of rules both reports follow.
@@ -18,5 +17,5 @@ struct GreatCirclePath {
     real range_nm = 0;             // range_km / 1.85 (the program's nautical mile)
     real azimuth_deg = 0;          // clockwise from true north, [0, 360); long path turned 180
 };
-void great_circle_path(const ProgramState& state, const real& lat, const real& lon, bool long_path,
+void great_circle_path(real home_lat, real home_lon, const real& lat, const real& lon, bool long_path,
                        GreatCirclePath& path);

@@ -1,18 +1,12 @@
-// The sun of each redraw and the day/night line it casts on the map. The sun model is a simple one:
+// The sun of each redraw and the day/night line it casts on the map, as numbers; the map draws them. The sun model is a simple one:
 // a cosine declination curve, a two-term equation of time, and a clock taken to keep the mean time
 // of the home meridian plus one hour of daylight saving from April to October.
 #include <array>
 #include <cmath>
-#include <string>
 
 #include "geometry/geometry.h"
-#include "map/map.h"
-#include "platform/console.h"
-#include "platform/surface.h"
 #include "core/constants.h"
 #include "core/numeric.h"
-#include "core/text.h"
-#include "map/screen.h"
 
 namespace {
 
@@ -31,20 +25,20 @@ real fold_map_x(real x) {
 
 }  // namespace
 
-SunPosition sun_position(const ProgramState& state) {
+SunPosition sun_position(const Moment& moment, real home_lon) {
     SunPosition sun;
-    const real x = ((static_cast<real>(state.month_index) * 30.4f + 10) + state.day_of_month) * 0.0172f;
+    const real x = ((static_cast<real>(moment.month_index) * 30.4f + 10) + moment.day_of_month) * 0.0172f;
     sun.year_angle = x;
     sun.declination = -0.409f * std::cos(x);
     sun.noon_clock_h = 12 + 0.13f * std::sin(x) + 0.156f * std::sin(2 * x);
-    const int month = state.month_index + 1;
+    const int month = moment.month_index + 1;
     if (month >= 4 && month <= 10) sun.noon_clock_h += 1;   // daylight saving, April to October
     // At clock time noon_clock_h the sun stands over the home meridian.
-    sun.subsolar_lon = -2 * PI * (state.local_time_h - sun.noon_clock_h) / 24 + state.home_lon / DEG_PER_RAD;
+    sun.subsolar_lon = -2 * PI * (moment.local_time_h - sun.noon_clock_h) / 24 + home_lon / DEG_PER_RAD;
     return sun;
 }
 
-void trace_terminator(const ProgramState& state, const SunPosition& sun, const TerminatorSink& sink) {
+void trace_terminator(real home_lon, const SunPosition& sun, const TerminatorSink& sink) {
     const real cd = std::cos(sun.declination), sd = std::sin(sun.declination);
     const real cl = std::cos(sun.subsolar_lon), sl = std::sin(sun.subsolar_lon);
     std::array<real, TERMINATOR_CAPACITY + 1> lat_deg{}, map_x{};
@@ -58,7 +52,7 @@ void trace_terminator(const ProgramState& state, const SunPosition& sun, const T
         const real uz = cd * std::cos(t);
         ++count;
         lat_deg[count] = arc_sine(uz) * DEG_PER_RAD;
-        map_x[count] = fold_map_x(arc_tangent2(ux, uy) * DEG_PER_RAD - state.home_lon);
+        map_x[count] = fold_map_x(arc_tangent2(ux, uy) * DEG_PER_RAD - home_lon);
         if (count > 1 && std::fabs(map_x[count] - map_x[count - 1]) > WRAP_STEP_DEG) {
             // The line left the map at one edge (or went over a pole): close this piece outside
             // the edge it was near and start the next one outside the other edge.
@@ -76,38 +70,12 @@ void trace_terminator(const ProgramState& state, const SunPosition& sun, const T
     sink(map_x.data(), lat_deg.data(), count);
 }
 
-void day_fill_seed(const ProgramState& state, const SunPosition& sun, real& seed_x, real& seed_lat) {
+void day_fill_seed(real home_lon, const SunPosition& sun, real& seed_x, real& seed_lat) {
     // The subsolar point mirrored in the equator: 2|declination| <= 47 degrees from the subsolar
     // point, so always on the sunlit side.
     const real cd = std::cos(sun.declination), sd = std::sin(sun.declination);
     const real cl = std::cos(sun.subsolar_lon), sl = std::sin(sun.subsolar_lon);
     seed_lat = arc_sine(-sd) * DEG_PER_RAD;
-    seed_x = fold_map_x(arc_tangent2(cd * cl, cd * sl) * DEG_PER_RAD - state.home_lon);
+    seed_x = fold_map_x(arc_tangent2(cd * cl, cd * sl) * DEG_PER_RAD - home_lon);
     if (std::fabs(seed_x) > SEED_LIMIT_DEG) seed_x = sign_of(seed_x) * SEED_LIMIT_DEG;
-}
-
-void draw_sun_terminator(ProgramState& state) {
-    const SunPosition sun = sun_position(state);
-    const int line_colour = state.colour_table[1];
-    trace_terminator(state, sun, [&](const real* xs, const real* ys, int n) {
-        draw_polyline(state, line_colour, xs, ys, n);
-    });
-    real seed_x = 0, seed_lat = 0;
-    day_fill_seed(state, sun, seed_x, seed_lat);
-    // The frame box and the terminator, both in the coastline colour, bound the day fill.
-    platform::box(-179.5f, -89.5f, 179.5f, 89.5f, line_colour);
-    if (state.colour_display) platform::tile_fill(seed_x, seed_lat, state.day_tile, line_colour);
-
-    set_colour(state, 14, 0);
-    platform::locate(3, 1);
-    platform::print(std::string(79, ' '));
-    platform::locate(3, 26);
-    // A month index outside the table (never made by the date entry) shows January rather than
-    // reading past month_names.
-    const int month = (state.month_index >= 0 && state.month_index <= 11) ? state.month_index : 0;
-    platform::print_using(R"(\\ \  \ \\:\\ Local .. Sunspot Number = ####)",
-                          {state.day_text, state.month_names[month], state.hour_text, state.minute_text,
-                           state.sunspot_number},
-                          false);
-    set_colour(state, 14, 0);
 }

@@ -27,6 +27,8 @@ void set_map_viewport(Display& display, int frame_colour, int left, int right, i
 void draw_polyline(const Display& display, int colour, const real* xs, const real* ys, int n);
 void draw_grid(const Display& display);
 void draw_sea_fills(ProgramState& state);
+// Sun, terminator, day-pattern fill and the status line of each redraw.
+void draw_sun_terminator(ProgramState& state);
 
 void build_world_map(ProgramState& state);
 // Loads SKYHOP1.SCR and SKYHOP2.SCR; a file that is short, unmarked or of another graphics mode is

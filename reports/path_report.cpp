@@ -47,7 +47,7 @@ ReportHead make_head(const ProgramState& state) {
     head.banner = report_banner(state.cand_prefix[static_cast<std::size_t>(state.report_selection)],
                                 state.cand_name[static_cast<std::size_t>(state.report_selection)]);
     head.path_word = state.long_path ? "Long " : "Short";
-    great_circle_path(state, state.dx_lat, state.dx_lon, state.long_path, head.path);
+    great_circle_path(state.home_lat, state.home_lon, state.dx_lat, state.dx_lon, state.long_path, head.path);
     return head;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/state.h"
 #include "geometry/great_circle.h"
 #include "core/constants.h"
 #include "core/numeric.h"
@@ -33,7 +34,7 @@ TEST(GreatCircle, ReportValues) {
         state.home_lat = c.home_lat;
         state.home_lon = c.home_lon;
         GreatCirclePath path;
-        great_circle_path(state, c.lat, c.lon, c.long_path, path);
+        great_circle_path(state.home_lat, state.home_lon, c.lat, c.lon, c.long_path, path);
         SCOPED_TRACE(c.label);
         if (std::isnan(c.proj_x)) {
             EXPECT_NEAR(std::hypot(path.proj_x, path.proj_y), 1, 1e-6);   // a whole half turn
@@ -56,8 +57,8 @@ TEST(GreatCircle, LongPathOfAThousandKilometres) {
     // 1000 km due north-east-ish: take the short values, then the long ones.
     const real lat = 6.0f, lon = 6.3f;
     GreatCirclePath short_path, long_path;
-    great_circle_path(state, lat, lon, false, short_path);
-    great_circle_path(state, lat, lon, true, long_path);
+    great_circle_path(state.home_lat, state.home_lon, lat, lon, false, short_path);
+    great_circle_path(state.home_lat, state.home_lon, lat, lon, true, long_path);
     EXPECT_NEAR(long_path.range_km, 2 * PI * EARTH_RADIUS_KM - short_path.range_km, 0.01);
     EXPECT_NEAR(long_path.azimuth_deg, short_path.azimuth_deg + 180, 0.01);
 }
@@ -66,9 +67,9 @@ TEST(GreatCircle, FollowsTheHomeLatitude) {
     ProgramState state;
     state.home_lat = 0;
     GreatCirclePath before, after;
-    great_circle_path(state, 45, 0, false, before);
+    great_circle_path(state.home_lat, state.home_lon, 45, 0, false, before);
     state.home_lat = 45;
-    great_circle_path(state, 45, 0, false, after);
+    great_circle_path(state.home_lat, state.home_lon, 45, 0, false, after);
     EXPECT_NEAR(before.range_km, 4998, 0.5);
     EXPECT_NEAR(after.range_km, 0, 0.5);
 }
@@ -78,7 +79,7 @@ TEST(GreatCircle, AzimuthJustWestOfNorth) {
     state.home_lat = 0;
     state.home_lon = 0;
     GreatCirclePath path;
-    great_circle_path(state, 40, -0.5f, false, path);
+    great_circle_path(state.home_lat, state.home_lon, 40, -0.5f, false, path);
     EXPECT_GT(path.azimuth_deg, 359);
     EXPECT_LT(path.azimuth_deg, 360);
 }

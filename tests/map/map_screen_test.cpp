@@ -39,7 +39,7 @@ protected:
         platform::cls();
         state.month_index = 5;
         state.day_of_month = 21;
-        state.local_time_h = sun_position(state).noon_clock_h;
+        state.local_time_h = sun_position(state, state.home_lon).noon_clock_h;
         draw_sun_terminator(state);
         ASSERT_TRUE(platform::put_or(-180, -90, state.map_half_west));
         ASSERT_TRUE(platform::put_or(0, -90, state.map_half_east));

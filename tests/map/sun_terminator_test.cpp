@@ -30,18 +30,18 @@ TEST(SunPosition, DeclinationAndNoonAtTheSolsticesAndEquinox) {
         {"December 22", 11, 22, -23.43f, 12.01f},
     };
     for (const auto& c : cases) {
-        const SunPosition sun = sun_position(at(c.month_index, c.day, 12));
+        const SunPosition sun = sun_position(at(c.month_index, c.day, 12), 0);
         EXPECT_NEAR(sun.declination * DEG_PER_RAD, c.decl_deg, 0.01) << c.label;
         EXPECT_NEAR(sun.noon_clock_h, c.noon_h, 0.005) << c.label;
     }
-    EXPECT_NEAR(sun_position(at(2, 21, 12)).year_angle, 1.579f, 0.0005);
+    EXPECT_NEAR(sun_position(at(2, 21, 12), 0).year_angle, 1.579f, 0.0005);
 }
 
 TEST(SunPosition, DaylightSavingFromAprilToOctober) {
     // The equation of time stays within 0.3 hours, so noon after 12.5 means the saving hour.
     for (int m = 0; m < 12; ++m) {
         const bool saving = m >= 3 && m <= 9;
-        EXPECT_EQ(sun_position(at(m, 15, 12)).noon_clock_h > 12.5f, saving) << "month " << m + 1;
+        EXPECT_EQ(sun_position(at(m, 15, 12), 0).noon_clock_h > 12.5f, saving) << "month " << m + 1;
     }
 }
 
@@ -49,27 +49,27 @@ TEST(SunPosition, SunStandsOverHomeAtNoonAndTheSeedFollows) {
     // March 21 at 12.13 h: the subsolar point is on the home meridian, so the seed is at map x 0.
     for (real home : {0.0f, -75.0f, 140.0f}) {
         const ProgramState s = at(2, 21, 12.127f, home);
-        const SunPosition sun = sun_position(s);
+        const SunPosition sun = sun_position(s, s.home_lon);
         EXPECT_NEAR(sun.subsolar_lon * DEG_PER_RAD, home, 0.1) << home;
         real x = 99, lat = 99;
-        day_fill_seed(s, sun, x, lat);
+        day_fill_seed(s.home_lon, sun, x, lat);
         EXPECT_NEAR(x, 0, 0.1) << home;
         EXPECT_NEAR(lat, -0.19f, 0.01) << home;
     }
     // June: the seed is the subsolar point mirrored in the equator.
     const ProgramState june = at(5, 21, 13.0f);
     real x = 0, lat = 0;
-    day_fill_seed(june, sun_position(june), x, lat);
+    day_fill_seed(june.home_lon, sun_position(june, june.home_lon), x, lat);
     EXPECT_NEAR(lat, -23.43f, 0.01);
 }
 
 TEST(SunPosition, SeedIsKeptInsideTheFrameBox) {
     // January 1 at 0:00: the sun is 181.2 degrees east of home, folded to -178.8, clamped to -178.
     const ProgramState s = at(0, 1, 0);
-    const SunPosition sun = sun_position(s);
+    const SunPosition sun = sun_position(s, s.home_lon);
     EXPECT_NEAR(sun.subsolar_lon * DEG_PER_RAD, 181.2f, 0.05);
     real x = 0, lat = 0;
-    day_fill_seed(s, sun, x, lat);
+    day_fill_seed(s.home_lon, sun, x, lat);
     EXPECT_FLOAT_EQ(x, -178);
 }
 
@@ -78,7 +78,7 @@ struct Piece {
 };
 std::vector<Piece> pieces_of(const ProgramState& s) {
     std::vector<Piece> pieces;
-    trace_terminator(s, sun_position(s), [&](const real* xs, const real* ys, int n) {
+    trace_terminator(s.home_lon, sun_position(s, s.home_lon), [&](const real* xs, const real* ys, int n) {
         pieces.push_back({std::vector<real>(xs + 1, xs + n + 1), std::vector<real>(ys + 1, ys + n + 1)});
     });
     return pieces;
