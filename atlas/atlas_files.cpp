@@ -46,7 +46,7 @@ void note_skipped(const char* file_name, int line, real lat, real lon_west) {
                  file_name, line, static_cast<double>(lat), static_cast<double>(lon_west));
 }
 
-void open_checked(ProgramState& state, platform::SeqReader& file, const char* name) {
+void open_checked(platform::SeqReader& file, const char* name) {
     check_file(name);
     // check_file has just opened it; a file that vanishes in between loads as empty.
     if (!platform::seq_open(file, name)) platform::seq_from_text(file, "");
@@ -101,11 +101,11 @@ void read_range_records(platform::SeqReader& file, ProgramState& state) {
 
 void load_atlas(ProgramState& state) {
     platform::SeqReader atlas_file;
-    open_checked(state, atlas_file, "SKYHOP.ATL");
+    open_checked(atlas_file, "SKYHOP.ATL");
     read_atlas_records(atlas_file, state);
 
     platform::SeqReader range_file;
-    open_checked(state, range_file, "PREFIX.ATL");
+    open_checked(range_file, "PREFIX.ATL");
     read_range_records(range_file, state);
 
     // Only the SKYHOP.ATL count is shown; it stays until the option screen replaces it.

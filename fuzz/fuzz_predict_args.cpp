@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/predict_cli.h"
+#include "predict/predict_cli.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // What the fuzz targets share: splitting one input into several texts, a scratch folder for the
 // loaders that read files by name, and a headless console for the code that draws or prints.
-// Built only by scripts/fuzz.sh (clang with libFuzzer), never by the main build.
+// Every build compiles the targets (with a file-reading main); scripts/fuzz.sh runs them with libFuzzer.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 # The platform's build pieces: the glyph tables generated from the console fonts, the test card and
-# the window smoke test. Included by the top CMakeLists.txt after skyhop_lib is defined.
+# the window smoke test. Included by the top CMakeLists.txt after skyhop_platform is defined.
 
 set(SKYHOP_FONT_DIR /usr/share/consolefonts CACHE PATH "Folder of the Lat15-VGA8/14/16 PSF fonts")
 set(SKYHOP_FONTS
@@ -22,15 +22,15 @@ add_custom_command(
   DEPENDS skyhop_fontgen ${SKYHOP_FONTS}
   COMMENT "Glyph tables from the console fonts"
   VERBATIM)
-target_sources(skyhop_lib PRIVATE ${SKYHOP_FONT_SOURCE})
+target_sources(skyhop_platform PRIVATE ${SKYHOP_FONT_SOURCE})
 
 # The window self-check reads the window back from the X server (libX11 comes with libsdl2-dev).
 find_package(X11 REQUIRED)
-target_link_libraries(skyhop_lib PUBLIC X11::X11)
+target_link_libraries(skyhop_platform PUBLIC X11::X11)
 
 # The test card, a tool for checking the window by eye and the smoke test's program.
 add_executable(skyhop-testcard ${CMAKE_SOURCE_DIR}/tools/testcard_main.cpp)
-target_link_libraries(skyhop-testcard PRIVATE skyhop_lib)
+target_link_libraries(skyhop-testcard PRIVATE skyhop_platform)
 
 # Window smoke test: the SDL2 backend under Xvfb shows the test card and its pixels are checked.
 # Status 77 (skipped) only when no Xvfb server can be started on this machine.

@@ -5,9 +5,8 @@
 #
 #   scripts/fuzz.sh [--build-only] [SECONDS] [TARGET...]      e.g. scripts/fuzz.sh 60 fuzz_picture
 #
-# The library is built from the project's own CMakeLists.txt in build/fuzz with clang and the
-# fuzzer instrumentation; each fuzz/<target>.cpp is then linked against it here. A target names
-# the sources it needs on its "requires:" line and is skipped, saying so, while one is missing.
+# The targets are built by the project's own CMakeLists.txt in build/fuzz with clang, the fuzzer
+# instrumentation and libFuzzer (every other build compiles them with a plain file-reading main).
 # Each run keeps its grown corpus in build/fuzz/run/<target>/corpus (the committed seeds in
 # fuzz/corpus/<target>/ are only read), its log in build/fuzz/run/<target>/log and any crashing
 # input in build/fuzz/run/<target>/artifacts/. A table of executions and findings ends the run.
@@ -61,39 +60,26 @@ if ! runtime_present; then
 fi
 scripts/install-deps.sh
 
-# ---- the instrumented library -----------------------------------------------------------------------
+# ---- the instrumented build ------------------------------------------------------------------------
 build=build/fuzz
 mkdir -p "$build"
-# Coverage instrumentation for the whole library; the sanitizers come from the project's own
-# switch, so the library's flags match the sanitizer build that ./test runs.
+# Coverage instrumentation for every library; the sanitizers come from the project's own switch,
+# so the flags match the sanitizer build that ./test runs. The fuzz targets link libFuzzer.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKYHOP_SANITIZE=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build/configure.log" 2>&1 ||
+  -DSKYHOP_SANITIZE=ON -DSKYHOP_LIBFUZZER=ON -DBUILD_TESTING=OFF -DSKYHOP_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
+for t in "${targets[@]}"; do
+  [ -f "fuzz/$t.cpp" ] || { echo "fuzz.sh: no target $t" >&2; exit 2; }
+done
 # The build runs a generator of its own (the glyph tables), built with the sanitizers too.
-# skyhop itself is built for its link line: the libraries the library needs, as CMake finds them.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j8 --target skyhop_lib skyhop >"$build/build.log" 2>&1 ||
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j8 --target "${targets[@]}" >"$build/build.log" 2>&1 ||
   { tail -40 "$build/build.log" >&2; exit 1; }
-read -r -a link_libs < <(sed -n 's/.*libskyhop_lib\.a *//p' "$build/CMakeFiles/skyhop.dir/link.txt")
-
-# ---- the targets ----------------------------------------------------------------------------------
 mkdir -p "$build/bin"
 built=()
 declare -A skipped=()
 for t in "${targets[@]}"; do
-  src=fuzz/$t.cpp
-  [ -f "$src" ] || { echo "fuzz.sh: no target $t" >&2; exit 2; }
-  missing=""
-  for need in $(sed -n 's|^// requires: ||p' "$src"); do
-    [ -e "$need" ] || missing="$missing $need"
-  done
-  if [ -n "$missing" ]; then
-    skipped[$t]="waits for$missing"
-    echo "skipped $t: waits for$missing"
-    continue
-  fi
-  clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra -Wpedantic \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" -I"$build/generated" "$src" "$build/libskyhop_lib.a" "${link_libs[@]}" -o "$build/bin/$t"
+  cp "$build/fuzz/$t" "$build/bin/$t"
   built+=("$t")
 done
 [ "$build_only" -eq 1 ] && { echo "built: ${built[*]}"; exit 0; }
