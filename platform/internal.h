@@ -114,7 +114,10 @@ bool write_snapshot(const std::string& name, std::string& error);
 // Window backend (window_sdl.cpp)
 bool window_open(std::string& error);
 void window_close();
+// Shows what changed on the screen since the last present; does nothing when nothing did.
 void window_present();
+// How long a wait may sleep before the blinking text or cursor must change: cap_ms, or less.
+int window_quiet_ms(int cap_ms);
 // Waits up to timeout_ms for a key (0: just look); KEY_NONE when none came.
 int window_key(int timeout_ms);
 void window_pause(int ms);

@@ -42,6 +42,20 @@ void run_pending_timer() {
     e.in_handler = false;
 }
 
+namespace {
+
+// A poll's sleep: at most a tenth of a second, and not past the moment the timer comes due.
+int poll_sleep_ms() {
+    constexpr int POLL_MS = 100;
+    const Events& e = events();
+    if (!e.timer_enabled || e.timer_seconds <= 0) return POLL_MS;
+    const double to_due_ms = (e.timer_next_due - clock_seconds()) * 1000.0;
+    if (!(to_due_ms < POLL_MS)) return POLL_MS;
+    return to_due_ms < 1 ? 1 : static_cast<int>(to_due_ms) + 1;
+}
+
+}  // namespace
+
 int backend_key(bool wait, bool at_safe_point) {
     if (backend() == Backend::WINDOW) {
         // Only the start of a wait is a safe point: a timer that comes due while the operator
@@ -50,9 +64,11 @@ int backend_key(bool wait, bool at_safe_point) {
             update_timer();
             if (at_safe_point && first) run_pending_timer();
             window_present();
-            // A poll blocks briefly instead of spinning; a wait wakes twice a second for the timer
-            // and the blinking text.
-            const int key = window_key(wait ? 250 : 15);
+            // Nothing spins: a wait sleeps on the window's events until the next blink change (or a
+            // second when nothing blinks; its timer may run only at its start). A poll sleeps the
+            // same way, but no longer than the timer's due moment, so the menu's timed redraw is on
+            // time.
+            const int key = window_key(wait ? window_quiet_ms(1000) : window_quiet_ms(poll_sleep_ms()));
             if (key != KEY_NONE || !wait) return key;
         }
     }
