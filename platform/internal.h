@@ -94,10 +94,21 @@ enum class Backend { HEADLESS, WINDOW };
 Backend backend();
 void set_backend(Backend b);
 
-// Headless key queue
+// Headless key queue: the items of a script given whole (tests), else the program's script, read
+// from its file descriptor as the keys are taken.
+struct ScriptStream {
+    int fd = -1;            // -1: no stream
+    std::string label;      // the script's name in messages, "" for standard input
+    std::string buffer;     // read but not yet taken: at most one item and one read's worth
+    std::size_t pos = 0;
+    int line = 1;
+    std::size_t bytes_read = 0;
+    bool at_end = false;
+};
 struct KeyQueue {
     std::vector<ScriptItem> items;
     std::size_t next = 0;
+    ScriptStream stream;
 };
 KeyQueue& key_queue();
 

@@ -1,7 +1,10 @@
 // Start-up and end of the platform: the command-line options (they belong to the platform only;
 // the operator's settings live in SKYHOP.DEF), the backend choice, snapshots, and the two ways out.
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -99,13 +102,6 @@ const char* const HELP =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
-bool read_stream(std::FILE* f, std::string& out) {
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    return std::ferror(f) == 0;
-}
-
 }  // namespace
 
 namespace {
@@ -177,23 +173,20 @@ bool start(int argc, char** argv, int& exit_status) {
         }
     }
     if (headless) {
-        std::string script;
+        // The script is read as its keys are taken, never gathered whole: standard input may be a
+        // pipe that another program writes key by key, or an endless source.
+        int fd = STDIN_FILENO;
         if (keys_given) {
-            std::FILE* f = std::fopen(keys_file.c_str(), "rb");
-            if (f == nullptr || !read_stream(f, script)) {
-                if (f) std::fclose(f);
-                std::fprintf(stderr, "skyhop: cannot read the key script %s\n", keys_file.c_str());
+            fd = ::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                std::fprintf(stderr, "skyhop: cannot read the key script %s: %s\n", keys_file.c_str(),
+                             std::strerror(errno));
                 exit_status = 2;
                 return false;
             }
-            std::fclose(f);
-        } else if (!read_stream(stdin, script)) {
-            std::fprintf(stderr, "skyhop: cannot read the key script from standard input\n");
-            exit_status = 2;
-            return false;
         }
         std::string error;
-        if (!set_key_script(script, error)) {
+        if (!open_key_script(fd, keys_given ? keys_file : "", error)) {
             std::fprintf(stderr, "skyhop: %s%s%s\n", keys_given ? keys_file.c_str() : "", keys_given ? ": " : "",
                          error.c_str());
             exit_status = 2;

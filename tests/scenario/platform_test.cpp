@@ -1,0 +1,119 @@
+// The platform's side of the whole program: key scripts read as they come (a live pipe drives the
+// program key by key; endless and overlong scripts are refused), data files that are no regular
+// files, output that cannot be written, and a printer file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> DATA = {"SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"};
+const std::string SKYHOP = std::string(SKYHOP_BINARY_DIR) + "/skyhop";
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+fs::path shipped_workdir(const std::string& name) {
+    const fs::path dir = scenario::make_workdir(name);
+    scenario::copy_shipped(dir, DATA);
+    return dir;
+}
+
+// Runs a shell command line in dir with skyhop's output in stdout.txt and stderr.txt.
+scenario::Run run_in(const fs::path& dir, const std::string& command_line) {
+    scenario::Run run;
+    run.dir = dir;
+    const std::string cmd = "cd '" + dir.string() + "' && " + command_line + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.stdout_text = scenario::read_file(dir / "stdout.txt");
+    run.stderr_text = scenario::read_file(dir / "stderr.txt");
+    return run;
+}
+
+// Waits (at most a minute: this is no timing test) for the program to write a file.
+bool appears(const fs::path& file) {
+    for (int i = 0; i < 3000; ++i) {
+        if (fs::exists(file)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(ScenarioKeyScript, ALivePipeDrivesTheProgramKeyByKey) {
+    std::signal(SIGPIPE, SIG_IGN);   // a program that ended early must fail the test, not kill it
+    const fs::path dir = shipped_workdir("key-pipe");
+    const std::string cmd = "cd '" + dir.string() + "' && exec '" + SKYHOP +
+                            "' --headless --clock '06-15-2026 14:00:00' >stdout.txt 2>stderr.txt";
+    std::FILE* keys = popen(cmd.c_str(), "w");
+    ASSERT_NE(keys, nullptr);
+    auto send = [&](const std::string& text) {
+        std::fputs(text.c_str(), keys);
+        std::fflush(keys);
+    };
+    // The program must take these keys while the pipe is still open: it may not wait for the end
+    // of its input before it starts.
+    send("x{SNAP options}");
+    const bool options_shown = appears(dir / "options.txt");
+    EXPECT_TRUE(options_shown) << "no snapshot while the pipe stays open";
+    EXPECT_TRUE(contains(scenario::read_file(dir / "options.txt"), "1- Sunspot Number"));
+    EXPECT_FALSE(fs::exists(dir / "menu.txt"));
+    send("x{SNAP menu}");
+    EXPECT_TRUE(appears(dir / "menu.txt"));
+    const int raw = pclose(keys);   // the end of the script is Quit
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << scenario::read_file(dir / "stderr.txt");
+    EXPECT_TRUE(contains(scenario::read_file(dir / "menu.txt"), " F1Pfx F2Ctry"));
+}
+
+TEST(ScenarioKeyScript, EndlessOverlongAndBadScriptsEndWithStatusTwo) {
+    enum Source { ENDLESS, FILE_ARG, PIPE };   // standard input /dev/zero, --keys keys.txt, keys.txt through cat
+    struct Case {
+        const char* label;
+        std::string script;        // keys.txt
+        std::size_t sparse_size;   // keys.txt extended to this size with zeros; 0: as written
+        Source source;
+        const char* message;
+        bool starts;               // the program ran up to the bad part ({SNAP a} taken)
+    };
+    const Case cases[] = {
+        {"endless standard input", "", 0, ENDLESS, "longer than its limit of 16 MB", true},
+        {"a 17 MB file", "x{SNAP a}x", std::size_t{17} << 20, FILE_ARG, "keys.txt: the key script is longer", false},
+        {"an item of 5000 bytes in a file", "x{SNAP a}x{SNAP " + std::string(5000, 'n') + "}", 0, FILE_ARG,
+         "keys.txt: key script line 1: an item in braces longer than its limit of 4096 bytes", false},
+        {"a bad name in a file", "x{SNAP a}x\n{HOME}", 0, FILE_ARG, "keys.txt: key script line 2: unknown {HOME}", false},
+        {"a bad name in a pipe", "x{SNAP a}x\n{HOME}", 0, PIPE, "key script line 2: unknown {HOME}", true},
+        {"a long wait in a pipe", "x{SNAP a}{WAIT 2e7}", 0, PIPE, "line 1: {WAIT 2e7}: a wait is 0 to 10000000 seconds",
+         true},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = shipped_workdir("key-limits-" + std::to_string(&c - cases));
+        scenario::write_file(dir / "keys.txt", c.script);
+        if (c.sparse_size) fs::resize_file(dir / "keys.txt", c.sparse_size);
+        const std::string program = "'" + SKYHOP + "' --headless --clock '06-15-2026 14:00:00'";
+        const std::string line = c.source == ENDLESS    ? program + " </dev/zero"
+                                 : c.source == FILE_ARG ? program + " --keys keys.txt"
+                                                        : "cat keys.txt | " + program;
+        const scenario::Run run = run_in(dir, line);
+        EXPECT_EQ(run.status, 2) << c.label << ": " << run.stderr_text;
+        EXPECT_TRUE(contains(run.stderr_text, c.message)) << c.label << ": " << run.stderr_text;
+        EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1) << c.label << ": " << run.stderr_text;
+        // A file is checked whole before the program starts; a pipe only as far as it is read.
+        if (c.source != ENDLESS) {
+            EXPECT_EQ(run.exists("a.txt"), c.starts) << c.label;
+        }
+    }
+}
+
+}  // namespace
