@@ -245,11 +245,21 @@ bool parse_key_script(std::string_view text, std::vector<ScriptItem>& items, std
     }
 }
 
+namespace {
+
+// A script replaced by another: its file is closed (standard input stays open).
+void drop_stream(detail::KeyQueue& q) {
+    if (q.stream.fd > STDERR_FILENO) ::close(q.stream.fd);
+    q.stream = detail::ScriptStream{};
+}
+
+}  // namespace
+
 bool open_key_script(int fd, const std::string& label, std::string& error) {
     detail::KeyQueue& q = detail::key_queue();
     q.items.clear();
     q.next = 0;
-    q.stream = detail::ScriptStream{};
+    drop_stream(q);
     q.stream.fd = fd;
     q.stream.label = label;
     struct stat st {};
@@ -257,24 +267,25 @@ bool open_key_script(int fd, const std::string& label, std::string& error) {
     // A file can be checked whole before the program starts; a pipe only as it comes.
     if (static_cast<unsigned long long>(st.st_size) > MAX_SCRIPT_BYTES) {
         error = "the key script is longer than its limit of 16 MB";
-        q.stream.fd = -1;
+        drop_stream(q);
         return false;
     }
     ScriptItem item;
     ScriptStep step;
     while ((step = detail::next_stream_item(q.stream, item, error)) == ScriptStep::ITEM) {
     }
-    const bool sound = step == ScriptStep::END;
-    const off_t start = ::lseek(fd, 0, SEEK_SET);
-    q.stream = detail::ScriptStream{};
-    q.stream.fd = sound ? fd : -1;
-    q.stream.label = label;
-    if (sound && start != 0) {
+    if (step == ScriptStep::END && ::lseek(fd, 0, SEEK_SET) != 0) {
         error = std::string("cannot read the key script again: ") + std::strerror(errno);
-        q.stream.fd = -1;
+        step = ScriptStep::ERROR;
+    }
+    if (step != ScriptStep::END) {
+        drop_stream(q);
         return false;
     }
-    return sound;
+    q.stream = detail::ScriptStream{};   // from the start again, the same descriptor
+    q.stream.fd = fd;
+    q.stream.label = label;
+    return true;
 }
 
 bool set_key_script(std::string_view text, std::string& error) {
@@ -283,7 +294,7 @@ bool set_key_script(std::string_view text, std::string& error) {
     detail::KeyQueue& q = detail::key_queue();
     q.items = std::move(items);
     q.next = 0;
-    q.stream = detail::ScriptStream{};
+    drop_stream(q);
     return true;
 }
 
