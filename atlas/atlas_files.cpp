@@ -1,4 +1,5 @@
 // Loading the two atlas files into the parallel tables of the program state, once at start-up.
+#include <cstdio>
 #include <string>
 
 #include "atlas/atlas.h"
@@ -16,8 +17,12 @@ bool read_record(platform::SeqReader& file, std::string& text, real& lat, real& 
 void open_checked(ProgramState& state, platform::SeqReader& file, const char* name) {
     state.file_name = name;
     check_file(state);
-    // check_file has just opened it; a file that vanishes in between loads as empty.
-    if (!platform::seq_open(file, name)) platform::seq_from_text(file, "");
+    // check_file has just opened it; a file that vanishes in between, or is no regular file, or
+    // is larger than an atlas can be, loads as empty.
+    if (!platform::seq_open(file, name)) {
+        std::fprintf(stderr, "skyhop: %s; it is read as empty\n", file.error.c_str());
+        platform::seq_from_text(file, "");
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // Tolerant reader of the 23-line defaults format: a short file or an item that does not parse keeps
 // what was read so far and the previous values for the rest. False only when the file cannot be
 // read at all. Used by load_defaults and by skyhop-predict --defaults.
-bool read_defaults_file(const std::string& path, ProgramState& state);
+bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why = nullptr);
 // The 23 lines with CR LF ends, in the console's number form and print zones.
 std::string defaults_text(const ProgramState& state);
 

@@ -1,4 +1,5 @@
 // Loading and saving SKYHOP.DEF in the current directory, each after the shell's file check.
+#include <cstdio>
 #include <string>
 
 #include "config/config.h"
@@ -12,9 +13,12 @@ const char* const DEFAULTS_FILE = "SKYHOP.DEF";
 void load_defaults(ProgramState& state) {
     state.file_name = DEFAULTS_FILE;
     check_file(state);
-    // The file can still vanish between the check and the read; the settings then stay as they
-    // were, which the option screen shows and the next save writes out whole.
-    read_defaults_file(DEFAULTS_FILE, state);
+    // The file can still vanish between the check and the read, or be no regular file, or too
+    // large; the settings then stay as they were, which the option screen shows and the next
+    // save writes out whole.
+    std::string why;
+    if (!read_defaults_file(DEFAULTS_FILE, state, &why))
+        std::fprintf(stderr, "skyhop: %s; the settings stay as they were\n", why.c_str());
     normalise_graphics_type(state);
 }
 

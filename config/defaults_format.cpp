@@ -129,9 +129,12 @@ void normalise_graphics_type(ProgramState& state) {
     state.graphics_type = "VGA";
 }
 
-bool read_defaults_file(const std::string& path, ProgramState& state) {
+bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why) {
     platform::SeqReader file;
-    if (!platform::seq_open(file, path)) return false;
+    if (!platform::seq_open(file, path)) {
+        if (why != nullptr) *why = file.error;
+        return false;
+    }
     const std::vector<std::string> lines = split_lines(file.data);
     LineItems in(lines);
 

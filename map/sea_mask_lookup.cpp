@@ -36,16 +36,17 @@ void load_mask(SeaMask& m) {
     m.loaded = true;
     m.words.fill(0);
     std::vector<std::uint8_t> bytes;
-    const bool found = platform::read_binary(m.file, bytes);
     const std::size_t data_bytes = MASK_WORDS * 2;
+    std::string error;
+    // The mask file is exactly this long; a larger one is refused unread.
+    const bool found = platform::read_binary(m.file, bytes, HEADER_BYTES + data_bytes, error);
     bool sound = bytes.size() >= HEADER_BYTES + data_bytes && bytes[0] == IMAGE_MARKER;
     if (sound) {
         const std::size_t length = bytes[5] | (static_cast<std::size_t>(bytes[6]) << 8);
         sound = length == data_bytes;
     }
     if (!sound) {
-        std::cerr << m.file << (found ? " is damaged" : " not found")
-                  << ": every ground bounce is taken as land\n";
+        std::cerr << (found ? m.file + " is damaged" : error) << ": every ground bounce is taken as land\n";
         return;
     }
     for (int i = 0; i < MASK_WORDS; ++i) {

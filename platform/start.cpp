@@ -40,24 +40,24 @@ const std::uint8_t PALETTE_RGB[16][3] = {
 
 namespace {
 
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// The PNG is made in memory and saved as every file is (a temporary name, synced, renamed), so a
+// snapshot keeps a linked or private file's identity as SKYHOP.DEF does.
 bool write_png(const std::string& name, std::string& error) {
     const Screen& s = screen();
-    const std::string tmp = name + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write snapshot " + name;
-        return false;
-    }
+    std::vector<std::uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(tmp.c_str());
         error = "writing snapshot " + name + " failed";
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &bytes, append_png_bytes, nullptr);
     png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -68,9 +68,9 @@ bool write_png(const std::string& name, std::string& error) {
         png_write_row(png, const_cast<png_bytep>(&s.pixels[static_cast<std::size_t>(y) * s.width]));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), name.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "writing snapshot " + name + " failed";
+    std::string why;
+    if (!write_binary(name, bytes, why)) {
+        error = "cannot write snapshot " + name + ": " + why;
         return false;
     }
     return true;
