@@ -116,4 +116,88 @@ TEST(ScenarioKeyScript, EndlessOverlongAndBadScriptsEndWithStatusTwo) {
     }
 }
 
+
+TEST(ScenarioDataFiles, AFifoDeviceFolderOrOversizedFileIsReadAsDamagedAndNothingWaits) {
+    enum Kind { FIFO, DEV_ZERO, FOLDER, OVERSIZED };
+    struct Case {
+        const char* file;
+        Kind kind;
+        std::string keys;
+        const char* message;   // on standard error
+        const char* shown;     // in the snapshot "menu"
+    };
+    const Case cases[] = {
+        {"WORLD.ALL", FIFO, "x{SNAP options}x{SNAP menu}",
+         "skyhop: WORLD.ALL is not a regular file but a FIFO; the map is drawn without it", " F1Pfx F2Ctry"},
+        {"SKYHOP.ATL", DEV_ZERO, "x{SNAP options}x{SNAP menu}",
+         "skyhop: SKYHOP.ATL is not a regular file but a device; it is read as empty", " F1Pfx F2Ctry"},
+        {"PREFIX.ATL", OVERSIZED, "x{SNAP options}x{SNAP menu}",
+         "skyhop: PREFIX.ATL is larger than its limit of 1 MB; it is read as empty", " F1Pfx F2Ctry"},
+        {"WORLD.ALL", FOLDER, "x{SNAP options}x{SNAP menu}",
+         "skyhop: WORLD.ALL is not a regular file but a folder; the map is drawn without it", " F1Pfx F2Ctry"},
+        // The option screen shows; the save refuses to replace the FIFO and says so.
+        {"SKYHOP.DEF", FIFO, "x{SNAP options}x{SNAP menu} ",
+         "skyhop: SKYHOP.DEF is not a regular file but a FIFO; the settings stay as they were",
+         "SKYHOP.DEF could not be Written: SKYHOP.DEF is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = shipped_workdir("data-not-regular-" + std::to_string(&c - cases));
+        const fs::path file = dir / c.file;
+        fs::remove(file);
+        if (c.kind == FIFO) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        }
+        if (c.kind == DEV_ZERO) fs::create_symlink("/dev/zero", file);
+        if (c.kind == FOLDER) fs::create_directory(file);
+        if (c.kind == OVERSIZED) {
+            scenario::write_file(file, "");
+            fs::resize_file(file, std::size_t{2} << 20);
+        }
+        const scenario::Run run = scenario::run_skyhop(dir, c.keys);
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.stderr_text;
+        EXPECT_TRUE(contains(run.stderr_text, c.message)) << c.file << ": " << run.stderr_text;
+        EXPECT_TRUE(contains(run.snapshot("options"), "1- Sunspot Number")) << c.file << "\n" << run.snapshot("options");
+        EXPECT_TRUE(contains(run.snapshot("menu"), c.shown)) << c.file << "\n" << run.snapshot("menu");
+        if (c.kind == FIFO) {
+            EXPECT_TRUE(fs::is_fifo(file)) << c.file << " is kept as it was";
+        }
+    }
+}
+
+TEST(ScenarioDataFiles, AFileThatIsThereButCannotBeReadSaysWhyNotThatItIsMissing) {
+    struct Case { const char* label; bool needs_non_root; const char* why; };
+    const Case cases[] = {
+        {"symbolic link loop", false, "Too many levels of symbolic links"},
+        {"no read permission", true, "Permission denied"},   // root reads any file
+        {"missing", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_non_root && ::geteuid() == 0) continue;
+        const fs::path dir = shipped_workdir("data-unreadable-" + std::to_string(&c - cases));
+        const fs::path atlas = dir / "SKYHOP.ATL";
+        if (c.why == nullptr) {
+            fs::remove(atlas);
+        } else if (c.needs_non_root) {
+            fs::permissions(atlas, fs::perms::none);
+        } else {
+            fs::remove(atlas);
+            fs::create_symlink("SKYHOP.ATL", atlas);
+        }
+        const scenario::Run run = scenario::run_skyhop(dir, "x{SNAP asked}y{SNAP again}");
+        EXPECT_EQ(run.status, 0) << c.label << ": " << run.stderr_text;
+        for (const char* snap : {"asked", "again"}) {
+            const std::string text = run.snapshot(snap);
+            if (c.why == nullptr) {
+                EXPECT_TRUE(contains(text, "File SKYHOP.ATL not Found on Current Drive")) << c.label << "\n" << text;
+                EXPECT_TRUE(contains(text, "Insert Disk with This File in Current Drive")) << c.label << "\n" << text;
+            } else {
+                EXPECT_TRUE(contains(text, std::string("File SKYHOP.ATL cannot be Read: ") + c.why)) << c.label << "\n" << text;
+                EXPECT_FALSE(contains(text, "not Found")) << c.label << "\n" << text;
+                EXPECT_FALSE(contains(text, "Insert Disk")) << c.label << "\n" << text;
+            }
+            EXPECT_TRUE(contains(text, "      Press any Key to Continue")) << c.label << "\n" << text;
+        }
+    }
+}
+
 }  // namespace
