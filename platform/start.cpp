@@ -102,6 +102,16 @@ const char* const HELP =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
+// Whether what was printed on standard output reached it: a full disk or a closed output must
+// not pass for success (skyhop --help >/dev/full). Says so in one line on standard error.
+bool output_written() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    const int why = errno;
+    std::fprintf(stderr, "skyhop: cannot write to standard output: %s\n", why ? std::strerror(why) : "write error");
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -143,11 +153,11 @@ bool start(int argc, char** argv, int& exit_status) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::fputs(HELP, stdout);
-            exit_status = 0;
+            exit_status = output_written() ? 0 : 1;
             return false;
         } else if (arg == "--version") {
             std::printf("skyhop %s\n", SKYHOP_VERSION);
-            exit_status = 0;
+            exit_status = output_written() ? 0 : 1;
             return false;
         } else if (arg == "--headless") {
             headless = true;
