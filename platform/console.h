@@ -106,6 +106,11 @@ void printer_set_width(int columns);            // 80 or 128; longer lines wrap
 void printer_form_feed();                       // character 12
 void printer_print_number(float value);         // plain number form and one blank, no line end
 const std::string& printer_file_name();
+// Whether printing since a mark was lost (the file could not be opened or written), and why in a
+// few words ("no folder", "disk full"): the report says so instead of "Printed to".
+using PrinterMark = unsigned long;
+PrinterMark printer_mark();
+bool printer_failed_since(PrinterMark mark, std::string& why);
 
 // ---- clock ------------------------------------------------------------------------------------
 std::string clock_date();   // mm-dd-yyyy

@@ -58,13 +58,20 @@ void predict_at(ProgramState& state, real local_time) {
                  state.e_cutoff, state.utc);
 }
 
-void show_printer_note(const ProgramState& state) {
+void show_printer_note(const ProgramState& state, platform::PrinterMark since) {
     // One line at the foot of the panel, below the longest signal table (rows 5 to 22), so the
-    // operator knows where the printed report went; the next clear of the panel removes it.
-    std::string name = platform::printer_file_name();
-    const auto slash = name.find_last_of('/');
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    std::string note = ("Printed to " + name).substr(0, 24);
+    // operator knows where the printed report went, or that it went nowhere; the next clear of
+    // the panel removes it.
+    std::string note;
+    std::string why;
+    if (platform::printer_failed_since(since, why)) {
+        note = ("Print failed: " + why).substr(0, 24);
+    } else {
+        std::string name = platform::printer_file_name();
+        const auto slash = name.find_last_of('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        note = ("Printed to " + name).substr(0, 24);
+    }
     platform::locate(state.text_rows - 1, 1);
     platform::print(note + std::string(24 - note.size(), ' '));
 }
@@ -78,6 +85,8 @@ void show_path_report(ProgramState& state, int entry) {
     // Only a filled candidate number reaches the report; anything else must not index past the
     // list, and leaves the screen as it was.
     if (entry < 1 || entry > CANDIDATE_SLOTS) return;
+    // The engine's trace prints during the prediction: the note covers it with the report.
+    const platform::PrinterMark printing_from = platform::printer_mark();
     install_engine_printer();
     set_colour(state, 14, 0);
 
@@ -127,13 +136,13 @@ void show_path_report(ProgramState& state, int entry) {
 
     if (state.printer_on) {
         print_day_report(state);
-        report_text::show_printer_note(state);
+        report_text::show_printer_note(state, printing_from);
     } else if (state.trace_on) {
         // The engine's trace lines of this prediction are already on the printer; this block tells
         // which path and moment they belong to.
         report_text::print_header(state, head);
         report_text::print_time_line(state, state.local_time_h);
         platform::printer_form_feed();
-        report_text::show_printer_note(state);
+        report_text::show_printer_note(state, printing_from);
     }
 }

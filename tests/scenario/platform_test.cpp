@@ -200,4 +200,64 @@ TEST(ScenarioDataFiles, AFileThatIsThereButCannotBeReadSaysWhyNotThatItIsMissing
     }
 }
 
+
+TEST(ScenarioOutput, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
+    const fs::path dir = scenario::make_workdir("output-failed");
+    struct Case { const char* option; const char* redirect; int status; };
+    const Case cases[] = {
+        {"--help", ">/dev/full", 1},   {"--version", ">/dev/full", 1},
+        {"--help", ">&-", 1},          {"--version", ">&-", 1},
+        {"--help", ">/dev/null", 0},   {"--version", ">/dev/null", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string cmd = "cd '" + dir.string() + "' && '" + SKYHOP + "' " + c.option + " " + c.redirect +
+                                " 2>stderr.txt";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.option << " " << c.redirect;
+        const std::string err = scenario::read_file(dir / "stderr.txt");
+        if (c.status == 0) {
+            EXPECT_EQ(err, "") << c.option << " " << c.redirect;
+        } else {
+            EXPECT_TRUE(contains(err, "skyhop: cannot write to standard output: ")) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+}
+
+TEST(ScenarioOutput, APrinterFileThatCannotBeWrittenIsReportedOnThePanel) {
+    struct Case { const char* printer; const char* note; const char* stderr_says; };
+    const Case cases[] = {
+        {"/nonexistent-skyhop-folder/out.prn", "Print failed: no folder",
+         "cannot write the printer file /nonexistent-skyhop-folder/out.prn (No such file or directory)"},
+        {"/dev/full", "Print failed: disk full", "writing the printer file /dev/full failed (No space left on device)"},
+        {"out.prn", "Printed to out.prn", nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = shipped_workdir("printer-failed-" + std::to_string(&c - cases));
+        const scenario::Run run = scenario::run_skyhop(dir, "xx{F8}{F3}51.5\n0\n{SNAP printed}{F3}40\n10\n{SNAP again}",
+                                                       "06-15-2026 14:00:00", {"--printer", c.printer});
+        EXPECT_EQ(run.status, 0) << c.printer << ": " << run.stderr_text;
+        EXPECT_EQ(run.row("printed", 29), c.note) << c.printer;
+        EXPECT_EQ(run.row("again", 29), c.note) << c.printer << ": every later report says so too";
+        if (c.stderr_says) {
+            EXPECT_TRUE(contains(run.stderr_text, c.stderr_says)) << run.stderr_text;
+            EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1) << run.stderr_text;
+        } else {
+            EXPECT_EQ(run.stderr_text, "");
+            EXPECT_TRUE(contains(scenario::read_file(dir / "out.prn"), "Fmuf")) << "the report was printed";
+        }
+    }
+}
+
+TEST(ScenarioDataFiles, StartUpRemovesStaleTemporaryFilesOfOurNaming) {
+    const fs::path dir = shipped_workdir("stale-temporaries");
+    scenario::write_file(dir / "SKYHOP.DEF.tmp-999999999-1", "left by a run that ended before its rename");
+    scenario::write_file(dir / "NOTES.tmp", "the operator's own");
+    const scenario::Run run = scenario::run_skyhop(dir, "");
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_FALSE(run.exists("SKYHOP.DEF.tmp-999999999-1"));
+    EXPECT_TRUE(run.exists("NOTES.tmp"));
+}
+
 }  // namespace
