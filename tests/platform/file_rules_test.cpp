@@ -19,7 +19,7 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("skyhop_file_rules_" + std::to_string(::getpid())) / name;
+    const fs::path dir = fs::temp_directory_path() / ("skyhop_file_rules_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
