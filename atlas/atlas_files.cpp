@@ -48,8 +48,12 @@ void note_skipped(const char* file_name, int line, real lat, real lon_west) {
 
 void open_checked(platform::SeqReader& file, const char* name) {
     check_file(name);
-    // check_file has just opened it; a file that vanishes in between loads as empty.
-    if (!platform::seq_open(file, name)) platform::seq_from_text(file, "");
+    // check_file has just opened it; a file that vanishes in between, or is no regular file, or
+    // is larger than an atlas can be, loads as empty.
+    if (!platform::seq_open(file, name)) {
+        std::fprintf(stderr, "skyhop: %s; it is read as empty\n", file.error.c_str());
+        platform::seq_from_text(file, "");
+    }
 }
 
 }  // namespace

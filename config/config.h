@@ -11,14 +11,17 @@ struct DefaultsRead {
     bool opened = false;      // false: the file could not be read at all, and nothing was changed
     int first_bad_line = 0;   // the first line missing, extra or with an item that did not read; 0: whole
     std::string bytes;        // the file as read, for the copy kept of a damaged file
+    std::string error;        // why it could not be read, when it could not
 };
 // Reader of the 23-line defaults format, line by line: every item that reads is kept, every item
 // that does not (and every item of a line whose items cannot be told apart) gets its start value.
 // Used by load_defaults and by skyhop-predict --defaults.
 DefaultsRead read_defaults(const std::string& path, ProgramState& state);
-bool read_defaults_file(const std::string& path, ProgramState& state);   // read_defaults(..).opened
+// read_defaults(..).opened, with the reason in `why` when it could not be read.
+bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why = nullptr);
 // The built-in start values of every setting: the example settings shipped with the program.
 void set_start_settings(ProgramState& state);
+// The 23 lines with CR LF ends, in the console's number form and print zones.
 std::string defaults_text(const ProgramState& state);
 
 // check_file, then read SKYHOP.DEF; a damaged file is first kept as SKYHOP.DEF.bad, and

@@ -1,5 +1,6 @@
 // Loading and saving SKYHOP.DEF in the current directory, each after the shell's file check. A
 // file that does not read whole is kept as SKYHOP.DEF.bad before anything is saved over it.
+#include <cstdio>
 #include <string>
 
 #include "config/config.h"
@@ -20,6 +21,7 @@ void load_defaults(ProgramState& state) {
         // It opens but cannot be read (a directory of that name, a read error), or it vanished
         // since the check. Nothing of it can be kept, so the save must not replace it. At the
         // first load the settings take their start values; later the settings in force stay.
+        std::fprintf(stderr, "skyhop: %s; it is not saved over\n", read.error.c_str());
         if (!state.defaults_loaded) set_start_settings(state);
         state.defaults_notice = "SKYHOP.DEF could not be read, so it will not be saved over";
         state.defaults_keep_file = true;

@@ -270,7 +270,10 @@ void set_start_settings(ProgramState& state) {
 DefaultsRead read_defaults(const std::string& path, ProgramState& state) {
     DefaultsRead result;
     platform::SeqReader file;
-    if (!platform::seq_open(file, path)) return result;
+    if (!platform::seq_open(file, path)) {
+        result.error = file.error;
+        return result;
+    }
     result.opened = true;
     const FileLines lines = split_lines(file.data);
     LineReader in{lines};
@@ -351,7 +354,11 @@ DefaultsRead read_defaults(const std::string& path, ProgramState& state) {
     return result;
 }
 
-bool read_defaults_file(const std::string& path, ProgramState& state) { return read_defaults(path, state).opened; }
+bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why) {
+    const DefaultsRead read = read_defaults(path, state);
+    if (!read.opened && why != nullptr) *why = read.error;
+    return read.opened;
+}
 
 std::string defaults_text(const ProgramState& state) {
     platform::SeqWriter w;

@@ -60,7 +60,9 @@ FileSum file_sum_of(const std::vector<std::uint8_t>& bytes) {
 
 FileSum file_sum_of_file(const std::string& name) {
     std::vector<std::uint8_t> bytes;
-    if (!platform::read_binary(name, bytes)) return FileSum{};
+    std::string error;
+    // The largest file a stamp sums is WORLD.ALL, held to 64 MB wherever it is read.
+    if (!platform::read_binary(name, bytes, std::size_t{64} << 20, error)) return FileSum{};
     return file_sum_of(bytes);
 }
 
@@ -134,7 +136,9 @@ CacheStamp cache_stamp_now(const ProgramState& state) {
 StampVerdict check_map_cache(const ProgramState& state) {
     std::vector<std::uint8_t> bytes;
     std::optional<CacheStamp> recorded;
-    if (platform::read_binary(STAMP_FILE, bytes))
+    std::string error;
+    // A stamp is a few lines; anything near this size is no stamp of ours.
+    if (platform::read_binary(STAMP_FILE, bytes, 4096, error))
         recorded = parse_cache_stamp(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return compare_cache_stamp(recorded, cache_stamp_now(state));
 }

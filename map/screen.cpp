@@ -53,13 +53,24 @@ void set_map_frame(Display& display) {
 }
 
 void check_file(const std::string& name) {
-    // There is no way out but making the file available: the operator puts it back and presses a
-    // key. The caller then goes on as if the file had been there at the first try.
-    while (!platform::file_can_open(name)) {
+    // There is no way out but making the file available: the operator puts it back (or makes it
+    // readable) and presses a key. The caller then goes on as if the file had been there at the
+    // first try. A folder, FIFO or device in the file's place passes: the reader refuses it as a
+    // damaged file, and the open here never waits on it.
+    for (;;) {
+        std::string why;
+        const platform::FileState found = platform::file_state(name, why);
+        if (found != platform::FileState::MISSING && found != platform::FileState::UNREADABLE) return;
         platform::cls();
         platform::print_line();
-        platform::print_using("File & not Found on Current Drive", {name});
-        platform::print_line("Insert Disk with This File in Current Drive");
+        if (found == platform::FileState::MISSING) {
+            platform::print_using("File & not Found on Current Drive", {name});
+            platform::print_line("Insert Disk with This File in Current Drive");
+        } else {
+            // The file is there: asking for the disk would mislead. Say why it cannot be read.
+            platform::print_using("File & cannot be Read: &", {name, why});
+            platform::print_line("Make This File Readable in Current Drive");
+        }
         platform::print_line("      Press any Key to Continue");
         platform::wait_key();
         platform::cls();

@@ -1,6 +1,7 @@
 // The program's sea lookup: one SeaMask loaded from SEA-MAP.DAT (or the file skyhop-predict names)
 // at the first ground bounce that asks, or the answer a test or skyhop-predict forces.
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "map/sea_mask.h"
@@ -21,11 +22,12 @@ struct ProgramSea {
 void load_mask(ProgramSea& sea) {
     sea.loaded = true;
     std::vector<std::uint8_t> bytes;
-    const bool found = platform::read_binary(sea.file, bytes);
+    std::string error;
+    // The mask file is exactly this long (header and words); a larger one is refused unread.
+    const bool found = platform::read_binary(sea.file, bytes, SEA_MASK_HEADER_BYTES + SEA_MASK_DATA_BYTES, error);
     std::string fault;
     if (!parse_sea_mask(bytes, sea.mask, fault)) {
-        std::cerr << sea.file << (found ? " is damaged" : " not found")
-                  << ": every ground bounce is taken as land\n";
+        std::cerr << (found ? sea.file + " is damaged" : error) << ": every ground bounce is taken as land\n";
     }
 }
 

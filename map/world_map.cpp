@@ -25,6 +25,8 @@ constexpr real EDGE_POINT_DEG = 181;    // one degree past the edge, so the fram
 constexpr std::size_t CACHE_HEADER_BYTES = 7;
 constexpr std::size_t CACHE_DATA_BYTES = 65000;
 constexpr std::uint8_t FILE_MARKER = 0xFD;
+// WORLD.ALL: the shipped map is 474 KB; even full-resolution shorelines fit in this many bytes.
+constexpr std::size_t WORLD_FILE_MAX_BYTES = std::size_t{64} << 20;
 
 int16 word_at(const std::uint8_t* bytes) {
     return static_cast<int16>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
@@ -191,8 +193,10 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
 void build_world_map(ProgramState& state) {
     check_file(WORLD_FILE);
     platform::RecordFile file;
-    // An unreadable file after the check draws an empty map rather than ending the program.
-    (void)platform::record_open(file, WORLD_FILE);
+    // An unreadable file after the check (no regular file, larger than a map can be) draws an
+    // empty map rather than ending the program.
+    if (!platform::record_open(file, WORLD_FILE, WORLD_FILE_MAX_BYTES))
+        std::fprintf(stderr, "skyhop: %s; the map is drawn without it\n", file.error.c_str());
 
     const StrokeSink draw = [&state](int colour, const real* xs, const real* ys, int n, long record) {
         draw_polyline(state, colour, xs, ys, n);
@@ -222,7 +226,9 @@ void build_world_map(ProgramState& state) {
 
 bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image) {
     std::vector<std::uint8_t> bytes;
-    if (!platform::read_binary(name, bytes)) return false;
+    std::string error;
+    // Our cache files are exactly this long; anything larger is not read at all.
+    if (!platform::read_binary(name, bytes, CACHE_HEADER_BYTES + CACHE_DATA_BYTES, error)) return false;
     if (bytes.size() < CACHE_HEADER_BYTES || bytes[0] != FILE_MARKER) return false;
     const std::size_t length = static_cast<std::size_t>(bytes[5] | (bytes[6] << 8));
     // This program writes 65,000 data bytes and nothing else; a file that says otherwise or holds

@@ -1,8 +1,10 @@
 // The line printer (a file the program appends to) and the clock. The headless clock moves only by
 // the key script's {WAIT}, so a scripted run prints the same dates and times every time.
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -17,8 +19,10 @@ namespace {
 struct Printer {
     std::string file_name = "SKYHOP.PRN";
     std::FILE* file = nullptr;
-    bool failed = false;   // reported once; printing goes on without a file
-    int column = 0;        // characters on the current line
+    bool failed = false;        // reported once; printing goes on without a file
+    PrinterMark lost = 0;       // pieces of printing lost so far, for printer_failed_since
+    std::string lost_reason;    // why, in a few words
+    int column = 0;             // characters on the current line
     int width = 80;
 };
 
@@ -27,21 +31,58 @@ Printer& printer() {
     return p;
 }
 
+// The reason a printer file failed, short enough for the report panel after "Print failed: ".
+std::string short_reason(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "no folder";
+    case ENOSPC:
+    case EDQUOT:
+        return "disk full";
+    case EACCES:
+    case EPERM:
+        return "no access";
+    case EROFS:
+        return "read-only";
+    case EISDIR:
+        return "a folder";
+    case EFBIG:
+        return "too large";
+    case EIO:
+        return "I/O error";
+    default:
+        return std::strerror(error);
+    }
+}
+
 void printer_put(const std::string& bytes) {
     Printer& p = printer();
-    if (p.failed) return;
+    if (p.failed) {
+        ++p.lost;
+        return;
+    }
     if (p.file == nullptr) {
         p.file = std::fopen(p.file_name.c_str(), "ab");
         if (p.file == nullptr) {
+            const int error = errno;
             p.failed = true;
-            std::fprintf(stderr, "skyhop: cannot write the printer file %s; printing goes nowhere\n", p.file_name.c_str());
+            ++p.lost;
+            p.lost_reason = short_reason(error);
+            std::fprintf(stderr, "skyhop: cannot write the printer file %s (%s); printing goes nowhere\n",
+                         p.file_name.c_str(), std::strerror(error));
             return;
         }
     }
     // Flushed at once: a printer has nothing to take back, and a crash loses no printed line.
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size() || std::fflush(p.file) != 0) {
+        const int error = errno ? errno : EIO;
         p.failed = true;
-        std::fprintf(stderr, "skyhop: writing the printer file %s failed; printing goes nowhere\n", p.file_name.c_str());
+        ++p.lost;
+        p.lost_reason = short_reason(error);
+        std::fprintf(stderr, "skyhop: writing the printer file %s failed (%s); printing goes nowhere\n",
+                     p.file_name.c_str(), std::strerror(error));
     }
 }
 
@@ -57,11 +98,21 @@ void set_printer_file(const std::string& name) {
     if (p.file != nullptr) std::fclose(p.file);
     p.file = nullptr;
     p.failed = false;
+    p.lost_reason.clear();
     p.column = 0;
     p.file_name = name;
 }
 
 const std::string& printer_file_name() { return printer().file_name; }
+
+PrinterMark printer_mark() { return printer().lost; }
+
+bool printer_failed_since(PrinterMark mark, std::string& why) {
+    const Printer& p = printer();
+    if (p.lost == mark) return false;
+    why = p.lost_reason;
+    return true;
+}
 
 void printer_print(std::string_view text) {
     Printer& p = printer();

@@ -1,10 +1,22 @@
 // The program's data files: sequential text read item by item, sequential text written in the
 // console's number form and print zones, 6-byte record files, and whole binary images. Every file
-// is read whole into memory; every file written goes to a temporary name first and is renamed over
-// the old one, so a failed write never leaves a half-written SKYHOP.DEF or cache file.
+// is read whole into memory, and only a regular file within its format's size limit is read: a
+// FIFO, device or folder in place of a data file counts as a damaged file and is never waited on.
+// Every file written goes to a temporary name beside it first and is renamed over the old one, so
+// a failed write never leaves a half-written SKYHOP.DEF or cache file; the saved file keeps its
+// place (a symbolic link is written through), its hard links, its mode and, where permitted, its
+// owner.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/console.h"
 #include "platform/internal.h"
@@ -13,38 +25,198 @@ namespace platform {
 
 namespace {
 
-bool read_whole(const std::string& name, std::string& out) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
+// The temporary files of a save: NAME.tmp-PID-N, unique within the process and recognisable as
+// ours when a crashed run leaves one behind.
+constexpr const char* TEMP_MARK = ".tmp-";
+
+std::string size_text(std::size_t bytes) {
+    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+int open_retrying(const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens name for reading without blocking: O_NONBLOCK makes a FIFO's open return at once instead
+// of waiting for a writer, and a regular file does not notice the flag.
+FileState open_for_reading(const std::string& name, int& fd, struct stat& st, std::string& why) {
+    fd = open_retrying(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return errno == ENOENT || errno == ENOTDIR ? FileState::MISSING : FileState::UNREADABLE;
+    }
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+        return FileState::UNREADABLE;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a device";
+        ::close(fd);
+        fd = -1;
+        return FileState::NOT_REGULAR;
+    }
+    return FileState::OK;
+}
+
+bool read_whole(const std::string& name, std::size_t max_bytes, std::string& out, std::string& error) {
     out.clear();
+    int fd;
+    struct stat st {};
+    std::string why;
+    switch (open_for_reading(name, fd, st, why)) {
+    case FileState::OK:
+        break;
+    case FileState::MISSING:
+        error = name + " not found";
+        return false;
+    case FileState::UNREADABLE:
+        error = name + " cannot be read: " + why;
+        return false;
+    case FileState::NOT_REGULAR:
+        error = name + " is not a regular file but " + why;
+        return false;
+    }
+    const std::string too_large = name + " is larger than its limit of " + size_text(max_bytes);
+    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        ::close(fd);
+        error = too_large;
+        return false;
+    }
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = name + " could not be read: " + std::strerror(errno);
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read; the limit holds all the same.
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+            error = too_large;
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    error.clear();
+    return true;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file a save must replace: name itself, or the end of its chain of symbolic links (a
+// relative link counts from the folder of the link), so a linked SKYHOP.DEF stays a link.
+std::filesystem::path save_target(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path target = name;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;
+}
+
+bool same_bytes(const std::string& file, const void* data, std::size_t size) {
+    std::string back, error;
+    return read_whole(file, size, back, error) && back.size() == size && std::memcmp(back.data(), data, size) == 0;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    const int fd = open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);   // some file systems cannot sync a folder; the rename stands all the same
+    ::close(fd);
 }
 
 bool write_whole(const std::string& name, const void* data, std::size_t size, std::string& error) {
-    const std::string tmp = name + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write " + tmp + ": " + std::strerror(errno);
+    namespace fs = std::filesystem;
+    const fs::path target = save_target(name);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Renaming over a FIFO or a device (or a link to /dev/null) would replace it: the old one
+        // stays and the save fails.
+        error = name + " is not a regular file";
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        error = "writing " + tmp + " failed: " + std::strerror(errno);
-        std::remove(tmp.c_str());
+    static unsigned serial = 0;
+    const fs::path tmp = target.string() + TEMP_MARK + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    const int fd = open_retrying(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
         return false;
     }
-    if (std::rename(tmp.c_str(), name.c_str()) != 0) {
-        error = "cannot rename " + tmp + " to " + name + ": " + std::strerror(errno);
-        std::remove(tmp.c_str());
+    // The new file takes the old one's mode and owner (a 0600 file stays private); a new file
+    // the mode the umask gives. It is made 0600 first, so it is never readable by more people
+    // than the finished file.
+    mode_t mode;
+    if (exists) {
+        mode = old.st_mode & 07777;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);   // permitted only to root; the group may work
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int failure = 0;
+    if (::fchmod(fd, mode) != 0 && errno != EPERM) failure = errno;
+    if (failure == 0 && !write_all(fd, data, size)) failure = errno;
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        error = "writing " + tmp.string() + " failed: " + std::strerror(failure);
+        ::unlink(tmp.c_str());
         return false;
     }
+    if (exists && old.st_nlink > 1 && same_bytes(tmp.string(), data, size)) {
+        // A rename would part this name from the file's other names. With the whole new text safe
+        // in the temporary file, the old file is overwritten in place instead; should that fail
+        // half-way, the temporary file is renamed over it after all, so the file is never left
+        // half-written (only then does the hard link part).
+        const int in_place = open_retrying(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        bool written = in_place >= 0 && write_all(in_place, data, size) && ::fsync(in_place) == 0;
+        if (in_place >= 0) written = ::close(in_place) == 0 && written;
+        if (written) {
+            ::unlink(tmp.c_str());
+            return true;
+        }
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = "cannot rename " + tmp.string() + " to " + target.string() + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    sync_folder(target.parent_path());
     return true;
 }
 
@@ -72,17 +244,23 @@ void take_separator(SeqReader& f) {
 
 }  // namespace
 
-bool file_can_open(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+FileState file_state(const std::string& name, std::string& why) {
+    int fd;
+    struct stat st {};
+    why.clear();
+    const FileState state = open_for_reading(name, fd, st, why);
+    if (fd >= 0) ::close(fd);
+    return state;
 }
 
-bool seq_open(SeqReader& file, const std::string& name) {
+bool file_can_open(const std::string& name) {
+    std::string why;
+    return file_state(name, why) == FileState::OK;
+}
+
+bool seq_open(SeqReader& file, const std::string& name, std::size_t max_bytes) {
     file.pos = 0;
-    file.ok = read_whole(name, file.data);
-    if (!file.ok) file.data.clear();
+    file.ok = read_whole(name, max_bytes, file.data, file.error);
     return file.ok;
 }
 
@@ -90,6 +268,7 @@ void seq_from_text(SeqReader& file, std::string text) {
     file.data = std::move(text);
     file.pos = 0;
     file.ok = true;
+    file.error.clear();
 }
 
 bool seq_eof(const SeqReader& file) {
@@ -154,11 +333,10 @@ bool seq_save(const SeqWriter& file, const std::string& name, std::string& error
     return write_whole(name, file.data.data(), file.data.size(), error);
 }
 
-bool record_open(RecordFile& file, const std::string& name) {
+bool record_open(RecordFile& file, const std::string& name, std::size_t max_bytes) {
     std::string bytes;
-    file.ok = read_whole(name, bytes);
+    file.ok = read_whole(name, max_bytes, bytes, file.error);
     file.data.assign(bytes.begin(), bytes.end());
-    if (!file.ok) file.data.clear();
     return file.ok;
 }
 
@@ -170,15 +348,43 @@ bool record_read(const RecordFile& file, long n, std::uint8_t (&bytes)[6]) {
     return true;
 }
 
-bool read_binary(const std::string& name, std::vector<std::uint8_t>& bytes) {
+bool read_binary(const std::string& name, std::vector<std::uint8_t>& bytes, std::size_t max_bytes, std::string& error) {
     std::string data;
-    if (!read_whole(name, data)) return false;
+    bytes.clear();
+    if (!read_whole(name, max_bytes, data, error)) return false;
     bytes.assign(data.begin(), data.end());
     return true;
 }
 
 bool write_binary(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& error) {
     return write_whole(name, bytes.data(), bytes.size(), error);
+}
+
+int remove_stale_temporaries(const std::string& folder) {
+    // NAME.tmp-PID-N of a process that is gone: a run that ended between writing and renaming.
+    // A live process's file (another SKYHOP saving in the same folder) is left alone.
+    int removed = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        const std::size_t mark = file.rfind(TEMP_MARK);
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::string tail = file.substr(mark + std::strlen(TEMP_MARK));
+        const std::size_t dash = tail.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos || tail.find('-', dash + 1) != std::string::npos ||
+            dash > 9)
+            continue;
+        const long pid = std::stol(tail.substr(0, dash));
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        const std::string path = folder + "/" + file;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace platform

@@ -94,10 +94,21 @@ enum class Backend { HEADLESS, WINDOW };
 Backend backend();
 void set_backend(Backend b);
 
-// Headless key queue
+// Headless key queue: the items of a script given whole (tests), else the program's script, read
+// from its file descriptor as the keys are taken.
+struct ScriptStream {
+    int fd = -1;            // -1: no stream
+    std::string label;      // the script's name in messages, "" for standard input
+    std::string buffer;     // read but not yet taken: at most one item and one read's worth
+    std::size_t pos = 0;
+    int line = 1;
+    std::size_t bytes_read = 0;
+    bool at_end = false;
+};
 struct KeyQueue {
     std::vector<ScriptItem> items;
     std::size_t next = 0;
+    ScriptStream stream;
 };
 KeyQueue& key_queue();
 
@@ -114,7 +125,10 @@ bool write_snapshot(const std::string& name, std::string& error);
 // Window backend (window_sdl.cpp)
 bool window_open(std::string& error);
 void window_close();
+// Shows what changed on the screen since the last present; does nothing when nothing did.
 void window_present();
+// How long a wait may sleep before the blinking text or cursor must change: cap_ms, or less.
+int window_quiet_ms(int cap_ms);
 // Waits up to timeout_ms for a key (0: just look); KEY_NONE when none came.
 int window_key(int timeout_ms);
 void window_pause(int ms);

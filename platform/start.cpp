@@ -1,7 +1,10 @@
 // Start-up and end of the platform: the command-line options (they belong to the platform only;
 // the operator's settings live in SKYHOP.DEF), the backend choice, snapshots, and the two ways out.
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -37,24 +40,24 @@ const std::uint8_t PALETTE_RGB[16][3] = {
 
 namespace {
 
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// The PNG is made in memory and saved as every file is (a temporary name, synced, renamed), so a
+// snapshot keeps a linked or private file's identity as SKYHOP.DEF does.
 bool write_png(const std::string& name, std::string& error) {
     const Screen& s = screen();
-    const std::string tmp = name + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) {
-        error = "cannot write snapshot " + name;
-        return false;
-    }
+    std::vector<std::uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(tmp.c_str());
         error = "writing snapshot " + name + " failed";
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &bytes, append_png_bytes, nullptr);
     png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -65,9 +68,9 @@ bool write_png(const std::string& name, std::string& error) {
         png_write_row(png, const_cast<png_bytep>(&s.pixels[static_cast<std::size_t>(y) * s.width]));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0 || std::rename(tmp.c_str(), name.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = "writing snapshot " + name + " failed";
+    std::string why;
+    if (!write_binary(name, bytes, why)) {
+        error = "cannot write snapshot " + name + ": " + why;
         return false;
     }
     return true;
@@ -99,11 +102,14 @@ const char* const HELP =
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
-bool read_stream(std::FILE* f, std::string& out) {
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    return std::ferror(f) == 0;
+// Whether what was printed on standard output reached it: a full disk or a closed output must
+// not pass for success (skyhop --help >/dev/full). Says so in one line on standard error.
+bool output_written() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    const int why = errno;
+    std::fprintf(stderr, "skyhop: cannot write to standard output: %s\n", why ? std::strerror(why) : "write error");
+    return false;
 }
 
 }  // namespace
@@ -147,11 +153,11 @@ bool start(int argc, char** argv, int& exit_status) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::fputs(HELP, stdout);
-            exit_status = 0;
+            exit_status = output_written() ? 0 : 1;
             return false;
         } else if (arg == "--version") {
             std::printf("skyhop %s\n", SKYHOP_VERSION);
-            exit_status = 0;
+            exit_status = output_written() ? 0 : 1;
             return false;
         } else if (arg == "--headless") {
             headless = true;
@@ -177,23 +183,20 @@ bool start(int argc, char** argv, int& exit_status) {
         }
     }
     if (headless) {
-        std::string script;
+        // The script is read as its keys are taken, never gathered whole: standard input may be a
+        // pipe that another program writes key by key, or an endless source.
+        int fd = STDIN_FILENO;
         if (keys_given) {
-            std::FILE* f = std::fopen(keys_file.c_str(), "rb");
-            if (f == nullptr || !read_stream(f, script)) {
-                if (f) std::fclose(f);
-                std::fprintf(stderr, "skyhop: cannot read the key script %s\n", keys_file.c_str());
+            fd = ::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                std::fprintf(stderr, "skyhop: cannot read the key script %s: %s\n", keys_file.c_str(),
+                             std::strerror(errno));
                 exit_status = 2;
                 return false;
             }
-            std::fclose(f);
-        } else if (!read_stream(stdin, script)) {
-            std::fprintf(stderr, "skyhop: cannot read the key script from standard input\n");
-            exit_status = 2;
-            return false;
         }
         std::string error;
-        if (!set_key_script(script, error)) {
+        if (!open_key_script(fd, keys_given ? keys_file : "", error)) {
             std::fprintf(stderr, "skyhop: %s%s%s\n", keys_given ? keys_file.c_str() : "", keys_given ? ": " : "",
                          error.c_str());
             exit_status = 2;

@@ -1,7 +1,9 @@
 // The SDL2 window: shows the framebuffer at 4:3 (the CGA, EGA and Hercules modes stretched),
 // nearest-neighbour and at an integer scale where one fits, with blinking text and the cursor
-// added at present time only, so the framebuffer and the snapshots never hold them. Waiting for a
-// key blocks on SDL events with a timeout; nothing spins.
+// added at present time only, so the framebuffer and the snapshots never hold them. The picture is
+// scaled straight into the window's surface and only the part that changed is converted, scaled
+// and handed to the display, so a blinking cursor costs one cell per blink phase at any window
+// size. Waiting for a key blocks on SDL events with a timeout; nothing spins.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -22,14 +24,12 @@ namespace {
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int tex_w = 0, tex_h = 0;
-    std::vector<std::uint32_t> rgb;
-    std::vector<std::uint8_t> last_pixels;   // what the window shows now, to skip idle redraws
+    SDL_Surface* last_surface = nullptr;     // the window surface drawn on last; a new one is drawn whole
+    int last_surface_w = 0, last_surface_h = 0;
+    std::vector<std::uint8_t> shown;         // colour numbers as shown: the framebuffer with the blink applied
+    std::vector<std::uint8_t> last_pixels;   // the framebuffer as it was last shown
+    std::vector<std::uint8_t> last_overlay;  // per text cell: what the blink phase painted over it
     int last_mode = -1;
-    bool last_blink_on = true;
-    int last_cursor = -1;
     bool force = true;
     bool fullscreen = false;
     std::deque<int> keys;   // keys that came while the program was not reading
@@ -50,11 +50,47 @@ std::uint32_t shown_rgb(int mode, int c) {
     return rgb(PALETTE_RGB[c][0], PALETTE_RGB[c][1], PALETTE_RGB[c][2]);
 }
 
-bool blink_phase_on() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                          win().started).count();
-    return (ms / 267) % 2 == 0;   // about 1.9 Hz, the adapters' own blink rate
+constexpr int BLINK_PHASE_MS = 267;   // about 1.9 Hz, the adapters' own blink rate
+
+long long ms_since_start() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - win().started)
+        .count();
 }
+
+bool blink_phase_on() { return (ms_since_start() / BLINK_PHASE_MS) % 2 == 0; }
+
+// What the blink phase paints over a text cell: nothing, its background (blinking text in the off
+// phase) or the cursor bar (the cursor's cell in the off phase).
+enum Overlay : std::uint8_t { OVERLAY_NONE, OVERLAY_BLANK, OVERLAY_BAR };
+
+int cursor_cell(const Screen& s) {
+    // The cursor shows as a blinking bar at its cell while the program waits, unless hidden.
+    return s.cursor_hidden && !s.line_input ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
+}
+
+bool something_blinks(const Screen& s) {
+    if (cursor_cell(s) >= 0) return true;
+    for (const Cell& c : s.grid)
+        if (c.blink) return true;
+    return false;
+}
+
+// A pixel rectangle, half-open; empty while x1 <= x0.
+struct Area {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void add(int ax0, int ay0, int ax1, int ay1) {
+        if (ax1 <= ax0 || ay1 <= ay0) return;
+        if (empty()) {
+            *this = {ax0, ay0, ax1, ay1};
+            return;
+        }
+        x0 = std::min(x0, ax0);
+        y0 = std::min(y0, ay0);
+        x1 = std::max(x1, ax1);
+        y1 = std::max(y1, ay1);
+    }
+};
 
 void dest_rect(int out_w, int out_h, int w, SDL_Rect& r) {
     // 4:3 box; integer multiples of the mode's width when one fits.
@@ -71,6 +107,48 @@ void dest_rect(int out_w, int out_h, int w, SDL_Rect& r) {
         dw = out_h * 4 / 3;
     }
     r = {(out_w - dw) / 2, (out_h - dh) / 2, dw, dh};
+}
+
+// The first window pixel (along one axis) whose nearest picture pixel is at or past p: the box
+// maps window pixel X to picture pixel (X - box) * picture / box_size, rounded down, for a part
+// of the picture exactly as for the whole.
+int window_edge(int p, int picture, int box_size) {
+    return static_cast<int>((static_cast<long long>(p) * box_size + picture - 1) / picture);
+}
+
+// Scales the shown picture's part [area] into the window surface inside the box; returns the
+// window rectangle it covered.
+SDL_Rect scale_into(SDL_Surface* surface, const SDL_Rect& box, const Area& area, const std::uint32_t (&lut)[16]) {
+    const Window& w = win();
+    const Screen& s = screen();
+    const int X0 = box.x + window_edge(area.x0, s.width, box.w), X1 = box.x + window_edge(area.x1, s.width, box.w);
+    const int Y0 = box.y + window_edge(area.y0, s.height, box.h), Y1 = box.y + window_edge(area.y1, s.height, box.h);
+    std::vector<int> source_x(static_cast<std::size_t>(std::max(0, X1 - X0)));
+    for (int X = X0; X < X1; ++X)
+        source_x[X - X0] = static_cast<int>(static_cast<long long>(X - box.x) * s.width / box.w);
+    const int bytes = surface->format->BytesPerPixel;
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    int previous_y = -1;
+    for (int Y = Y0; Y < Y1; ++Y) {
+        const int y = static_cast<int>(static_cast<long long>(Y - box.y) * s.height / box.h);
+        std::uint8_t* row = base + static_cast<std::size_t>(Y) * surface->pitch + static_cast<std::size_t>(X0) * bytes;
+        if (y == previous_y) {   // a row the scale repeats
+            std::memcpy(row, row - surface->pitch, static_cast<std::size_t>(X1 - X0) * bytes);
+            continue;
+        }
+        previous_y = y;
+        const std::uint8_t* src = &w.shown[static_cast<std::size_t>(y) * s.width];
+        if (bytes == 4) {
+            auto* out = reinterpret_cast<std::uint32_t*>(row);
+            for (int i = 0; i < X1 - X0; ++i) out[i] = lut[src[source_x[i]]];
+        } else if (bytes == 2) {
+            auto* out = reinterpret_cast<std::uint16_t*>(row);
+            for (int i = 0; i < X1 - X0; ++i) out[i] = static_cast<std::uint16_t>(lut[src[source_x[i]]]);
+        } else {
+            for (int i = 0; i < X1 - X0; ++i) std::memcpy(row + i * bytes, &lut[src[source_x[i]]], bytes);
+        }
+    }
+    return SDL_Rect{X0, Y0, X1 - X0, Y1 - Y0};
 }
 
 int latin1_of_utf8(const char* text, std::deque<int>& out) {
@@ -128,21 +206,9 @@ void handle_event(const SDL_Event& e) {
     }
 }
 
-void render_frame() {
-    Window& w = win();
-    int out_w, out_h;
-    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
-    SDL_Rect dst;
-    dest_rect(out_w, out_h, screen().width, dst);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
-}
-
 }  // namespace
 
 bool window_open(std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // Without a Wayland session its probe only adds a stray line to the one-line "no display"
     // message; leave it out unless the environment names a driver itself.
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
@@ -161,6 +227,13 @@ bool window_open(std::string& error) {
         SDL_Quit();
         return false;
     }
+    // On X11 the window surface goes to the server through shared memory, rectangle by
+    // rectangle. SDL's default there is a GL texture behind the surface, which presents the whole
+    // window for every change; where GL renders in software (Mesa's llvmpipe: Xvfb, a machine
+    // without a GPU driver) that is some 5 ms of CPU a frame, and a blinking cursor is four frames
+    // a second, 2 % of a core at a prompt. Other drivers keep SDL's default. The environment's
+    // SDL_FRAMEBUFFER_ACCELERATION still decides when set.
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Window& w = win();
     // The largest whole multiple of 640 x 480 that fits nine tenths of the desktop.
     int scale = 1;
@@ -169,16 +242,10 @@ bool window_open(std::string& error) {
         scale = std::max(1, std::min(usable.w * 9 / 10 / 640, usable.h * 9 / 10 / 480));
     w.window = SDL_CreateWindow("SKYHOP", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
                                 SDL_WINDOW_RESIZABLE);
-    if (w.window == nullptr) {
+    if (w.window == nullptr || SDL_GetWindowSurface(w.window) == nullptr) {
         error = SDL_GetError();
-        SDL_Quit();
-        return false;
-    }
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (w.renderer == nullptr) {
-        error = SDL_GetError();
-        SDL_DestroyWindow(w.window);
+        if (w.window) SDL_DestroyWindow(w.window);
+        w.window = nullptr;
         SDL_Quit();
         return false;
     }
@@ -190,61 +257,105 @@ bool window_open(std::string& error) {
 
 void window_close() {
     Window& w = win();
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
-    w.texture = nullptr;
-    w.renderer = nullptr;
     w.window = nullptr;
+    w.last_surface = nullptr;
     SDL_Quit();
 }
 
+// Converts, scales and hands on only what changed since the last present (the framebuffer rows
+// that differ, the cells whose blink overlay changed), and nothing at all when nothing did.
 void window_present() {
     Window& w = win();
-    if (w.renderer == nullptr) return;
+    if (w.window == nullptr) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (surface == nullptr) return;
     const Screen& s = screen();
+    const bool full = w.force || surface != w.last_surface || surface->w != w.last_surface_w ||
+                      surface->h != w.last_surface_h || s.mode != w.last_mode ||
+                      w.last_pixels.size() != s.pixels.size() || w.last_overlay.size() != s.grid.size();
+
     const bool blink_on = blink_phase_on();
-    // The cursor shows as a blinking bar at its cell while the program waits, unless hidden.
-    const int cursor = s.cursor_hidden && !s.line_input ? -1 : (s.row - 1) * TEXT_COLUMNS + (s.col - 1);
-    // The blink phase matters only while something blinks: a blinking cell or the cursor.
-    bool blinking = cursor >= 0;
-    for (std::size_t i = 0; i < s.grid.size() && !blinking; ++i) blinking = s.grid[i].blink;
-    if (!w.force && s.mode == w.last_mode && (!blinking || blink_on == w.last_blink_on) && cursor == w.last_cursor &&
-        w.last_pixels == s.pixels)
-        return;
-    w.force = false;
-    w.last_mode = s.mode;
-    w.last_blink_on = blink_on;
-    w.last_cursor = cursor;
-    w.last_pixels = s.pixels;
-    if (w.texture == nullptr || w.tex_w != s.width || w.tex_h != s.height) {
-        if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width,
-                                      s.height);
-        w.tex_w = s.width;
-        w.tex_h = s.height;
-    }
-    if (w.texture == nullptr) return;
-    std::uint32_t lut[16];
-    for (int c = 0; c < 16; ++c) lut[c] = shown_rgb(s.mode, c);
-    w.rgb.resize(s.pixels.size());
-    for (std::size_t i = 0; i < s.pixels.size(); ++i) w.rgb[i] = lut[s.pixels[i] & 15];
-    auto paint_cell = [&](int index, bool bar) {
-        const int row = index / TEXT_COLUMNS, col = index % TEXT_COLUMNS;
-        const Cell& cell = s.grid[index];
-        const int y_first = bar ? row * s.cell_height + s.cell_height - 2 : row * s.cell_height;
-        const std::uint32_t c = bar ? lut[cell.fg ? cell.fg : 7] : lut[cell.bg];
-        for (int y = y_first; y < (row + 1) * s.cell_height && y < s.height; ++y)
-            for (int x = col * CELL_WIDTH; x < (col + 1) * CELL_WIDTH; ++x) w.rgb[static_cast<std::size_t>(y) * s.width + x] = c;
-    };
+    const int cursor = cursor_cell(s);
+    std::vector<std::uint8_t> overlay(s.grid.size(), OVERLAY_NONE);
     if (!blink_on) {
         for (std::size_t i = 0; i < s.grid.size(); ++i)
-            if (s.grid[i].blink) paint_cell(static_cast<int>(i), false);
-        if (cursor >= 0 && cursor < static_cast<int>(s.grid.size())) paint_cell(cursor, true);
+            if (s.grid[i].blink) overlay[i] = OVERLAY_BLANK;
+        if (cursor >= 0 && cursor < static_cast<int>(s.grid.size())) overlay[cursor] = OVERLAY_BAR;
     }
-    SDL_UpdateTexture(w.texture, nullptr, w.rgb.data(), s.width * 4);
-    render_frame();
-    SDL_RenderPresent(w.renderer);
+
+    Area dirty;
+    const std::size_t stride = static_cast<std::size_t>(s.width);
+    if (full) {
+        dirty = {0, 0, s.width, s.height};
+    } else {
+        auto row_same = [&](int y) {
+            return std::memcmp(&s.pixels[y * stride], &w.last_pixels[y * stride], stride) == 0;
+        };
+        int first = 0, last = s.height - 1;
+        while (first < s.height && row_same(first)) ++first;
+        while (last > first && row_same(last)) --last;
+        if (first < s.height) dirty.add(0, first, s.width, last + 1);
+        for (std::size_t i = 0; i < overlay.size(); ++i) {
+            if (overlay[i] == w.last_overlay[i]) continue;
+            const int row = static_cast<int>(i) / TEXT_COLUMNS, col = static_cast<int>(i) % TEXT_COLUMNS;
+            dirty.add(col * CELL_WIDTH, row * s.cell_height, (col + 1) * CELL_WIDTH,
+                      std::min((row + 1) * s.cell_height, s.height));
+        }
+    }
+    if (dirty.empty()) return;
+    w.force = false;
+    w.last_mode = s.mode;
+    w.last_surface = surface;
+    w.last_surface_w = surface->w;
+    w.last_surface_h = surface->h;
+
+    // The shown colour numbers of the changed part: the framebuffer, then the overlays on top.
+    w.shown.resize(s.pixels.size());
+    w.last_pixels.resize(s.pixels.size());
+    for (int y = dirty.y0; y < dirty.y1; ++y) {
+        const std::size_t at = y * stride + dirty.x0;
+        std::memcpy(&w.last_pixels[at], &s.pixels[at], dirty.x1 - dirty.x0);
+        std::memcpy(&w.shown[at], &s.pixels[at], dirty.x1 - dirty.x0);
+    }
+    for (std::size_t i = 0; i < overlay.size(); ++i) {
+        if (overlay[i] == OVERLAY_NONE) continue;
+        const int row = static_cast<int>(i) / TEXT_COLUMNS, col = static_cast<int>(i) % TEXT_COLUMNS;
+        const Cell& cell = s.grid[i];
+        const bool bar = overlay[i] == OVERLAY_BAR;
+        const int x_first = std::max(col * CELL_WIDTH, dirty.x0), x_end = std::min((col + 1) * CELL_WIDTH, dirty.x1);
+        const int y_first = std::max(bar ? (row + 1) * s.cell_height - 2 : row * s.cell_height, dirty.y0);
+        const int y_end = std::min((row + 1) * s.cell_height, dirty.y1);
+        const std::uint8_t c = bar ? (cell.fg ? cell.fg : 7) : cell.bg;
+        for (int y = y_first; y < y_end; ++y)
+            for (int x = x_first; x < x_end; ++x) w.shown[y * stride + x] = c;
+    }
+    w.last_overlay = std::move(overlay);
+
+    std::uint32_t lut[16];
+    for (int c = 0; c < 16; ++c) {
+        const std::uint32_t rgb = shown_rgb(s.mode, c);
+        lut[c] = SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
+    SDL_Rect box;
+    dest_rect(surface->w, surface->h, s.width, box);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        w.force = true;   // drawn whole at the next present
+        return;
+    }
+    if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_Rect changed = scale_into(surface, box, dirty, lut);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (full)
+        SDL_UpdateWindowSurface(w.window);
+    else if (changed.w > 0 && changed.h > 0)
+        SDL_UpdateWindowSurfaceRects(w.window, &changed, 1);
+}
+
+int window_quiet_ms(int cap_ms) {
+    if (win().window == nullptr || !something_blinks(screen())) return cap_ms;
+    const int to_flip = BLINK_PHASE_MS - static_cast<int>(ms_since_start() % BLINK_PHASE_MS);
+    return std::clamp(to_flip, 1, cap_ms);
 }
 
 int window_key(int timeout_ms) {
@@ -252,7 +363,8 @@ int window_key(int timeout_ms) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     if (w.keys.empty() && timeout_ms > 0) {
-        // Wake in time for the next blink change so the text keeps blinking while the program waits.
+        // The caller wakes in time for the next blink change (window_quiet_ms), so the text keeps
+        // blinking while the program waits.
         if (SDL_WaitEventTimeout(&e, timeout_ms)) {
             handle_event(e);
             while (SDL_PollEvent(&e)) handle_event(e);
@@ -274,7 +386,7 @@ void window_tick() {
     // Long steps (a map build prints its record counter) keep the window drawn and responsive.
     static auto last = std::chrono::steady_clock::now();
     const auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::milliseconds(40) || win().renderer == nullptr) return;
+    if (now - last < std::chrono::milliseconds(40) || win().window == nullptr) return;
     last = now;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
@@ -288,7 +400,8 @@ void window_pause(int ms) {
         window_present();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(left, 100)))) handle_event(e);
+        const int nap = window_quiet_ms(static_cast<int>(std::min<long long>(left, 100)));
+        if (SDL_WaitEventTimeout(&e, nap)) handle_event(e);
     }
 }
 
@@ -300,9 +413,108 @@ namespace detail {
 bool grab_x11_window(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
 }
 
+namespace {
+
+struct WindowLook {
+    bool read = false;
+    std::string report;
+    long samples = 0, mismatches = 0, outside_lit = 0;
+    int colours = 0;
+};
+
+// Reads the window back (on X11 as the server shows it, elsewhere the surface the program drew)
+// and compares every third pixel with the framebuffer as the last present showed it; only the
+// picture's rows y0 to y1 (half-open; y1 < 0: to the bottom) count.
+WindowLook look_at_window(const std::string& shot_file, int y0 = 0, int y1 = -1) {
+    using namespace detail;
+    WindowLook look;
+    Window& w = win();
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (surface == nullptr) {
+        look.report = std::string("no window surface: ") + SDL_GetError();
+        return look;
+    }
+    const int out_w = surface->w, out_h = surface->h;
+    std::vector<std::uint32_t> shot(static_cast<std::size_t>(out_w) * out_h);
+    if (SDL_ConvertPixels(out_w, out_h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, shot.data(), out_w * 4) != 0) {
+        look.report = std::string("cannot read the window back: ") + SDL_GetError();
+        return look;
+    }
+    std::string source = "window surface";
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        int gw = 0, gh = 0;
+        std::vector<std::uint32_t> grabbed;
+        for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
+            SDL_Delay(20);
+            if (grab_x11_window(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
+                break;
+        }
+        if (gw != out_w || gh != out_h) {
+            look.report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) +
+                          ", the surface's " + std::to_string(out_w) + "x" + std::to_string(out_h);
+            return look;
+        }
+        shot = std::move(grabbed);
+        source = "X11 window image";
+    }
+    if (!shot_file.empty()) {
+        SDL_Surface* saved = SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+        if (saved != nullptr) {
+            SDL_SaveBMP(saved, shot_file.c_str());
+            SDL_FreeSurface(saved);
+        }
+    }
+    const Screen& s = screen();
+    if (y1 < 0) y1 = s.height;
+    // The expected colour: the framebuffer's, but for cells the blink phase painted over.
+    auto expected = [&](int px, int py) {
+        const std::size_t cell = static_cast<std::size_t>(py / s.cell_height) * TEXT_COLUMNS + px / CELL_WIDTH;
+        const bool painted = px < TEXT_COLUMNS * CELL_WIDTH && cell < w.last_overlay.size() &&
+                             w.last_overlay[cell] != OVERLAY_NONE;
+        const std::size_t at = static_cast<std::size_t>(py) * s.width + px;
+        return shown_rgb(s.mode, painted ? w.shown[at] : s.pixels[at]);
+    };
+    SDL_Rect dst;
+    dest_rect(out_w, out_h, s.width, dst);
+    std::vector<bool> seen(16, false);
+    for (int y = 0; y < out_h; y += 3)
+        for (int x = 0; x < out_w; x += 3) {
+            const std::uint32_t got = shot[static_cast<std::size_t>(y) * out_w + x] | 0xFF000000u;
+            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
+                look.outside_lit += (got & 0xFFFFFF) != 0;
+                continue;
+            }
+            // Nearest-neighbour scaling may round a sample at a pixel boundary either way.
+            const int sx = (x - dst.x) * s.width / dst.w, sy = (y - dst.y) * s.height / dst.h;
+            if (sy < y0 || sy >= y1) continue;
+            ++look.samples;
+            bool ok = false;
+            for (int dy = -1; dy <= 1 && !ok; ++dy)
+                for (int dx = -1; dx <= 1 && !ok; ++dx)
+                    ok = expected(std::clamp(sx + dx, 0, s.width - 1), std::clamp(sy + dy, 0, s.height - 1)) == got;
+            look.mismatches += !ok;
+            for (int c = 0; c < 16; ++c)
+                if (shown_rgb(s.mode, c) == got) seen[c] = true;
+        }
+    for (bool b : seen) look.colours += b;
+    look.read = true;
+    look.report = source + ": window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " +
+                  std::to_string(dst.w) + "x" + std::to_string(dst.h) + " at " + std::to_string(dst.x) + "," +
+                  std::to_string(dst.y) + ": " + std::to_string(look.samples) + " samples, " +
+                  std::to_string(look.mismatches) + " wrong, " + std::to_string(look.colours) + " colours, " +
+                  std::to_string(look.outside_lit) + " lit outside";
+    return look;
+}
+
+}  // namespace
+
 bool check_window_shows_screen(std::string& report, const std::string& shot_file) {
     using namespace detail;
-    if (backend() != Backend::WINDOW || win().renderer == nullptr) {
+    if (backend() != Backend::WINDOW || win().window == nullptr) {
         report = "no window open";
         return false;
     }
@@ -316,80 +528,29 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
     }
     w.force = true;
     window_present();
-    render_frame();
-    int out_w, out_h;
-    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
-    std::vector<std::uint32_t> shot(static_cast<std::size_t>(out_w) * out_h);
-    if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.data(), out_w * 4) != 0) {
-        report = std::string("cannot read the window back: ") + SDL_GetError();
-        return false;
+    const WindowLook whole = look_at_window(shot_file);
+    report = whole.report;
+    bool ok = whole.read && whole.samples > 1000 && whole.mismatches * 100 <= whole.samples && whole.colours >= 14 &&
+              whole.outside_lit == 0;
+    if (ok) {
+        // Then one text row changes and the window takes only that part: it must match exactly.
+        const Screen& s = screen();
+        const int row = std::min(12, s.rows);
+        const int saved_fg = foreground(), saved_bg = background();
+        locate(row, 20);
+        colour(15, 4);
+        print(" a partial update of one row ");
+        colour(saved_fg, saved_bg);
+        window_present();
+        const WindowLook part = look_at_window("", (row - 1) * s.cell_height, std::min(row * s.cell_height, s.height));
+        report += "; one row changed: " + part.report;
+        ok = part.read && part.samples > 100 && part.mismatches == 0;
     }
-    SDL_RenderPresent(w.renderer);
-    // On X11 the check looks at the window as the server shows it; elsewhere at the renderer's
-    // own read-back.
-    std::string source = "renderer read-back";
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
-        int gw = 0, gh = 0;
-        std::vector<std::uint32_t> grabbed;
-        for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
-            SDL_Delay(20);
-            if (grab_x11_window(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
-                break;
-        }
-        if (gw != out_w || gh != out_h) {
-            report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) +
-                     ", the renderer's " + std::to_string(out_w) + "x" + std::to_string(out_h);
-            return false;
-        }
-        shot = std::move(grabbed);
-        source = "X11 window image";
-    }
-    if (!shot_file.empty()) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4,
-                                                                  SDL_PIXELFORMAT_ARGB8888);
-        if (surface != nullptr) {
-            SDL_SaveBMP(surface, shot_file.c_str());
-            SDL_FreeSurface(surface);
-        }
-    }
-    const Screen& s = screen();
-    SDL_Rect dst;
-    dest_rect(out_w, out_h, s.width, dst);
-    long samples = 0, mismatches = 0, outside_lit = 0;
-    std::vector<bool> seen(16, false);
-    for (int y = 0; y < out_h; y += 3)
-        for (int x = 0; x < out_w; x += 3) {
-            const std::uint32_t got = shot[static_cast<std::size_t>(y) * out_w + x] | 0xFF000000u;
-            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
-                outside_lit += (got & 0xFFFFFF) != 0;
-                continue;
-            }
-            ++samples;
-            // Nearest-neighbour scaling may round a sample at a pixel boundary either way.
-            const int sx = (x - dst.x) * s.width / dst.w, sy = (y - dst.y) * s.height / dst.h;
-            bool ok = false;
-            for (int dy = -1; dy <= 1 && !ok; ++dy)
-                for (int dx = -1; dx <= 1 && !ok; ++dx) {
-                    const int px = std::clamp(sx + dx, 0, s.width - 1), py = std::clamp(sy + dy, 0, s.height - 1);
-                    ok = w.rgb[static_cast<std::size_t>(py) * s.width + px] == got;
-                }
-            mismatches += !ok;
-            for (int c = 0; c < 16; ++c)
-                if (shown_rgb(s.mode, c) == got) seen[c] = true;
-        }
-    int colours = 0;
-    for (bool b : seen) colours += b;
-    report = source + ": window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " + std::to_string(dst.w) +
-             "x" + std::to_string(dst.h) + " at " + std::to_string(dst.x) + "," + std::to_string(dst.y) + ": " +
-             std::to_string(samples) + " samples, " + std::to_string(mismatches) + " wrong, " + std::to_string(colours) +
-             " colours, " + std::to_string(outside_lit) + " lit outside";
     // Then the window is closed as the operator closes it: the next key read ends the program.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    return samples > 1000 && mismatches * 100 <= samples && colours >= 14 && outside_lit == 0;
+    return ok;
 }
 
 }  // namespace platform

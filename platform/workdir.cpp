@@ -30,11 +30,15 @@ std::string prepare_working_directory(const std::string& installed_data_dir, std
         error = "cannot create " + work.string() + ": " + ec.message();
         return "";
     }
-    for (const auto& entry : fs::directory_iterator(installed_data_dir, ec)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path target = work / entry.path().filename();
-        if (!fs::exists(target)) fs::copy_file(entry.path(), target, ec);
+    // Every call takes an error code: a folder that cannot be listed or a file that cannot be
+    // copied leaves that file out, it does not throw out of the start-up.
+    for (fs::directory_iterator it(installed_data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code file_ec;
+        if (!it->is_regular_file(file_ec)) continue;
+        const fs::path target = work / it->path().filename();
+        if (!fs::exists(target, file_ec) && !file_ec) fs::copy_file(it->path(), target, file_ec);
     }
+    ec.clear();
     fs::current_path(work, ec);
     if (ec) {
         error = "cannot enter " + work.string() + ": " + ec.message();

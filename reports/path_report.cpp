@@ -24,6 +24,8 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     // Only a filled candidate number reaches the report; anything else must not index past the
     // list, and leaves the screen as it was.
     if (entry < 1 || entry > CANDIDATE_SLOTS) return;
+    // The engine's trace prints during the prediction: the note covers it with the report.
+    const platform::PrinterMark printing_from = platform::printer_mark();
     install_engine_printer();
     set_colour(state, 14, 0);
 
@@ -84,13 +86,13 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     if (output == ReportOutput::ScreenOnly) return;
     if (state.printer_on) {
         print_day_report(state);
-        report_text::show_printer_note(state);
+        report_text::show_printer_note(state, printing_from);
     } else if (state.trace_on) {
         // The engine's trace lines of this prediction are already on the printer; this block tells
         // which path and moment they belong to.
         report_text::print_header(state, head);
         report_text::print_time_line(state, state.local_time_h);
         platform::printer_form_feed();
-        report_text::show_printer_note(state);
+        report_text::show_printer_note(state, printing_from);
     }
 }

@@ -54,13 +54,20 @@ void predict_at(ProgramState& state, real local_time) {
                  state.e_cutoff, state.utc);
 }
 
-void show_printer_note(const ProgramState& state) {
+void show_printer_note(const ProgramState& state, platform::PrinterMark since) {
     // One line at the foot of the panel, below the longest signal table (rows 5 to 22), so the
-    // operator knows where the printed report went; the next clear of the panel removes it.
-    std::string name = platform::printer_file_name();
-    const auto slash = name.find_last_of('/');
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    std::string note = ("Printed to " + name).substr(0, 24);
+    // operator knows where the printed report went, or that it went nowhere; the next clear of
+    // the panel removes it.
+    std::string note;
+    std::string why;
+    if (platform::printer_failed_since(since, why)) {
+        note = ("Print failed: " + why).substr(0, 24);
+    } else {
+        std::string name = platform::printer_file_name();
+        const auto slash = name.find_last_of('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        note = ("Printed to " + name).substr(0, 24);
+    }
     platform::locate(state.text_rows - 1, 1);
     platform::print(note + std::string(24 - note.size(), ' '));
 }

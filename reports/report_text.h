@@ -6,6 +6,7 @@
 
 #include "geometry/great_circle.h"
 #include "core/state.h"
+#include "platform/console.h"
 
 namespace report_text {
 
@@ -23,8 +24,9 @@ void print_header(const ProgramState& state, const ReportHead& head);
 void print_time_line(const ProgramState& state, real local_time);
 // The engine with the report's sixteen arguments at the given home local time.
 void predict_at(ProgramState& state, real local_time);
-// The panel line naming the printer file after a printed report.
-void show_printer_note(const ProgramState& state);
+// The panel line after a printed report: the printer file's name, or that printing since the
+// mark failed and why.
+void show_printer_note(const ProgramState& state, platform::PrinterMark since);
 std::string month_name(const ProgramState& state);
 
 }  // namespace report_text

@@ -1,5 +1,6 @@
 // skyhop: the interactive program.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,12 +27,22 @@ std::string installed_data_dir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    if (platform::prepare_working_directory(installed_data_dir(), error).empty())
-        std::fprintf(stderr, "skyhop: %s; staying in the current directory\n", error.c_str());
-    int status = 0;
-    if (!platform::start(argc, argv, status)) return status;
-    auto state = std::make_unique<ProgramState>();
-    status = run_skyhop(*state);
-    platform::end_program(status);
+    // Nothing thrown leaves main: an error the program does not expect (no memory, a file system
+    // that fails) ends it with a message naming it, on the screen when one is open.
+    try {
+        std::string error;
+        if (platform::prepare_working_directory(installed_data_dir(), error).empty())
+            std::fprintf(stderr, "skyhop: %s; staying in the current directory\n", error.c_str());
+        // A run that ended between writing a temporary file and renaming it left the file behind.
+        platform::remove_stale_temporaries(".");
+        int status = 0;
+        if (!platform::start(argc, argv, status)) return status;
+        auto state = std::make_unique<ProgramState>();
+        status = run_skyhop(*state);
+        platform::end_program(status);
+    } catch (const std::exception& e) {
+        platform::fatal_error(e.what());
+    } catch (...) {
+        platform::fatal_error("unexpected program error");
+    }
 }

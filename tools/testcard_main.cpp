@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "platform/surface.h"
 #include "platform/testcard.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_test_card(int argc, char** argv) {
     bool check = false;
     int check_mode = 12;
     std::string shot;
@@ -41,5 +44,18 @@ int main(int argc, char** argv) {
             if (!platform::draw_test_card(mode)) continue;
             if (platform::wait_key() == platform::KEY_ESC) platform::end_program(0);
         }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing thrown leaves main: an unexpected error ends the card with a message naming it.
+    try {
+        return run_test_card(argc, argv);
+    } catch (const std::exception& e) {
+        platform::fatal_error(e.what());
+    } catch (...) {
+        platform::fatal_error("unexpected program error");
     }
 }

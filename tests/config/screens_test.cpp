@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "config/config.h"
@@ -261,12 +263,23 @@ TEST_F(Screens, AcceptingRewritesTheFileAlsoWithoutChange) {
 }
 
 TEST_F(Screens, FailedSaveIsReportedAndKeepsTheOldFile) {
-    // A directory where the console puts its temporary file makes the write fail, even for root.
+    // A file size limit below the file's length makes the write fail, even for root (the
+    // temporary names are unique, so none can be blocked in advance). The timer, run as the key
+    // wait under the failure message starts, lifts the limit before the snapshot is written.
     std::ofstream("SKYHOP.DEF", std::ios::binary) << "CGA\r\n";
-    fs::create_directory("SKYHOP.DEF.tmp");
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit small = unlimited;
+    small.rlim_cur = 64;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::set_timer(1, [&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
+    platform::enable_timer(true);
     state->sunspot_number = 42;
-    run("x{SNAP failed} ", run_option_screen);
-    fs::remove("SKYHOP.DEF.tmp");
+    run("x{WAIT 2}{SNAP failed} ", run_option_screen);
+    platform::enable_timer(false);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    platform::set_clock("06-15-2026 08:05:09");   // back to the moment the other tests expect
     std::ifstream in("SKYHOP.DEF", std::ios::binary);
     std::stringstream kept;
     kept << in.rdbuf();

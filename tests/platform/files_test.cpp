@@ -100,7 +100,7 @@ TEST(RecordFile, SixByteRecordsAndLength) {
     std::string error;
     ASSERT_TRUE(write_binary(name, bytes, error)) << error;
     RecordFile f;
-    ASSERT_TRUE(record_open(f, name));
+    ASSERT_TRUE(record_open(f, name, 15));
     EXPECT_EQ(record_file_length(f), 15);
     std::uint8_t rec[6];
     ASSERT_TRUE(record_read(f, 2, rec));
@@ -110,7 +110,7 @@ TEST(RecordFile, SixByteRecordsAndLength) {
     EXPECT_FALSE(record_read(f, 0, rec));
 
     std::vector<std::uint8_t> back;
-    ASSERT_TRUE(read_binary(name, back));
+    ASSERT_TRUE(read_binary(name, back, 15, error)) << error;
     EXPECT_EQ(back, bytes);
     EXPECT_TRUE(file_can_open(name));
     EXPECT_FALSE(file_can_open(name + ".none"));
