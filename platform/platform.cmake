@@ -24,13 +24,12 @@ add_custom_command(
   VERBATIM)
 target_sources(skyhop_platform PRIVATE ${SKYHOP_FONT_SOURCE})
 
-# The window self-check reads the window back from the X server (libX11 comes with libsdl2-dev).
+# The test card, a tool for checking the window by eye and the smoke test's program. Its window
+# check reads the window back from the X server, so it alone links libX11 (libx11-dev comes with
+# libsdl2-dev).
 find_package(X11 REQUIRED)
-target_link_libraries(skyhop_platform PUBLIC X11::X11)
-
-# The test card, a tool for checking the window by eye and the smoke test's program.
-add_executable(skyhop-testcard ${CMAKE_SOURCE_DIR}/tools/testcard_main.cpp)
-target_link_libraries(skyhop-testcard PRIVATE skyhop_platform)
+add_executable(skyhop-testcard ${CMAKE_SOURCE_DIR}/tools/testcard_main.cpp ${CMAKE_SOURCE_DIR}/tools/window_x11.cpp)
+target_link_libraries(skyhop-testcard PRIVATE skyhop_platform X11::X11)
 
 # Window smoke test: the SDL2 backend under Xvfb shows the test card and its pixels are checked.
 # Status 77 (skipped) only when no Xvfb server can be started on this machine.

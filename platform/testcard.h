@@ -3,7 +3,10 @@
 // the smoke test runs under Xvfb.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +19,12 @@ bool draw_test_card(int mode);
 // Afterwards it closes the window as the operator would, so the next key read ends the program.
 // shot_file: where to keep the pixels read back (a BMP), or empty.
 bool check_window_shows_screen(std::string& report, const std::string& shot_file = "");
+
+// Reads an X11 window's pixels (ARGB) as the server holds them. The test card installs one, and
+// the window check then compares what the operator would see, not only what the program drew;
+// the program itself links no X11.
+using WindowGrabber = std::function<bool(void* display, unsigned long window, int& width, int& height,
+                                         std::vector<std::uint32_t>& rgb)>;
+void set_window_grabber(WindowGrabber grabber);
 
 }  // namespace platform

@@ -409,11 +409,11 @@ void window_pause(int ms) {
 
 namespace platform {
 
-namespace detail {
-bool grab_x11_window(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
-}
-
 namespace {
+
+// How the window check reads the window as the X server shows it. The test card installs it (it
+// alone links libX11); without it the check reads the surface the program drew.
+WindowGrabber x11_grabber;
 
 struct WindowLook {
     bool read = false;
@@ -444,12 +444,12 @@ WindowLook look_at_window(const std::string& shot_file, int y0 = 0, int y1 = -1)
     std::string source = "window surface";
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    if (x11_grabber && SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
         int gw = 0, gh = 0;
         std::vector<std::uint32_t> grabbed;
         for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
             SDL_Delay(20);
-            if (grab_x11_window(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
+            if (x11_grabber(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
                 break;
         }
         if (gw != out_w || gh != out_h) {
@@ -552,5 +552,7 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
     SDL_PushEvent(&quit);
     return ok;
 }
+
+void set_window_grabber(WindowGrabber grabber) { x11_grabber = std::move(grabber); }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // close box: end). With --check-window it shows the VGA card, checks the window's pixels against the
 // framebuffer and ends with status 0 (match) or 1; the smoke test runs that under Xvfb.
 // --check-mode N checks another mode; --window-shot FILE.bmp keeps the pixels read back.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include "platform/console.h"
 #include "platform/surface.h"
 #include "platform/testcard.h"
+
+namespace testcard {
+bool grab_x11_window(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb);
+}
 
 namespace {
 
@@ -29,6 +34,7 @@ int run_test_card(int argc, char** argv) {
     int status = 0;
     if (!platform::start(static_cast<int>(args.size()), args.data(), status)) return status;
     if (check) {
+        platform::set_window_grabber(testcard::grab_x11_window);
         platform::draw_test_card(check_mode);
         std::string report;
         const bool ok = platform::check_window_shows_screen(report, shot);

@@ -1,5 +1,5 @@
-// A screenshot of the window as the X server holds it, for the window self-check: what the
-// operator would see, not only what the renderer drew. Kept apart because the X11 headers define
+// A screenshot of the window as the X server holds it, for the test card's window check: what
+// the operator would see, not only what the program drew. Only the test card links libX11. Kept apart because the X11 headers define
 // short macro names (None, Bool, Status) that clash with ordinary code.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::detail {
+namespace testcard {
 
 bool grab_x11_window(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb) {
     Display* d = static_cast<Display*>(display);
@@ -36,4 +36,4 @@ bool grab_x11_window(void* display, unsigned long window, int& width, int& heigh
     return true;
 }
 
-}  // namespace platform::detail
+}  // namespace testcard
