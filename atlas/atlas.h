@@ -18,8 +18,8 @@ void lookup_by_country(ProgramState& state);
 // file, or at a record that is cut short or holds a number that does not parse; the records before
 // it are kept. A record whose latitude lies outside -90..90 or longitude outside -180..180 is
 // skipped with one line on stderr naming the file and the line it starts on; reading goes on.
-void read_atlas_records(platform::SeqReader& file, ProgramState& state);
-void read_range_records(platform::SeqReader& file, ProgramState& state);
+void read_atlas_records(platform::SeqReader& file, Atlas& state);
+void read_range_records(platform::SeqReader& file, Atlas& state);
 
 // The typed text (already upper-cased) is a leading part of the atlas prefix.
 bool prefix_matches(const std::string& prefix, const std::string& typed);
@@ -38,7 +38,7 @@ struct CallMatch {
 };
 // The typed text (upper-cased) is a leading part of some SKYHOP.ATL prefix: F1 lists those
 // prefixes then, and takes the text as a whole call otherwise.
-bool starts_an_atlas_prefix(const ProgramState& state, const std::string& typed);
+bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed);
 // A whole call (upper-cased here), in this order:
 // 1. a US call (series K, N, W or AA to AL) with its area digit: the record W1..W0 of that area,
 //    unless a SKYHOP.ATL prefix more precise than K, N or W leads the call (KH6, KL, KP4);
@@ -46,7 +46,7 @@ bool starts_an_atlas_prefix(const ProgramState& state, const std::string& typed)
 //    JA1ABC, DL for DL1ABC), the first of equals in file order;
 // 3. the first PREFIX.ATL range holding the call's first two characters (DA-DR for DR1ABC), the
 //    one F1 lists first of all the ranges that hold them.
-CallMatch resolve_call(const ProgramState& state, std::string call);
+CallMatch resolve_call(const Atlas& state, std::string call);
 // The typed text (upper-cased), cut to the name's length when the name is shorter, occurs in the
 // upper-cased name; an empty name never matches.
 bool name_matches(const std::string& name, const std::string& typed);

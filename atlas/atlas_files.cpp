@@ -58,7 +58,7 @@ void open_checked(platform::SeqReader& file, const char* name) {
 
 }  // namespace
 
-void read_atlas_records(platform::SeqReader& file, ProgramState& state) {
+void read_atlas_records(platform::SeqReader& file, Atlas& state) {
     int16 n = 0;
     LineCounter lines;
     while (n < ATLAS_CAPACITY && !platform::seq_eof(file)) {
@@ -79,7 +79,7 @@ void read_atlas_records(platform::SeqReader& file, ProgramState& state) {
     state.atlas_count = n;
 }
 
-void read_range_records(platform::SeqReader& file, ProgramState& state) {
+void read_range_records(platform::SeqReader& file, Atlas& state) {
     int16 n = 0;
     LineCounter lines;
     while (n < ATLAS_CAPACITY && !platform::seq_eof(file)) {

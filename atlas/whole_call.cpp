@@ -39,7 +39,7 @@ bool is_us_series(const std::string& series) {
 // though not than KH6, KL or KP4, which name places of their own.
 bool is_us_country_prefix(const std::string& prefix) { return prefix == "K" || prefix == "N" || prefix == "W"; }
 
-int atlas_index_of(const ProgramState& state, const std::string& prefix) {
+int atlas_index_of(const Atlas& state, const std::string& prefix) {
     for (int n = 1; n <= state.atlas_count; ++n) {
         if (state.atlas_prefix[n] == prefix) return n;
     }
@@ -48,7 +48,7 @@ int atlas_index_of(const ProgramState& state, const std::string& prefix) {
 
 // The longest prefix that is a leading part of the call; the first of equals in file order. An
 // empty prefix is passed over: it would be a leading part of every call and claim them all.
-int longest_leading_prefix(const ProgramState& state, const std::string& call) {
+int longest_leading_prefix(const Atlas& state, const std::string& call) {
     int best = 0;
     for (int n = 1; n <= state.atlas_count; ++n) {
         const std::string& prefix = state.atlas_prefix[n];
@@ -60,14 +60,14 @@ int longest_leading_prefix(const ProgramState& state, const std::string& call) {
 
 }  // namespace
 
-bool starts_an_atlas_prefix(const ProgramState& state, const std::string& typed) {
+bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed) {
     for (int n = 1; n <= state.atlas_count; ++n) {
         if (prefix_matches(state.atlas_prefix[n], typed)) return true;
     }
     return false;
 }
 
-CallMatch resolve_call(const ProgramState& state, std::string call) {
+CallMatch resolve_call(const Atlas& state, std::string call) {
     upper_case(call);
     const int leading = longest_leading_prefix(state, call);
 

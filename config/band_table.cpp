@@ -106,7 +106,7 @@ bool edit_slot(ProgramState& state, int i) {
 
 }  // namespace
 
-void compact_band_table(ProgramState& state) {
+void compact_band_table(Settings& state) {
     auto& bands = state.bands;
     for (int i = 1; i <= BAND_SLOTS; ++i)
         if (bands[i].freq_mhz < 1) bands[i].freq_mhz = SORTS_LAST_MHZ;

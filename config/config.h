@@ -16,13 +16,13 @@ struct DefaultsRead {
 // Reader of the 23-line defaults format, line by line: every item that reads is kept, every item
 // that does not (and every item of a line whose items cannot be told apart) gets its start value.
 // Used by load_defaults and by skyhop-predict --defaults.
-DefaultsRead read_defaults(const std::string& path, ProgramState& state);
+DefaultsRead read_defaults(const std::string& path, Settings& state);
 // read_defaults(..).opened, with the reason in `why` when it could not be read.
-bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why = nullptr);
+bool read_defaults_file(const std::string& path, Settings& state, std::string* why = nullptr);
 // The built-in start values of every setting: the example settings shipped with the program.
-void set_start_settings(ProgramState& state);
+void set_start_settings(Settings& state);
 // The 23 lines with CR LF ends, in the console's number form and print zones.
-std::string defaults_text(const ProgramState& state);
+std::string defaults_text(const Settings& state);
 
 // check_file, then read SKYHOP.DEF; a damaged file is first kept as SKYHOP.DEF.bad, and
 // defaults_notice says so for the option screen.
@@ -34,8 +34,8 @@ void run_option_screen(ProgramState& state);
 void edit_band_table(ProgramState& state);
 
 void select_date_time(ProgramState& state);  // F4
-void use_real_time(ProgramState& state);     // the clock into date_text and time_text
-void derive_date_time(ProgramState& state);  // month_index, day_of_month, local_time_h, texts
+void use_real_time(Moment& state);     // the clock into date_text and time_text
+void derive_date_time(Moment& state);  // month_index, day_of_month, local_time_h, texts
 
 // Smaller pieces, shared with the shell and the tests.
 // The interval in whole seconds (halves to even); 0 for an interval that is not finite.
@@ -43,7 +43,7 @@ long redraw_interval_seconds(real minutes);
 // True when the interval comes to 1 .. 86 400 whole seconds, the range the timer can hold.
 bool redraw_interval_ok(real minutes);
 // Upper-cases graphics_type; a name that is none of the six adapters becomes "VGA".
-void normalise_graphics_type(ProgramState& state);
+void normalise_graphics_type(Settings& state);
 // The method line of the option screen: model, then which bounces set the MUF.
 std::string method_text(int16 method_code);
 // A typed longitude (option 2's home, F3's DX): west positive in, east positive out, to 0.1 degree
@@ -57,7 +57,7 @@ constexpr real MIN_ELEVATION_HIGH_DEG = 60;
 bool latitude_ok(real lat_deg);           // -90 .. 90
 bool band_frequency_kept(real freq_mhz);  // 1 .. 100 MHz: the table keeps the slot
 // Sorts the used slots by rising frequency, empties those band_frequency_kept refuses, recounts.
-void compact_band_table(ProgramState& state);
+void compact_band_table(Settings& state);
 // The console's numeric conversion of a text from character `start` (0-based): leading blanks,
 // then digits and one decimal point; no digits give 0.
 real leading_number(const std::string& text, std::size_t start);

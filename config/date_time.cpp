@@ -115,12 +115,12 @@ void select_date_time(ProgramState& state) {
     if (state.time_text.empty()) state.time_text = platform::clock_time();
 }
 
-void use_real_time(ProgramState& state) {
+void use_real_time(Moment& state) {
     state.date_text = platform::clock_date();
     state.time_text = platform::clock_time();
 }
 
-void derive_date_time(ProgramState& state) {
+void derive_date_time(Moment& state) {
     state.month_index = static_cast<int16>(month_index_of(state.date_text));
     state.day_of_month = leading_number(state.date_text, 3);
     state.local_time_h = leading_number(state.time_text, 0) + leading_number(state.time_text, 3) / 60.0f;

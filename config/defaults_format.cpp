@@ -40,7 +40,7 @@ void set_start_antennas(BandEntry& b) {
     b.home_gain_dbi = b.dx_gain_dbi = START_GAIN_DBI;
 }
 
-void set_start_bands(ProgramState& state) {
+void set_start_bands(Settings& state) {
     constexpr int count = static_cast<int>(std::size(START_BAND_MHZ));
     for (int i = 1; i <= BAND_SLOTS; ++i) {
         BandEntry& b = state.bands[i];
@@ -236,7 +236,7 @@ bool redraw_interval_ok(real minutes) {
     return seconds >= 1 && seconds <= 86400;
 }
 
-void normalise_graphics_type(ProgramState& state) {
+void normalise_graphics_type(Settings& state) {
     std::string name = state.graphics_type;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     upper_case(name);
@@ -255,7 +255,7 @@ bool latitude_ok(real lat_deg) { return lat_deg >= -90 && lat_deg <= 90; }
 
 bool band_frequency_kept(real freq_mhz) { return freq_mhz >= 1 && freq_mhz <= 100; }
 
-void set_start_settings(ProgramState& state) {
+void set_start_settings(Settings& state) {
     state.graphics_type = START_GRAPHICS_TYPE;
     state.home_lat = START_HOME_LAT;
     state.home_lon = START_HOME_LON;
@@ -267,7 +267,7 @@ void set_start_settings(ProgramState& state) {
     state.method_code = START_METHOD_CODE;
 }
 
-DefaultsRead read_defaults(const std::string& path, ProgramState& state) {
+DefaultsRead read_defaults(const std::string& path, Settings& state) {
     DefaultsRead result;
     platform::SeqReader file;
     if (!platform::seq_open(file, path)) {
@@ -354,13 +354,13 @@ DefaultsRead read_defaults(const std::string& path, ProgramState& state) {
     return result;
 }
 
-bool read_defaults_file(const std::string& path, ProgramState& state, std::string* why) {
+bool read_defaults_file(const std::string& path, Settings& state, std::string* why) {
     const DefaultsRead read = read_defaults(path, state);
     if (!read.opened && why != nullptr) *why = read.error;
     return read.opened;
 }
 
-std::string defaults_text(const ProgramState& state) {
+std::string defaults_text(const Settings& state) {
     platform::SeqWriter w;
     platform::seq_write_text(w, state.graphics_type);
     platform::seq_end_line(w);

@@ -122,7 +122,7 @@ StampVerdict compare_cache_stamp(const std::optional<CacheStamp>& recorded, cons
     return StampVerdict::MATCH;
 }
 
-CacheStamp cache_stamp_now(const ProgramState& state) {
+CacheStamp cache_stamp_now(const Settings& state) {
     CacheStamp stamp;
     stamp.home_lat = state.home_lat;
     stamp.home_lon = state.home_lon;
@@ -133,7 +133,7 @@ CacheStamp cache_stamp_now(const ProgramState& state) {
     return stamp;
 }
 
-StampVerdict check_map_cache(const ProgramState& state) {
+StampVerdict check_map_cache(const Settings& state) {
     std::vector<std::uint8_t> bytes;
     std::optional<CacheStamp> recorded;
     std::string error;

@@ -17,7 +17,7 @@
 void select_video_mode(ProgramState& state);
 // The day-side pattern: 2-by-2 blocks of colours 4 and 12 as 32 plane bytes (blue, green, red,
 // intensity for each of 8 rows).
-void build_day_tile(ProgramState& state);
+void build_day_tile(Display& state);
 
 void set_map_window(Display& display, real x_min, real x_max, real y_min, real y_max);
 void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top,
@@ -77,6 +77,6 @@ enum class StampVerdict { MATCH, NO_STAMP, OTHER_HOME, OTHER_GRAPHICS_TYPE, WORL
 // (current.world not present) does not count against the cache.
 StampVerdict compare_cache_stamp(const std::optional<CacheStamp>& recorded, const CacheStamp& current);
 // The settings in force and the three files as they are on disk now.
-CacheStamp cache_stamp_now(const ProgramState& state);
+CacheStamp cache_stamp_now(const Settings& state);
 // SKYHOP.STM against cache_stamp_now.
-StampVerdict check_map_cache(const ProgramState& state);
+StampVerdict check_map_cache(const Settings& state);

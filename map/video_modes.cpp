@@ -59,7 +59,7 @@ void show_mode_error(ProgramState& state) {
 
 }  // namespace
 
-void build_day_tile(ProgramState& state) {
+void build_day_tile(Display& state) {
     // Plane bytes blue, green, red, intensity; bit 7 is the leftmost pixel. Red is set everywhere
     // and intensity in alternate 2-pixel blocks, so the tile is 2-by-2 blocks of colours 4 and 12.
     constexpr std::array<std::uint8_t, 4> ROW_A{0x00, 0x00, 0xFF, 0x33};
