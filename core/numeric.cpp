@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace {
-real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
 real quarter_turn() { return 2.0f * std::atan(1.0f); }
 }  // namespace
 

@@ -4,6 +4,9 @@
 
 #include "core/types.h"
 
+// 1, -1 or 0 by the sign of x (0 for -0 and NaN), the factor the guarded formulas multiply by.
+constexpr real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
+
 real arc_sine(real x);
 real arc_cosine(real x);
 // Argument order is (cosine side, sine side): the reverse of std::atan2.

@@ -6,10 +6,6 @@
 #include "core/numeric.h"
 #include "engine/engine.h"
 
-namespace {
-real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
-}  // namespace
-
 SunSeason sun_season(const int16& month, const real& day) {
     SunSeason season;
     // Steps 1-2: the year angle and the sun's declination.

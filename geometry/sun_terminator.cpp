@@ -16,8 +16,6 @@ constexpr real WRAP_STEP_DEG = 60;         // a longer step crossed an edge or w
 constexpr real OUTSIDE_EDGE_DEG = 185;     // 5 degrees outside the window: the viewport cuts it
 constexpr real SEED_LIMIT_DEG = 178;       // inside the frame box at 179.5
 
-real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
-
 real fold_map_x(real x) {
     if (std::fabs(x) > 180) x -= sign_of(x) * 360;
     return x;

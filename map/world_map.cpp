@@ -32,8 +32,6 @@ int16 word_at(const std::uint8_t* bytes) {
     return static_cast<int16>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-real sign_of(real x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
-
 int16 class_colour(const ProgramState& state, int feature_class) {
     // Classes 1..7 have a colour per mode; a class above 7 (code 8000 or more) has none in the
     // table and is drawn in colour 7, White, so unknown features still show.
