@@ -2,30 +2,30 @@
 // WEST (0 and 360 both Greenwich); column c of a row is bit c mod 15 of word c / 15 of its 26 words.
 #include "engine/sea_lookup.h"
 
+#include <optional>
+
 #include "core/numeric.h"
 
 bool parse_sea_mask(std::span<const std::uint8_t> file_bytes, SeaMask& mask, std::string& fault) {
     // A damaged file must not read stray bits: every point stays land.
     mask.words.fill(0);
-    if (file_bytes.size() < SEA_MASK_HEADER_BYTES + SEA_MASK_DATA_BYTES) {
+    if (file_bytes.size() < SEA_MASK_FILE_BYTES) {
         fault = std::to_string(file_bytes.size()) + " bytes, fewer than a mask's " +
-                std::to_string(SEA_MASK_HEADER_BYTES + SEA_MASK_DATA_BYTES);
+                std::to_string(SEA_MASK_FILE_BYTES);
         return false;
     }
-    if (file_bytes[0] != SEA_MASK_FILE_MARKER) {
+    const std::optional<std::size_t> length = decode_image_header(file_bytes);
+    if (!length) {
         fault = "no image marker in its first byte";
         return false;
     }
-    const std::size_t length = file_bytes[5] | (static_cast<std::size_t>(file_bytes[6]) << 8);
-    if (length != SEA_MASK_DATA_BYTES) {
-        fault = "a data length of " + std::to_string(length) + " bytes, not a mask's " +
+    if (*length != SEA_MASK_DATA_BYTES) {
+        fault = "a data length of " + std::to_string(*length) + " bytes, not a mask's " +
                 std::to_string(SEA_MASK_DATA_BYTES);
         return false;
     }
-    for (int i = 0; i < SEA_MASK_WORDS; ++i) {
-        const std::size_t at = SEA_MASK_HEADER_BYTES + 2 * static_cast<std::size_t>(i);
-        mask.words[i] = static_cast<std::uint16_t>(file_bytes[at] | (file_bytes[at + 1] << 8));
-    }
+    for (std::size_t i = 0; i < mask.words.size(); ++i)
+        mask.words[i] = le_word_at(file_bytes.data() + IMAGE_HEADER_BYTES + 2 * i);
     fault.clear();
     return true;
 }

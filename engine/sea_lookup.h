@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "core/image_header.h"
 #include "core/types.h"
 
 constexpr int SEA_MASK_ROWS = 181;
@@ -20,11 +21,10 @@ constexpr int SEA_MASK_ROW_WORDS = 26;
 constexpr int SEA_MASK_WORDS = SEA_MASK_ROWS * SEA_MASK_ROW_WORDS;   // 4706 words, 9412 bytes
 using SeaMaskWords = std::array<std::uint16_t, SEA_MASK_WORDS>;
 
-// The file image: the marker 0xFD, two ignored address words, the data length 9412 (16 bits,
-// little-endian), then the words little-endian.
-constexpr std::uint8_t SEA_MASK_FILE_MARKER = 0xFD;
-constexpr std::size_t SEA_MASK_HEADER_BYTES = 7;
+// The file image: the image files' header (core/image_header.h) with the data length 9412, then
+// the words little-endian.
 constexpr std::size_t SEA_MASK_DATA_BYTES = SEA_MASK_WORDS * 2;
+constexpr std::size_t SEA_MASK_FILE_BYTES = IMAGE_HEADER_BYTES + SEA_MASK_DATA_BYTES;   // 9419
 
 struct SeaMask {
     SeaMaskWords words{};   // all land until filled

@@ -1,5 +1,6 @@
 // The sea mask is read off the program's own filled map: with home on the equator at the date
 // line, map x is 180 minus the longitude west, so each whole-degree map point is one mask cell.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/surface.h"
 #include "core/constants.h"
+#include "core/image_header.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr int SEA_COLOUR = 1;   // the fill colour of draw_sea_fills
-constexpr std::uint8_t FILE_MARKER = 0xFD;
 constexpr const char* SEA_MASK_FILE = "SEA-MAP.DAT";
 
 int clamped_round(real v, int hi) {
@@ -43,16 +44,11 @@ SeaMaskWords sea_mask_from_colours(const std::function<int(real x, real lat)>& c
 }
 
 std::vector<std::uint8_t> sea_mask_file_bytes(const SeaMaskWords& words) {
-    constexpr std::size_t data_bytes = SEA_MASK_WORDS * 2;
-    std::vector<std::uint8_t> bytes(7 + data_bytes, 0);
-    bytes[0] = FILE_MARKER;
-    // Bytes 1..4 (where the mask was saved from) are ignored on load and left zero.
-    bytes[5] = static_cast<std::uint8_t>(data_bytes & 0xFF);
-    bytes[6] = static_cast<std::uint8_t>(data_bytes >> 8);
-    for (int i = 0; i < SEA_MASK_WORDS; ++i) {
-        bytes[7 + 2 * i] = static_cast<std::uint8_t>(words[i] & 0xFF);
-        bytes[8 + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
-    }
+    static_assert(SEA_MASK_DATA_BYTES <= 0xFFFF, "the header's length word has 16 bits");
+    const ImageHeaderBytes header = encode_image_header(SEA_MASK_DATA_BYTES);
+    std::vector<std::uint8_t> bytes(SEA_MASK_FILE_BYTES, 0);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    for (std::size_t i = 0; i < words.size(); ++i) put_le_word(bytes.data() + IMAGE_HEADER_BYTES + 2 * i, words[i]);
     return bytes;
 }
 

@@ -24,7 +24,7 @@ void load_mask(ProgramSea& sea) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     // The mask file is exactly this long (header and words); a larger one is refused unread.
-    const bool found = platform::read_binary(sea.file, bytes, SEA_MASK_HEADER_BYTES + SEA_MASK_DATA_BYTES, error);
+    const bool found = platform::read_binary(sea.file, bytes, SEA_MASK_FILE_BYTES, error);
     std::string fault;
     if (!parse_sea_mask(bytes, sea.mask, fault)) {
         std::cerr << (found ? sea.file + " is damaged" : error) << ": every ground bounce is taken as land\n";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/surface.h"
 #include "core/constants.h"
+#include "core/image_header.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
@@ -22,15 +24,11 @@ constexpr int POINT_CAPACITY = 1000;    // points 1..1000 of the stroke buffer
 constexpr real JUMP_DEG = 20;           // a step this long is a break, not a line
 constexpr real EDGE_ZONE_DEG = 170;     // a point this far out lies near a map edge
 constexpr real EDGE_POINT_DEG = 181;    // one degree past the edge, so the frame cuts the stroke
-constexpr std::size_t CACHE_HEADER_BYTES = 7;
-constexpr std::size_t CACHE_DATA_BYTES = 65000;
-constexpr std::uint8_t FILE_MARKER = 0xFD;
+constexpr std::uint16_t CACHE_DATA_BYTES = 65000;
 // WORLD.ALL: the shipped map is 474 KB; even full-resolution shorelines fit in this many bytes.
 constexpr std::size_t WORLD_FILE_MAX_BYTES = std::size_t{64} << 20;
 
-int16 word_at(const std::uint8_t* bytes) {
-    return static_cast<int16>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
+int16 word_at(const std::uint8_t* bytes) { return static_cast<int16>(le_word_at(bytes)); }
 
 int16 class_colour(const ProgramState& state, int feature_class) {
     // Classes 1..7 have a colour per mode; a class above 7 (code 8000 or more) has none in the
@@ -76,13 +74,10 @@ private:
 };
 
 std::vector<std::uint8_t> cache_file_bytes(const ImageBuffer& image) {
-    std::vector<std::uint8_t> bytes(CACHE_HEADER_BYTES + CACHE_DATA_BYTES, 0);
-    bytes[0] = FILE_MARKER;
-    // Bytes 1..4 name the memory the image was saved from; they are ignored on load, and zeros
-    // keep two builds of the same map byte-identical.
-    bytes[5] = static_cast<std::uint8_t>(CACHE_DATA_BYTES & 0xFF);
-    bytes[6] = static_cast<std::uint8_t>(CACHE_DATA_BYTES >> 8);
-    std::copy(image.bytes.begin(), image.bytes.begin() + CACHE_DATA_BYTES, bytes.begin() + CACHE_HEADER_BYTES);
+    const ImageHeaderBytes header = encode_image_header(CACHE_DATA_BYTES);
+    std::vector<std::uint8_t> bytes(IMAGE_HEADER_BYTES + CACHE_DATA_BYTES);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    std::copy(image.bytes.begin(), image.bytes.begin() + CACHE_DATA_BYTES, bytes.begin() + IMAGE_HEADER_BYTES);
     return bytes;
 }
 
@@ -226,14 +221,13 @@ bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image
     std::vector<std::uint8_t> bytes;
     std::string error;
     // Our cache files are exactly this long; anything larger is not read at all.
-    if (!platform::read_binary(name, bytes, CACHE_HEADER_BYTES + CACHE_DATA_BYTES, error)) return false;
-    if (bytes.size() < CACHE_HEADER_BYTES || bytes[0] != FILE_MARKER) return false;
-    const std::size_t length = static_cast<std::size_t>(bytes[5] | (bytes[6] << 8));
+    if (!platform::read_binary(name, bytes, IMAGE_HEADER_BYTES + CACHE_DATA_BYTES, error)) return false;
+    const std::optional<std::size_t> length = decode_image_header(bytes);
     // This program writes 65,000 data bytes and nothing else; a file that says otherwise or holds
     // less than it says is not one of ours, or was cut short.
-    if (length != CACHE_DATA_BYTES || bytes.size() < CACHE_HEADER_BYTES + length) return false;
+    if (!length || *length != CACHE_DATA_BYTES || bytes.size() < IMAGE_HEADER_BYTES + *length) return false;
     ImageBuffer loaded{};
-    std::copy(bytes.begin() + CACHE_HEADER_BYTES, bytes.begin() + CACHE_HEADER_BYTES + length, loaded.bytes.begin());
+    std::copy(bytes.begin() + IMAGE_HEADER_BYTES, bytes.begin() + IMAGE_HEADER_BYTES + *length, loaded.bytes.begin());
     // An image of another graphics mode would put the wrong pixels on the screen.
     if (!platform::image_matches_mode(loaded, video_mode)) return false;
     image = loaded;

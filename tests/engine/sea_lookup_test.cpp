@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/image_header.h"
 #include "engine/sea_lookup.h"
 
 namespace {
 
 // The file image of a mask whose only sea is longitude 30 W on the equator (row 90, word 2, bit 0).
 std::vector<std::uint8_t> one_sea_cell_file() {
-    std::vector<std::uint8_t> bytes(SEA_MASK_HEADER_BYTES + SEA_MASK_DATA_BYTES, 0);
-    bytes[0] = SEA_MASK_FILE_MARKER;
+    std::vector<std::uint8_t> bytes(IMAGE_HEADER_BYTES + SEA_MASK_DATA_BYTES, 0);
+    bytes[0] = 0xFD;
     bytes[5] = SEA_MASK_DATA_BYTES & 0xFF;
     bytes[6] = SEA_MASK_DATA_BYTES >> 8;
-    bytes[SEA_MASK_HEADER_BYTES + 2 * (90 * SEA_MASK_ROW_WORDS + 2)] = 1;
+    bytes[IMAGE_HEADER_BYTES + 2 * (90 * SEA_MASK_ROW_WORDS + 2)] = 1;
     return bytes;
 }
 
