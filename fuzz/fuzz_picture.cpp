@@ -2,9 +2,10 @@
 // arguments (too few, too many, NaN, huge, negative zero) must format without a fault.
 // Input: the picture, a NUL, then the arguments: a kind byte each (odd: a text whose length is
 // the next byte mod 64, even: the next 8 bytes as a double).
-// requires: platform/text_format.cpp
+// requires: platform/text_format.cpp core/number_text.cpp
 #include <cstring>
 
+#include "core/number_text.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes.size -= n;
             args.emplace_back(value);
             // The plain number form of the same value as the float the program holds.
-            const std::string plain = platform::number_text(static_cast<float>(value));
+            const std::string plain = number_text(static_cast<float>(value));
             if (plain.empty()) __builtin_trap();
         }
     }

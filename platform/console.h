@@ -36,15 +36,10 @@ void cls();                            // the graphics viewport while one is set
 void full_clear();                     // text and graphics, viewport ignored
 void print(std::string_view text);     // no line end
 void print_line(std::string_view text = "");
-void print_number(float value);        // plain number form and one blank (as a printed item), no line end
+void print_number(float value);        // number_text (core/number_text.h) and one blank (a printed item), no line end
 void next_zone();                      // a comma between printed items: next 14-column zone
 char char_at(int row, int col);        // shadow grid, for tests and snapshots
 int colour_at(int row, int col);       // foreground of a cell
-
-// Plain number form: a leading blank when not negative, at most 7 significant digits, no trailing
-// zeros. Fractions print with a leading zero (" 0.5", "-0.25") on the screen, the printer and the
-// defaults file alike.
-std::string number_text(float value);
 
 // Picture printing. A run of '#' (with at most one '.') is a number field; "\  \" is a text field
 // as wide as its backslashes and blanks; '&' prints a whole text; everything else is literal.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_text.h"
 #include "platform/key_script.h"
 
 namespace platform {

@@ -10,6 +10,7 @@
 #include "platform/surface.h"
 #include "reports/reports.h"
 #include "core/constants.h"
+#include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
@@ -39,8 +40,8 @@ void enter_position(ProgramState& state) {
     state.cand_lat[1] = state.dx_lat;
     state.cand_lon[1] = state.dx_lon;
     state.cand_prefix[1] = "";
-    state.cand_name[1] = "Lat= " + platform::number_text(state.dx_lat) + " .. Long= " +
-                         platform::number_text(-state.dx_lon);
+    state.cand_name[1] = "Lat= " + number_text(state.dx_lat) + " .. Long= " +
+                         number_text(-state.dx_lon);
     state.selection = 1;
     clear_panel(state);
     state.current_entry = 1;

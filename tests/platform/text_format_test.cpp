@@ -1,12 +1,12 @@
 // The console's pure text forms: plain numbers, picture strings and typed input lines.
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "platform/console.h"
 
 namespace {
 
 using platform::format_picture;
-using platform::number_text;
 
 TEST(NumberText, PlainForm) {
     struct Case { float value; const char* text; };
