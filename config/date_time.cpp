@@ -7,6 +7,7 @@
 
 #include "config/config.h"
 #include "platform/console.h"
+#include "core/calendar.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
@@ -46,10 +47,9 @@ std::string two_digits(int n) { return std::string(1, static_cast<char>('0' + n 
 enum class Entry { Taken, BadForm, NoSuchValue };
 
 Entry typed_date(const std::string& text, std::string& date_text) {
-    static const int DAYS_IN_MONTH[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 0, day = 0;
     if (!two_fields(text, '-', 1, month, day)) return Entry::BadForm;
-    if (month < 1 || month > 12 || day < 1 || day > DAYS_IN_MONTH[month - 1]) return Entry::NoSuchValue;
+    if (!month_day_exists(month, day)) return Entry::NoSuchValue;
     date_text = two_digits(month) + "-" + two_digits(day);
     return Entry::Taken;
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/calendar.h"
 #include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
@@ -243,12 +244,9 @@ bool set_clock(std::string_view text) {
     char tail;
     const std::string t(text);
     if (std::sscanf(t.c_str(), "%2u-%2u-%4ld %2u:%2u:%2u%c", &mo, &d, &y, &h, &mi, &s, &tail) != 6) return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1 || y > 9999 || h > 23 || mi > 59 || s > 59) return false;
-    long cy;
-    unsigned cm, cd;
+    if (y < 1 || y > 9999 || h > 23 || mi > 59 || s > 59) return false;
+    if (!date_exists(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d))) return false;   // 02-30 and the like
     const long days = days_from_civil(y, mo, d);
-    civil_from_days(days, cy, cm, cd);
-    if (cm != mo || cd != d) return false;   // 02-30 and the like
     Clock& c = the_clock();
     c.base = days * 86400.0 + h * 3600.0 + mi * 60.0 + s;
     c.base_set = true;
@@ -262,7 +260,9 @@ std::string clock_date() {
     long y;
     unsigned m, d;
     civil_from_days(secs >= 0 ? secs / 86400 : (secs - 86399) / 86400, y, m, d);
-    char buf[16];
+    // Room for any unsigned and long the compiler can imagine here, though the clock gives
+    // "MM-DD-YYYY": a smaller buffer warns of truncation once civil_from_days is inlined.
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%02u-%02u-%04ld", m, d, y);
     return buf;
 }
