@@ -1,6 +1,6 @@
 // skyhop-predict: argument parsing, the run over one moment or the 24 hours of a day, and the three
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
-#include "engine/predict_cli.h"
+#include "predict/predict_cli.h"
 
 #include "reports/predict_adapter.h"
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "engine/predict_cli.h"
+#include "predict/predict_cli.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/predict_cli.h"
+#include "predict/predict_cli.h"
 
 int main(int argc, char** argv) {
     // predict_main catches what the run throws; this catches the argument list itself failing.
