@@ -2,8 +2,7 @@
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
 
-#include "reports/predict_adapter.h"
-
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,12 +13,13 @@
 #include <new>
 #include <ostream>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "config/config.h"
-#include "engine/engine.h"
+#include "engine/predict.h"
+#include "engine/sea_lookup.h"
 #include "geometry/great_circle.h"
-#include "map/sea_mask.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "reports/reports.h"
@@ -342,17 +342,6 @@ int defaults_fault(const std::string& data, std::string& why) {
         return static_cast<int>(n) + 1;
     }
     return 0;
-}
-
-// The lookup reads the mask itself and, on a damaged file, takes every bounce as land; a script's
-// prediction refuses the file instead. The rule is the lookup's: marker 0xFD, the length word
-// 9412 and that many bytes after the 7-byte header.
-bool sea_mask_sound(const std::string& bytes) {
-    constexpr std::size_t HEADER_BYTES = 7, DATA_BYTES = SEA_MASK_WORDS * 2;
-    if (bytes.size() < HEADER_BYTES + DATA_BYTES || static_cast<unsigned char>(bytes[0]) != 0xFD) return false;
-    const std::size_t length =
-        static_cast<unsigned char>(bytes[5]) | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[6])) << 8);
-    return length == DATA_BYTES;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -709,52 +698,32 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
 
 namespace {
 
-// The end of every run that printed: the stream is flushed and checked, so a full disk,
-// /dev/full or a closed standard output ends with status 1 and a message instead of a silent 0.
-int finish_output(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out) return 0;
-    const int cause = errno;
-    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
-        << '\n';
-    return 1;
+// Reads the defaults file over the start settings. False, with one line on err, when it cannot be
+// read or does not read whole.
+bool load_defaults(const std::string& path, ProgramState& state, std::ostream& err) {
+    std::string text, why;
+    // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
+    if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
+        err << "skyhop-predict: --defaults " << path << ": cannot be read: " << why << '\n';
+        return false;
+    }
+    if (const int line = defaults_fault(text, why)) {
+        err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
+        return false;
+    }
+    if (!read_defaults_file(path, state)) {
+        err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
+        return false;
+    }
+    if (!check_defaults(state, why)) {
+        err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
+        return false;
+    }
+    return true;
 }
 
-}  // namespace
-
-int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
-    ProgramState state;
-    state.sunspot_number = 100;
-    state.method_code = 1;
-    state.tx_power_w = 100;
-    state.min_elevation = 3;
-    state.band_count = 1;
-    state.bands[1].freq_mhz = 14.2f;
-    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
-    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
-
-    if (!o.defaults_file.empty()) {
-        const std::string& path = o.defaults_file;
-        std::string text, why;
-        // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
-        if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
-            err << "skyhop-predict: --defaults " << path << ": cannot be read: " << why << '\n';
-            return 2;
-        }
-        if (const int line = defaults_fault(text, why)) {
-            err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
-            return 2;
-        }
-        if (!read_defaults_file(path, state)) {
-            err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
-            return 2;
-        }
-        if (!check_defaults(state, why)) {
-            err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
-            return 2;
-        }
-    }
-    // Flags given on the command line override the defaults file.
+// Flags given on the command line override the defaults file.
+void apply_flags(const PredictOptions& o, ProgramState& state) {
     if (o.home_set) {
         state.home_lat = o.home_lat;
         state.home_lon = o.home_lon;
@@ -785,91 +754,172 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         e.home_vertical = starts_with_v(e.home_pol);
         e.dx_vertical = starts_with_v(e.dx_pol);
     }
+}
 
-    // The sea mask: the one named, else the first found by the data search. Without one the
-    // answer would be land at every bounce, several dB off, so it is an error unless the caller
-    // chose an answer with --all-sea or --all-land.
-    std::string sea;
-    if (o.sea_mode == SeaMode::FILE || o.sea_mode == SeaMode::DEFAULT_FILE) {
-        std::string named = "--sea-mask ";
-        if (o.sea_mode == SeaMode::FILE) {
-            sea = o.sea_file;
-        } else {
-            const platform::DataSearch search = platform::find_data_file(SEA_MASK_NAME);
-            if (search.found.empty()) {
-                err << "skyhop-predict: " << SEA_MASK_NAME << " not found in " << joined(search.searched)
-                    << " (give --sea-mask FILE, --all-sea or --all-land)\n";
-                return 2;
-            }
-            sea = search.found;
-            named = "";
-        }
-        std::string bytes, why;
-        if (!platform::read_regular_file(sea, MAX_SEA_MASK_BYTES, bytes, why)) {
-            err << "skyhop-predict: " << named << sea << ": cannot be read: " << why << '\n';
-            return 2;
-        }
-        if (!sea_mask_sound(bytes)) {
-            err << "skyhop-predict: " << named << sea << ": damaged: not a sea mask image\n";
-            return 2;
-        }
-    }
-    switch (o.sea_mode) {
-    case SeaMode::ALL_SEA:
-        set_sea_answer([](real, real) { return true; });
-        sea = "all-sea";
-        break;
-    case SeaMode::ALL_LAND:
-        set_sea_answer([](real, real) { return false; });
-        sea = "all-land";
-        break;
-    case SeaMode::FILE:
-    case SeaMode::DEFAULT_FILE:
-        set_sea_answer(nullptr);
-        set_sea_mask_file(sea);
-        break;
-    }
+// Where the answer at each ground bounce comes from: the mask read (kept here: the lookup points
+// at it) or one answer for the whole globe.
+struct SeaChoice {
+    std::string name;             // what the JSON calls it: the file read, "all-sea" or "all-land"
+    bool from_mask = false;
+    SeaMask mask;
+    SeaLookup answer = ALL_LAND;  // when there is no mask
+};
 
+SeaLookup lookup_of(const SeaChoice& sea) { return sea.from_mask ? sea_lookup_of(sea.mask) : sea.answer; }
+
+// The sea mask: the one named, else the first found by the data search. Without one the answer
+// would be land at every bounce, several dB off, so it is an error unless the caller chose an
+// answer with --all-sea or --all-land. False with one line on err.
+bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
+    if (o.sea_mode == SeaMode::ALL_SEA || o.sea_mode == SeaMode::ALL_LAND) {
+        const bool all_sea = o.sea_mode == SeaMode::ALL_SEA;
+        sea.name = all_sea ? "all-sea" : "all-land";
+        sea.answer = all_sea ? ALL_SEA : ALL_LAND;
+        return true;
+    }
+    std::string named = "--sea-mask ";
+    if (o.sea_mode == SeaMode::FILE) {
+        sea.name = o.sea_file;
+    } else {
+        const platform::DataSearch search = platform::find_data_file(SEA_MASK_NAME);
+        if (search.found.empty()) {
+            err << "skyhop-predict: " << SEA_MASK_NAME << " not found in " << joined(search.searched)
+                << " (give --sea-mask FILE, --all-sea or --all-land)\n";
+            return false;
+        }
+        sea.name = search.found;
+        named = "";
+    }
+    std::string bytes, why;
+    if (!platform::read_regular_file(sea.name, MAX_SEA_MASK_BYTES, bytes, why)) {
+        err << "skyhop-predict: " << named << sea.name << ": cannot be read: " << why << '\n';
+        return false;
+    }
+    // The program's own lookup takes a damaged mask as land everywhere; a script's prediction
+    // refuses the file instead.
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!parse_sea_mask(image, sea.mask, why)) {
+        err << "skyhop-predict: " << named << sea.name << ": damaged: not a sea mask image\n";
+        return false;
+    }
+    sea.from_mask = true;
+    return true;
+}
+
+// The engine's query for the settings in force, the path and the date; each row sets its moment.
+PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
+    PathQuery q;
+    q.method_code = s.method_code;
+    q.tx_lat_deg = s.home_lat;
+    q.tx_lon_east_deg = s.home_lon;
+    q.rx_lat_deg = o.dx_lat;
+    q.rx_lon_east_deg = o.dx_lon;
+    q.long_path = o.long_path;
+    q.month = o.month;
+    q.day = o.day;
+    q.ssn = s.sunspot_number;
+    q.min_elevation_deg = s.min_elevation;
+    q.tx_power_w = s.tx_power_w;
+    q.extra_hops = 0;   // as the reports predict
+    q.band_count = std::clamp<int>(s.band_count, 0, BAND_SLOTS);
+    for (int b = 1; b <= q.band_count; ++b) {
+        const BandEntry& band = s.bands[static_cast<std::size_t>(b)];
+        BandInput& in = q.bands[static_cast<std::size_t>(b - 1)];
+        in.freq_mhz = band.freq_mhz;
+        in.wavelength_m = band.wavelength_m;
+        in.home_height_m = band.home_height_m;
+        in.dx_height_m = band.dx_height_m;
+        in.home_vertical = band.home_vertical;
+        in.dx_vertical = band.dx_vertical;
+        in.home_gain_dbi = band.home_gain_dbi;
+        in.dx_gain_dbi = band.dx_gain_dbi;
+    }
+    return q;
+}
+
+// One prediction at home local time `local`. The carry goes from each row to the next, as the
+// program's 24-hour report passes it from hour to hour.
+Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
+    query.local_time_h = local;
+    const PathResult result = predict(query, sea, carry);
+    carry = result.carry;
+    Row r;
+    r.gmt = gmt;
+    r.local_time = local;
+    r.utc = result.utc;
+    r.hops = result.hops;
+    r.muf = result.muf;
+    r.luf = result.luf;
+    r.e_cutoff = result.e_cutoff;
+    r.elevation = result.elevation;
+    for (int b = 0; b < query.band_count; ++b) {
+        const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
+        const BandResult& values = result.bands[static_cast<std::size_t>(b)];
+        r.bands.push_back({freq, values, band_feasible(freq, values.prcv, r.muf, r.luf)});
+    }
+    return r;
+}
+
+std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, const SeaLookup& sea) {
+    const PathQuery query = path_query(s, o);
+    EngineCarry carry;
     std::vector<Row> rows;
-    auto predict_row = [&](real gmt, real local) {
-        Row r;
-        const int16 long_path = o.long_path ? 1 : 0, extra_hops = 0;
-        predict_path(state, state.method_code, state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, long_path,
-                     o.month, o.day, local, state.sunspot_number, r.hops, extra_hops, r.muf, r.luf,
-                     r.e_cutoff, r.utc);
-        r.gmt = gmt;
-        r.local_time = local;
-        r.elevation = state.elevation;
-        for (int b = 1; b <= state.band_count; ++b)
-            r.bands.push_back({state.bands[b].freq_mhz, state.band_results[b],
-                               band_feasible(state.bands[b].freq_mhz, state.band_results[b].prcv, r.muf, r.luf)});
-        rows.push_back(r);
-    };
     switch (o.time_mode) {
     case TimeMode::LOCAL:
-        predict_row(0, o.time_h);
+        rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
         rows.back().gmt = rows.back().utc;
         break;
     case TimeMode::UTC:
-        predict_row(o.time_h, positive_mod(o.time_h + state.home_lon / 15.0f, 24.0f));
+        rows.push_back(predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
         rows.back().gmt = rows.back().utc;
         break;
     case TimeMode::DAY_TABLE:
         // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
         for (int hour = 0; hour <= 24; ++hour) {
             const real gmt = static_cast<real>(hour);
-            predict_row(gmt, positive_mod(gmt + state.home_lon / 15.0f, 24.0f));
+            rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
         }
         break;
     }
-    set_sea_answer(nullptr);
+    return rows;
+}
+
+// The end of every run that printed: the stream is flushed and checked, so a full disk,
+// /dev/full or a closed standard output ends with status 1 and a message instead of a silent 0.
+int finish_output(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return 0;
+    const int cause = errno;
+    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
+        << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
+    ProgramState state;
+    state.sunspot_number = 100;
+    state.method_code = 1;
+    state.tx_power_w = 100;
+    state.min_elevation = 3;
+    state.band_count = 1;
+    state.bands[1].freq_mhz = 14.2f;
+    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
+
+    if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
+    apply_flags(o, state);
+    SeaChoice sea;
+    if (!choose_sea(o, sea, err)) return 2;
+    const std::vector<Row> rows = predict_rows(o, state, lookup_of(sea));
 
     GreatCirclePath path;
     great_circle_path(state, o.dx_lat, o.dx_lon, o.long_path, path);
     errno = 0;   // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
     case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;
-    case OutputFormat::JSON: print_json(out, o, state, path, sea, rows); break;
+    case OutputFormat::JSON: print_json(out, o, state, path, sea.name, rows); break;
     case OutputFormat::TABLE: print_table(out, o, state, path, rows); break;
     }
     return finish_output(out, err);
@@ -890,11 +940,9 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         return run_predict(options, out, err);
     } catch (const std::bad_alloc&) {
-        set_sea_answer(nullptr);
         err << "skyhop-predict: out of memory\n";
         return 1;
     } catch (const std::exception& e) {
-        set_sea_answer(nullptr);
         err << "skyhop-predict: " << e.what() << '\n';
         return 1;
     }
