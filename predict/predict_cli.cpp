@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "reports/reports.h"
+#include "core/calendar.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
@@ -118,12 +119,6 @@ std::string number_text(real value) {
 }
 
 bool in_range(real value, real low, real high) { return value >= low && value <= high; }
-
-// February has 29 days: a date carries no year here, and a leap-year day must stay possible.
-bool date_exists(int month, int day) {
-    constexpr int DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1];
-}
 
 // One coordinate with an optional hemisphere letter: "40", "-75.5", "40N", "75w".
 bool parse_coordinate(std::string_view text, bool is_lat, real& value) {
@@ -619,7 +614,7 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
                 !parse_whole(parts[1], day))
                 return fail("expected MM-DD, got \"" + value + "\"");
             if (month < 1 || month > 12) return fail("month " + std::to_string(month) + " outside 1..12");
-            if (!date_exists(month, day))
+            if (!month_day_exists(month, day))   // no year: 02-29 stays possible
                 return fail("no day " + std::to_string(day) + " in month " + std::to_string(month));
             o.month = static_cast<int16>(month);
             o.day = static_cast<real>(day);
