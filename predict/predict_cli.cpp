@@ -218,37 +218,55 @@ struct Row {
     std::vector<BandRow> bands;
 };
 
-// The columns of a row and of each band, in order. The CSV header and the JSON keys are their
-// names; `whole` columns print as integers, the rest with 4 decimals.
+// How a column prints in the text table: right-aligned in `width` characters with `decimals`
+// (a value that would print as -0 prints as 0). Width 0: not in that table.
+struct TableField {
+    int width = 0;
+    int decimals = 0;
+};
+
+// The columns of a row and of each band, in order: one list drives all three forms. The CSV header
+// is the names (a band's with its number), the JSON keys are the names, and the text table prints
+// the columns that have a field there under their headings. In CSV and JSON `whole` columns print
+// as integers, the rest with 4 decimals. A new column is one line here.
+//
+// Headings are printed as they stand, blanks included: the hour table's were set by eye over its
+// numbers, not right-aligned to the widths, and scripts and people have read them that way.
 struct RowColumn {
     const char* name;
     bool whole;
+    const char* heading;   // over the hour rows
+    TableField table;      // in each hour row
     real (*value)(const Row&);
 };
 struct BandColumn {
     const char* name;
     bool whole;
+    const char* heading;   // over the band table of a single moment
+    TableField moment;     // in that band table, one line a band
+    TableField hour;       // in each hour row, under the band's frequency (Prcv alone fits there)
     real (*value)(const BandRow&);
 };
 
 const RowColumn ROW_COLUMNS[] = {
-    {"gmt", false, [](const Row& r) { return r.gmt; }},
-    {"local_time", false, [](const Row& r) { return r.local_time; }},
-    {"utc", false, [](const Row& r) { return r.utc; }},
-    {"hops", true, [](const Row& r) { return static_cast<real>(r.hops); }},
-    {"muf", false, [](const Row& r) { return r.muf; }},
-    {"luf", false, [](const Row& r) { return r.luf; }},
-    {"e_cutoff", false, [](const Row& r) { return r.e_cutoff; }},
-    {"elevation", false, [](const Row& r) { return r.elevation; }},
+    {"gmt", false, "  GMT", {5, 1}, [](const Row& r) { return r.gmt; }},
+    {"local_time", false, "  Local", {6, 1}, [](const Row& r) { return r.local_time; }},
+    {"utc", false, "  UTC", {6, 1}, [](const Row& r) { return r.utc; }},
+    {"hops", true, "   Hops", {6, 0}, [](const Row& r) { return static_cast<real>(r.hops); }},
+    {"muf", false, "   MUF", {7, 2}, [](const Row& r) { return r.muf; }},
+    {"luf", false, "    LUF", {7, 2}, [](const Row& r) { return r.luf; }},
+    {"e_cutoff", false, "  E cut", {7, 2}, [](const Row& r) { return r.e_cutoff; }},
+    {"elevation", false, "   Elev", {7, 2}, [](const Row& r) { return r.elevation; }},
 };
+// `open` has no column in the text table: a closed band's Prcv carries a "*" there instead.
 const BandColumn BAND_COLUMNS[] = {
-    {"f", false, [](const BandRow& b) { return b.freq_mhz; }},
-    {"ltx", false, [](const BandRow& b) { return b.values.ltx; }},
-    {"lrx", false, [](const BandRow& b) { return b.values.lrx; }},
-    {"lref", false, [](const BandRow& b) { return b.values.lref; }},
-    {"labs", false, [](const BandRow& b) { return b.values.labs; }},
-    {"prcv", false, [](const BandRow& b) { return b.values.prcv; }},
-    {"open", true, [](const BandRow& b) { return b.open ? real(1) : real(0); }},
+    {"f", false, "     MHz", {8, 2}, {}, [](const BandRow& b) { return b.freq_mhz; }},
+    {"ltx", false, "      Ltx", {9, 2}, {}, [](const BandRow& b) { return b.values.ltx; }},
+    {"lrx", false, "     Lrx", {8, 2}, {}, [](const BandRow& b) { return b.values.lrx; }},
+    {"lref", false, "    Lref", {8, 2}, {}, [](const BandRow& b) { return b.values.lref; }},
+    {"labs", false, "    Labs", {8, 2}, {}, [](const BandRow& b) { return b.values.labs; }},
+    {"prcv", false, "    Prcv", {8, 2}, {10, 1}, [](const BandRow& b) { return b.values.prcv; }},
+    {"open", true, "", {}, {}, [](const BandRow& b) { return b.open ? real(1) : real(0); }},
 };
 
 // ---- the files named or found ---------------------------------------------------------------------
@@ -469,8 +487,15 @@ void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& 
     out << "\n  ]\n}\n";
 }
 
-void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
-                 const std::vector<Row>& rows) {
+std::string cell(const TableField& field, real value) { return fixed(value, field.width, field.decimals); }
+
+// A table line ends without trailing blanks.
+void print_trimmed(std::ostream& out, std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+}
+
+void print_summary(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path) {
     out << "SKYHOP prediction  home " << position_text(s.home_lat, s.home_lon) << "  DX "
         << position_text(o.dx_lat, o.dx_lon) << (o.long_path ? "  long path" : "  short path") << '\n';
     out << "Range " << fixed(path.range_km, 0, 0) << " km (" << fixed(path.range_nm, 0, 0) << " nm)  azimuth "
@@ -478,38 +503,52 @@ void print_table(std::ostream& out, const PredictOptions& o, const ProgramState&
         << (o.day < 10 ? "0" : "") << fixed(o.day, 0, 0) << "  SSN " << fixed(s.sunspot_number, 0, 1) << "  "
         << method_name(s.method_code) << "  " << fixed(s.tx_power_w, 0, 0) << " W  min elev "
         << fixed(s.min_elevation, 0, 1) << " deg\n\n";
-    out << "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev";
+}
+
+// One line an hour: the row's columns, then each band's cells with a "*" after a closed band.
+void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector<Row>& rows) {
+    for (const RowColumn& c : ROW_COLUMNS)
+        if (c.table.width > 0) out << c.heading;
     for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
     out << '\n';
-    // A closed band's Prcv carries a "*" in the column's last place; an open band's line ends
-    // without trailing blanks.
-    auto line_end = [&](std::string line) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << '\n';
-    };
     for (const Row& r : rows) {
-        std::ostringstream line;
-        line << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
-             << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
-             << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
-        for (const BandRow& b : r.bands) line << fixed(b.values.prcv, 10, 1) << (b.open ? ' ' : '*');
-        line_end(line.str());
-    }
-    if (s.band_count > 0) {
-        out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
-               "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
-        if (rows.size() == 1) {
-            out << "\n\n     MHz      Ltx     Lrx    Lref    Labs    Prcv\n";
-            for (const BandRow& b : rows[0].bands) {
-                std::ostringstream line;
-                line << fixed(b.freq_mhz, 8, 2) << fixed(b.values.ltx, 9, 2) << fixed(b.values.lrx, 8, 2)
-                     << fixed(b.values.lref, 8, 2) << fixed(b.values.labs, 8, 2) << fixed(b.values.prcv, 8, 2)
-                     << (b.open ? "" : "*");
-                line_end(line.str());
-            }
-        } else {
-            out << '\n';
+        std::string line;
+        for (const RowColumn& c : ROW_COLUMNS)
+            if (c.table.width > 0) line += cell(c.table, c.value(r));
+        for (const BandRow& band : r.bands) {
+            for (const BandColumn& c : BAND_COLUMNS)
+                if (c.hour.width > 0) line += cell(c.hour, c.value(band));
+            line += band.open ? ' ' : '*';
         }
+        print_trimmed(out, line);
+    }
+}
+
+// A single moment's bands, one line each, a closed one marked with a "*" at the end.
+void print_band_table(std::ostream& out, const Row& row) {
+    for (const BandColumn& c : BAND_COLUMNS)
+        if (c.moment.width > 0) out << c.heading;
+    out << '\n';
+    for (const BandRow& band : row.bands) {
+        std::string line;
+        for (const BandColumn& c : BAND_COLUMNS)
+            if (c.moment.width > 0) line += cell(c.moment, c.value(band));
+        print_trimmed(out, line + (band.open ? "" : "*"));
+    }
+}
+
+void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+                 const std::vector<Row>& rows) {
+    print_summary(out, o, s, path);
+    print_hour_rows(out, s, rows);
+    if (s.band_count == 0) return;
+    out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
+           "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
+    if (rows.size() == 1) {
+        out << "\n\n";
+        print_band_table(out, rows[0]);
+    } else {
+        out << '\n';
     }
 }
 
