@@ -12,9 +12,9 @@
 #include <exception>
 #include <new>
 #include <ostream>
-#include <set>
 #include <span>
 #include <sstream>
+#include <utility>
 
 #include "config/config.h"
 #include "engine/predict.h"
@@ -22,6 +22,7 @@
 #include "geometry/great_circle.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/options.h"
 #include "reports/reports.h"
 #include "core/calendar.h"
 #include "core/constants.h"
@@ -201,7 +202,7 @@ bool parse_band(std::string_view text, BandSpec& band, std::string& why) {
     return true;
 }
 
-// ---- running ------------------------------------------------------------------------------------
+// ---- the rows and their columns ------------------------------------------------------------------
 
 // One band's results at one moment. `open` is the signal table's listing rule: a script reading
 // a Prcv for a band above 1.2 x MUF (the engine still computes one) can tell it is no signal.
@@ -598,136 +599,238 @@ std::string predict_usage() {
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
-bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
-    bool time_given = false, sea_given = false;
-    // A second value for a one-value flag is refused rather than silently taking the last: a
-    // script that builds its command line from two sources must hear of the clash.
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool has_inline = false;
-        if (flag.rfind("--", 0) == 0) {
-            const std::size_t eq = flag.find('=');
-            if (eq != std::string::npos) {
-                value = flag.substr(eq + 1);
-                flag = flag.substr(0, eq);
-                has_inline = true;
-            }
-        }
-        auto fail = [&](const std::string& why) {
-            error = flag + ": " + why;
-            return false;
-        };
-        const bool takes_value = flag == "--home" || flag == "--dx" || flag == "--date" || flag == "--local" ||
-                                 flag == "--utc" || flag == "--ssn" || flag == "--flux" || flag == "--method" ||
-                                 flag == "--power" || flag == "--min-elev" || flag == "--band" ||
-                                 flag == "--defaults" || flag == "--sea-mask" || flag == "--format";
-        if (takes_value && !has_inline) {
-            if (i + 1 >= args.size()) return fail("needs a value");
-            value = args[++i];
-        } else if (!takes_value && has_inline) {
-            return fail("takes no value");
-        }
-        // --band repeats by design; --local, --utc and the sea choices have their own messages.
-        const bool once = takes_value && flag != "--band" && flag != "--local" && flag != "--utc" && flag != "--sea-mask";
-        if (once && !given.insert(flag).second) return fail("given twice");
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--version") {
-            o.version = true;
-        } else if (flag == "--home") {
-            std::string why;
-            if (!parse_position(value, o.home_lat, o.home_lon, why)) return fail(why);
-            o.home_set = true;
-        } else if (flag == "--dx") {
-            std::string why;
-            if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return fail(why);
-            o.dx_set = true;
-        } else if (flag == "--long") {
-            o.long_path = true;
-        } else if (flag == "--date") {
-            const auto parts = split(value, '-');
-            int month, day;
-            if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
-                !parse_whole(parts[1], day))
-                return fail("expected MM-DD, got \"" + value + "\"");
-            if (month < 1 || month > 12) return fail("month " + std::to_string(month) + " outside 1..12");
-            if (!month_day_exists(month, day))   // no year: 02-29 stays possible
-                return fail("no day " + std::to_string(day) + " in month " + std::to_string(month));
-            o.month = static_cast<int16>(month);
-            o.day = static_cast<real>(day);
-            o.date_set = true;
-        } else if (flag == "--local" || flag == "--utc") {
-            if (time_given) return fail("give one of --local and --utc, once");
-            if (!parse_clock(value, o.time_h)) return fail("expected HH:MM from 00:00 to 24:00, got \"" + value + "\"");
-            o.time_mode = flag == "--local" ? TimeMode::LOCAL : TimeMode::UTC;
-            time_given = true;
-        } else if (flag == "--ssn") {
-            if (o.flux_set) return fail("give one of --ssn and --flux");
-            if (!parse_number(value, o.ssn) || !in_range(o.ssn, 0, MAX_SSN)) return fail("sunspot number must be 0 to 300");
-            o.ssn_set = true;
-        } else if (flag == "--flux") {
-            if (o.ssn_set) return fail("give one of --ssn and --flux");
-            if (!parse_number(value, o.flux) || !in_range(o.flux, 0, MAX_FLUX)) return fail("solar flux must be 0 to 350");
-            o.flux_set = true;
-        } else if (flag == "--method") {
-            if (value == "1" || value == "2" || value == "-1" || value == "-2") {
-                o.method = static_cast<int16>(std::atoi(value.c_str()));
-                o.method_set = true;
-            } else {
-                return fail("must be 1, 2, -1 or -2");
-            }
-        } else if (flag == "--power") {
-            if (!parse_number(value, o.power_w) || !in_range(o.power_w, 0, MAX_POWER_W)) return fail("power must be 0 to 10000 W");
-            o.power_set = true;
-        } else if (flag == "--min-elev") {
-            if (!parse_number(value, o.min_elev) || !in_range(o.min_elev, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH))
-                return fail("minimum elevation must be 0 to 60 degrees");
-            o.min_elev_set = true;
-        } else if (flag == "--band") {
-            if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return fail("at most 10 bands");
-            BandSpec band;
-            std::string why;
-            if (!parse_band(value, band, why)) return fail(why + ", got \"" + value + "\"");
-            o.bands.push_back(band);
-        } else if (flag == "--defaults") {
-            if (value.empty()) return fail("needs a file name");
-            o.defaults_file = value;
-        } else if (flag == "--sea-mask" || flag == "--all-sea" || flag == "--all-land") {
-            if (sea_given) return fail("give one of --sea-mask, --all-sea and --all-land");
-            sea_given = true;
-            if (flag == "--sea-mask") {
-                if (value.empty()) return fail("needs a file name");
-                o.sea_mode = SeaMode::FILE;
-                o.sea_file = value;
-            } else {
-                o.sea_mode = flag == "--all-sea" ? SeaMode::ALL_SEA : SeaMode::ALL_LAND;
-            }
-        } else if (flag == "--format") {
-            if (value == "table") o.format = OutputFormat::TABLE;
-            else if (value == "csv") o.format = OutputFormat::CSV;
-            else if (value == "json") o.format = OutputFormat::JSON;
-            else return fail("must be table, csv or json");
-        } else {
-            error = flag + ": unknown argument (see --help)";
-            return false;
-        }
-    }
-    if (o.help || o.version) return true;
-    if (!o.home_set && o.defaults_file.empty()) {
-        error = "--home: missing (or give --defaults FILE)";
-        return false;
-    }
-    if (!o.dx_set) {
-        error = "--dx: missing";
-        return false;
-    }
-    if (!o.date_set) {
-        error = "--date: missing";
-        return false;
-    }
+namespace {
+
+// ---- the flags ------------------------------------------------------------------------------------
+
+// Each flag's action: false with why, which follows the flag's name in the message. The options
+// start from their defaults, so a time or sea choice already made shows in the mode.
+using FlagAction = bool (*)(PredictOptions& o, const std::string& value, std::string& why);
+
+bool refuse(std::string& why, std::string text) {
+    why = std::move(text);
+    return false;
+}
+
+// A plain decimal number in low..high.
+bool number_in(const std::string& text, real low, real high, real& value) {
+    return parse_number(text, value) && in_range(value, low, high);
+}
+
+// The flags without a value: they cannot fail.
+bool set_help(PredictOptions& o, const std::string&, std::string&) {
+    o.help = true;
     return true;
+}
+
+bool set_version(PredictOptions& o, const std::string&, std::string&) {
+    o.version = true;
+    return true;
+}
+
+bool set_long(PredictOptions& o, const std::string&, std::string&) {
+    o.long_path = true;
+    return true;
+}
+
+bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!parse_position(value, o.home_lat, o.home_lon, why)) return false;
+    o.home_set = true;
+    return true;
+}
+
+bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return false;
+    o.dx_set = true;
+    return true;
+}
+
+// MM-DD of a day that exists in some year: no year is given, so 02-29 stays possible.
+bool set_date(PredictOptions& o, const std::string& value, std::string& why) {
+    const auto parts = split(value, '-');
+    int month, day;
+    if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
+        !parse_whole(parts[1], day))
+        return refuse(why, "expected MM-DD, got \"" + value + "\"");
+    if (month < 1 || month > 12) return refuse(why, "month " + std::to_string(month) + " outside 1..12");
+    if (!month_day_exists(month, day))
+        return refuse(why, "no day " + std::to_string(day) + " in month " + std::to_string(month));
+    o.month = static_cast<int16>(month);
+    o.day = static_cast<real>(day);
+    o.date_set = true;
+    return true;
+}
+
+bool set_time(PredictOptions& o, const std::string& value, TimeMode mode, std::string& why) {
+    if (o.time_mode != TimeMode::DAY_TABLE) return refuse(why, "give one of --local and --utc, once");
+    if (!parse_clock(value, o.time_h)) return refuse(why, "expected HH:MM from 00:00 to 24:00, got \"" + value + "\"");
+    o.time_mode = mode;
+    return true;
+}
+
+bool set_local(PredictOptions& o, const std::string& value, std::string& why) {
+    return set_time(o, value, TimeMode::LOCAL, why);
+}
+
+bool set_utc(PredictOptions& o, const std::string& value, std::string& why) {
+    return set_time(o, value, TimeMode::UTC, why);
+}
+
+bool set_ssn(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.flux_set) return refuse(why, "give one of --ssn and --flux");
+    if (!number_in(value, 0, MAX_SSN, o.ssn)) return refuse(why, "sunspot number must be 0 to 300");
+    o.ssn_set = true;
+    return true;
+}
+
+bool set_flux(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.ssn_set) return refuse(why, "give one of --ssn and --flux");
+    if (!number_in(value, 0, MAX_FLUX, o.flux)) return refuse(why, "solar flux must be 0 to 350");
+    o.flux_set = true;
+    return true;
+}
+
+bool set_method(PredictOptions& o, const std::string& value, std::string& why) {
+    for (const int16 method : {1, 2, -1, -2}) {
+        if (value == std::to_string(method)) {
+            o.method = method;
+            o.method_set = true;
+            return true;
+        }
+    }
+    return refuse(why, "must be 1, 2, -1 or -2");
+}
+
+bool set_power(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!number_in(value, 0, MAX_POWER_W, o.power_w)) return refuse(why, "power must be 0 to 10000 W");
+    o.power_set = true;
+    return true;
+}
+
+bool set_min_elev(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!number_in(value, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH, o.min_elev))
+        return refuse(why, "minimum elevation must be 0 to 60 degrees");
+    o.min_elev_set = true;
+    return true;
+}
+
+bool add_band(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return refuse(why, "at most 10 bands");
+    BandSpec band;
+    if (!parse_band(value, band, why)) return refuse(why, why + ", got \"" + value + "\"");
+    o.bands.push_back(band);
+    return true;
+}
+
+bool set_defaults(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.defaults_file = value;
+    return true;
+}
+
+bool set_sea(PredictOptions& o, SeaMode mode, std::string& why) {
+    if (o.sea_mode != SeaMode::DEFAULT_FILE) return refuse(why, "give one of --sea-mask, --all-sea and --all-land");
+    o.sea_mode = mode;
+    return true;
+}
+
+bool set_sea_mask(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!set_sea(o, SeaMode::FILE, why)) return false;
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.sea_file = value;
+    return true;
+}
+
+bool set_all_sea(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_SEA, why); }
+bool set_all_land(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_LAND, why); }
+
+bool set_format(PredictOptions& o, const std::string& value, std::string& why) {
+    constexpr std::pair<const char*, OutputFormat> FORMATS[] = {
+        {"table", OutputFormat::TABLE}, {"csv", OutputFormat::CSV}, {"json", OutputFormat::JSON}};
+    for (const auto& [name, format] : FORMATS) {
+        if (value == name) {
+            o.format = format;
+            return true;
+        }
+    }
+    return refuse(why, "must be table, csv or json");
+}
+
+struct PredictFlag {
+    platform::OptionSpec spec;
+    FlagAction apply;
+};
+
+constexpr bool VALUE = true, NO_VALUE = false;
+constexpr bool ONCE = true, REPEATS = false;
+
+// A second value for a one-value flag is refused rather than silently taking the last: a script
+// that builds its command line from two sources must hear of the clash. --band repeats by design;
+// --local, --utc and the sea choices have messages of their own for a second use.
+const PredictFlag FLAGS[] = {
+    {{"--help", NO_VALUE, REPEATS}, set_help},
+    {{"-h", NO_VALUE, REPEATS}, set_help},
+    {{"--version", NO_VALUE, REPEATS}, set_version},
+    {{"--home", VALUE, ONCE}, set_home},
+    {{"--dx", VALUE, ONCE}, set_dx},
+    {{"--long", NO_VALUE, REPEATS}, set_long},
+    {{"--date", VALUE, ONCE}, set_date},
+    {{"--local", VALUE, REPEATS}, set_local},
+    {{"--utc", VALUE, REPEATS}, set_utc},
+    {{"--ssn", VALUE, ONCE}, set_ssn},
+    {{"--flux", VALUE, ONCE}, set_flux},
+    {{"--method", VALUE, ONCE}, set_method},
+    {{"--power", VALUE, ONCE}, set_power},
+    {{"--min-elev", VALUE, ONCE}, set_min_elev},
+    {{"--band", VALUE, REPEATS}, add_band},
+    {{"--defaults", VALUE, ONCE}, set_defaults},
+    {{"--sea-mask", VALUE, REPEATS}, set_sea_mask},
+    {{"--all-sea", NO_VALUE, REPEATS}, set_all_sea},
+    {{"--all-land", NO_VALUE, REPEATS}, set_all_land},
+    {{"--format", VALUE, ONCE}, set_format},
+};
+
+const std::vector<platform::OptionSpec>& flag_specs() {
+    static const std::vector<platform::OptionSpec> specs = [] {
+        std::vector<platform::OptionSpec> list;
+        for (const PredictFlag& flag : FLAGS) list.push_back(flag.spec);
+        return list;
+    }();
+    return specs;
+}
+
+std::string fault_text(platform::OptionFault fault) {
+    switch (fault) {
+    case platform::OptionFault::NEEDS_VALUE: return "needs a value";
+    case platform::OptionFault::TAKES_NO_VALUE: return "takes no value";
+    case platform::OptionFault::UNKNOWN: return "unknown argument (see --help)";
+    case platform::OptionFault::REPEATED: return "given twice";
+    case platform::OptionFault::NONE: break;
+    }
+    return "";
+}
+
+// What a prediction cannot do without; --help and --version need none of it.
+bool required_given(const PredictOptions& o, std::string& error) {
+    if (!o.home_set && o.defaults_file.empty()) error = "--home: missing (or give --defaults FILE)";
+    else if (!o.dx_set) error = "--dx: missing";
+    else if (!o.date_set) error = "--date: missing";
+    return error.empty();
+}
+
+}  // namespace
+
+bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    o = PredictOptions{};
+    error.clear();
+    for (const platform::Option& option : platform::read_options(args, flag_specs())) {
+        std::string why;
+        if (option.fault != platform::OptionFault::NONE) why = fault_text(option.fault);
+        else if (FLAGS[static_cast<std::size_t>(option.spec)].apply(o, option.value, why)) continue;
+        error = option.flag + ": " + why;
+        return false;
+    }
+    return o.help || o.version || required_given(o, error);
 }
 
 namespace {
