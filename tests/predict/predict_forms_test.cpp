@@ -2,7 +2,6 @@
 // and CSV and JSON carrying the same columns with the same values, row by row and band by band.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -68,13 +67,16 @@ TEST(PredictForms, TableOfOneMoment) {
 // Every "key": number of one JSON row in order, a band's keys numbered as the CSV numbers them.
 std::vector<std::pair<std::string, std::string>> json_row(const std::string& line) {
     std::vector<std::pair<std::string, std::string>> out;
-    const std::regex item("\"([a-z_]+)\": (\\[\\{|-?[0-9.]+)");
     int band = 0;
-    for (std::sregex_iterator it(line.begin(), line.end(), item), end; it != end; ++it) {
-        const std::string key = (*it)[1], value = (*it)[2];
-        if (key == "bands") continue;
+    for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
+        const std::size_t key_end = line.find('"', at + 1);
+        const std::string key = line.substr(at + 1, key_end - at - 1);
+        const std::size_t value_at = key_end + 3;   // past `": `
+        at = value_at;
+        if (key == "bands") continue;   // its value is the list of the bands' objects
+        at = line.find_first_of(",}", value_at);
         if (key == "f") ++band;
-        out.emplace_back(band ? key + std::to_string(band) : key, value);
+        out.emplace_back(band ? key + std::to_string(band) : key, line.substr(value_at, at - value_at));
     }
     return out;
 }
