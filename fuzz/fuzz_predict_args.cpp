@@ -1,7 +1,7 @@
 // skyhop-predict's argument parsing: any argument list (the input cut at NUL bytes) parses or is
 // refused with a message; an accepted list holds only values inside the engine's proven ranges,
 // and when it names no file the prediction it asks for is run and printed.
-// requires: engine/predict_cli.h
+// requires: predict/predict_cli.h
 #include <cmath>
 #include <sstream>
 

@@ -17,7 +17,7 @@
 SeaLookup program_sea_lookup();
 // lat -90..90, lon WEST positive 0..360, through program_sea_lookup.
 bool is_sea(real lat_deg, real lon_west_deg);
-// Tests and skyhop-predict force the answer or point at another file.
+// Tests force the answer or point at another file.
 void set_sea_answer(std::function<bool(real lat_deg, real lon_west_deg)> answer);
 void set_sea_mask_file(const std::string& path);
 

@@ -1,5 +1,5 @@
-// The program's sea lookup: one SeaMask loaded from SEA-MAP.DAT (or the file skyhop-predict names)
-// at the first ground bounce that asks, or the answer a test or skyhop-predict forces.
+// The program's sea lookup: one SeaMask loaded from SEA-MAP.DAT (or the file a test names) at the
+// first ground bounce that asks, or the answer a test forces.
 #include <iostream>
 #include <string>
 #include <vector>

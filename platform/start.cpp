@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -13,10 +14,12 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/options.h"
 #include "platform/surface.h"
 
 namespace platform {
@@ -112,6 +115,11 @@ bool output_written() {
     return false;
 }
 
+const OptionSpec OPTIONS[] = {
+    {"--help"}, {"-h"}, {"--version"}, {"--headless"},
+    {"--keys", true}, {"--clock", true}, {"--printer", true},
+};
+
 }  // namespace
 
 namespace {
@@ -137,21 +145,16 @@ bool start(int argc, char** argv, int& exit_status) {
     bool headless = false;
     std::string keys_file;
     bool keys_given = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                out = arg.substr(eq + 1);
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const std::string key = arg.substr(0, arg.find('='));
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
+    // Repeats are allowed: the last --keys, --clock or --printer given counts.
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    for (const Option& option : read_options(args, OPTIONS)) {
+        const std::string& arg = option.flag;
+        const std::string& v = option.value;
+        if (option.fault != OptionFault::NONE) {
+            std::fprintf(stderr, "skyhop: unknown or incomplete option %s (try --help)\n", option.text.c_str());
+            exit_status = 2;
+            return false;
+        } else if (arg == "--help" || arg == "-h") {
             std::fputs(HELP, stdout);
             exit_status = output_written() ? 0 : 1;
             return false;
@@ -161,25 +164,21 @@ bool start(int argc, char** argv, int& exit_status) {
             return false;
         } else if (arg == "--headless") {
             headless = true;
-        } else if (key == "--keys" && value(v)) {
+        } else if (arg == "--keys") {
             keys_file = v;
             keys_given = true;
             headless = true;
-        } else if (key == "--clock" && value(v)) {
+        } else if (arg == "--clock") {
             if (!set_clock(v)) {
                 std::fprintf(stderr, "skyhop: --clock wants \"MM-DD-YYYY HH:MM:SS\", not \"%s\"\n", v.c_str());
                 exit_status = 2;
                 return false;
             }
-        } else if (key == "--printer" && value(v)) {
+        } else if (arg == "--printer") {
             // Kept absolute: the program may change to its working directory before it prints.
             std::error_code ec;
             const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
             set_printer_file(ec ? v : absolute.string());
-        } else {
-            std::fprintf(stderr, "skyhop: unknown or incomplete option %s (try --help)\n", arg.c_str());
-            exit_status = 2;
-            return false;
         }
     }
     if (headless) {

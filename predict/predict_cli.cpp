@@ -2,8 +2,7 @@
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
 
-#include "reports/predict_adapter.h"
-
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -13,16 +12,19 @@
 #include <exception>
 #include <new>
 #include <ostream>
-#include <set>
+#include <span>
 #include <sstream>
+#include <utility>
 
 #include "config/config.h"
-#include "engine/engine.h"
+#include "engine/predict.h"
+#include "engine/sea_lookup.h"
 #include "geometry/great_circle.h"
-#include "map/sea_mask.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/options.h"
 #include "reports/reports.h"
+#include "core/calendar.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
@@ -119,12 +121,6 @@ std::string number_text(real value) {
 
 bool in_range(real value, real low, real high) { return value >= low && value <= high; }
 
-// February has 29 days: a date carries no year here, and a leap-year day must stay possible.
-bool date_exists(int month, int day) {
-    constexpr int DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1];
-}
-
 // One coordinate with an optional hemisphere letter: "40", "-75.5", "40N", "75w".
 bool parse_coordinate(std::string_view text, bool is_lat, real& value) {
     if (text.empty()) return false;
@@ -206,7 +202,7 @@ bool parse_band(std::string_view text, BandSpec& band, std::string& why) {
     return true;
 }
 
-// ---- running ------------------------------------------------------------------------------------
+// ---- the rows and their columns ------------------------------------------------------------------
 
 // One band's results at one moment. `open` is the signal table's listing rule: a script reading
 // a Prcv for a band above 1.2 x MUF (the engine still computes one) can tell it is no signal.
@@ -223,37 +219,55 @@ struct Row {
     std::vector<BandRow> bands;
 };
 
-// The columns of a row and of each band, in order. The CSV header and the JSON keys are their
-// names; `whole` columns print as integers, the rest with 4 decimals.
+// How a column prints in the text table: right-aligned in `width` characters with `decimals`
+// (a value that would print as -0 prints as 0). Width 0: not in that table.
+struct TableField {
+    int width = 0;
+    int decimals = 0;
+};
+
+// The columns of a row and of each band, in order: one list drives all three forms. The CSV header
+// is the names (a band's with its number), the JSON keys are the names, and the text table prints
+// the columns that have a field there under their headings. In CSV and JSON `whole` columns print
+// as integers, the rest with 4 decimals. A new column is one line here.
+//
+// Headings are printed as they stand, blanks included: the hour table's were set by eye over its
+// numbers, not right-aligned to the widths, and scripts and people have read them that way.
 struct RowColumn {
     const char* name;
     bool whole;
+    const char* heading;   // over the hour rows
+    TableField table;      // in each hour row
     real (*value)(const Row&);
 };
 struct BandColumn {
     const char* name;
     bool whole;
+    const char* heading;   // over the band table of a single moment
+    TableField moment;     // in that band table, one line a band
+    TableField hour;       // in each hour row, under the band's frequency (Prcv alone fits there)
     real (*value)(const BandRow&);
 };
 
 const RowColumn ROW_COLUMNS[] = {
-    {"gmt", false, [](const Row& r) { return r.gmt; }},
-    {"local_time", false, [](const Row& r) { return r.local_time; }},
-    {"utc", false, [](const Row& r) { return r.utc; }},
-    {"hops", true, [](const Row& r) { return static_cast<real>(r.hops); }},
-    {"muf", false, [](const Row& r) { return r.muf; }},
-    {"luf", false, [](const Row& r) { return r.luf; }},
-    {"e_cutoff", false, [](const Row& r) { return r.e_cutoff; }},
-    {"elevation", false, [](const Row& r) { return r.elevation; }},
+    {"gmt", false, "  GMT", {5, 1}, [](const Row& r) { return r.gmt; }},
+    {"local_time", false, "  Local", {6, 1}, [](const Row& r) { return r.local_time; }},
+    {"utc", false, "  UTC", {6, 1}, [](const Row& r) { return r.utc; }},
+    {"hops", true, "   Hops", {6, 0}, [](const Row& r) { return static_cast<real>(r.hops); }},
+    {"muf", false, "   MUF", {7, 2}, [](const Row& r) { return r.muf; }},
+    {"luf", false, "    LUF", {7, 2}, [](const Row& r) { return r.luf; }},
+    {"e_cutoff", false, "  E cut", {7, 2}, [](const Row& r) { return r.e_cutoff; }},
+    {"elevation", false, "   Elev", {7, 2}, [](const Row& r) { return r.elevation; }},
 };
+// `open` has no column in the text table: a closed band's Prcv carries a "*" there instead.
 const BandColumn BAND_COLUMNS[] = {
-    {"f", false, [](const BandRow& b) { return b.freq_mhz; }},
-    {"ltx", false, [](const BandRow& b) { return b.values.ltx; }},
-    {"lrx", false, [](const BandRow& b) { return b.values.lrx; }},
-    {"lref", false, [](const BandRow& b) { return b.values.lref; }},
-    {"labs", false, [](const BandRow& b) { return b.values.labs; }},
-    {"prcv", false, [](const BandRow& b) { return b.values.prcv; }},
-    {"open", true, [](const BandRow& b) { return b.open ? real(1) : real(0); }},
+    {"f", false, "     MHz", {8, 2}, {}, [](const BandRow& b) { return b.freq_mhz; }},
+    {"ltx", false, "      Ltx", {9, 2}, {}, [](const BandRow& b) { return b.values.ltx; }},
+    {"lrx", false, "     Lrx", {8, 2}, {}, [](const BandRow& b) { return b.values.lrx; }},
+    {"lref", false, "    Lref", {8, 2}, {}, [](const BandRow& b) { return b.values.lref; }},
+    {"labs", false, "    Labs", {8, 2}, {}, [](const BandRow& b) { return b.values.labs; }},
+    {"prcv", false, "    Prcv", {8, 2}, {10, 1}, [](const BandRow& b) { return b.values.prcv; }},
+    {"open", true, "", {}, {}, [](const BandRow& b) { return b.open ? real(1) : real(0); }},
 };
 
 // ---- the files named or found ---------------------------------------------------------------------
@@ -342,17 +356,6 @@ int defaults_fault(const std::string& data, std::string& why) {
         return static_cast<int>(n) + 1;
     }
     return 0;
-}
-
-// The lookup reads the mask itself and, on a damaged file, takes every bounce as land; a script's
-// prediction refuses the file instead. The rule is the lookup's: marker 0xFD, the length word
-// 9412 and that many bytes after the 7-byte header.
-bool sea_mask_sound(const std::string& bytes) {
-    constexpr std::size_t HEADER_BYTES = 7, DATA_BYTES = SEA_MASK_WORDS * 2;
-    if (bytes.size() < HEADER_BYTES + DATA_BYTES || static_cast<unsigned char>(bytes[0]) != 0xFD) return false;
-    const std::size_t length =
-        static_cast<unsigned char>(bytes[5]) | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[6])) << 8);
-    return length == DATA_BYTES;
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -485,8 +488,15 @@ void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& 
     out << "\n  ]\n}\n";
 }
 
-void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
-                 const std::vector<Row>& rows) {
+std::string cell(const TableField& field, real value) { return fixed(value, field.width, field.decimals); }
+
+// A table line ends without trailing blanks.
+void print_trimmed(std::ostream& out, std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+}
+
+void print_summary(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path) {
     out << "SKYHOP prediction  home " << position_text(s.home_lat, s.home_lon) << "  DX "
         << position_text(o.dx_lat, o.dx_lon) << (o.long_path ? "  long path" : "  short path") << '\n';
     out << "Range " << fixed(path.range_km, 0, 0) << " km (" << fixed(path.range_nm, 0, 0) << " nm)  azimuth "
@@ -494,38 +504,52 @@ void print_table(std::ostream& out, const PredictOptions& o, const ProgramState&
         << (o.day < 10 ? "0" : "") << fixed(o.day, 0, 0) << "  SSN " << fixed(s.sunspot_number, 0, 1) << "  "
         << method_name(s.method_code) << "  " << fixed(s.tx_power_w, 0, 0) << " W  min elev "
         << fixed(s.min_elevation, 0, 1) << " deg\n\n";
-    out << "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev";
+}
+
+// One line an hour: the row's columns, then each band's cells with a "*" after a closed band.
+void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector<Row>& rows) {
+    for (const RowColumn& c : ROW_COLUMNS)
+        if (c.table.width > 0) out << c.heading;
     for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
     out << '\n';
-    // A closed band's Prcv carries a "*" in the column's last place; an open band's line ends
-    // without trailing blanks.
-    auto line_end = [&](std::string line) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << '\n';
-    };
     for (const Row& r : rows) {
-        std::ostringstream line;
-        line << fixed(r.gmt, 5, 1) << fixed(r.local_time, 6, 1) << fixed(r.utc, 6, 1) << std::string(3, ' ')
-             << (r.hops < 10 ? "  " : (r.hops < 100 ? " " : "")) << r.hops << fixed(r.muf, 7, 2) << fixed(r.luf, 7, 2)
-             << fixed(r.e_cutoff, 7, 2) << fixed(r.elevation, 7, 2);
-        for (const BandRow& b : r.bands) line << fixed(b.values.prcv, 10, 1) << (b.open ? ' ' : '*');
-        line_end(line.str());
-    }
-    if (s.band_count > 0) {
-        out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
-               "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
-        if (rows.size() == 1) {
-            out << "\n\n     MHz      Ltx     Lrx    Lref    Labs    Prcv\n";
-            for (const BandRow& b : rows[0].bands) {
-                std::ostringstream line;
-                line << fixed(b.freq_mhz, 8, 2) << fixed(b.values.ltx, 9, 2) << fixed(b.values.lrx, 8, 2)
-                     << fixed(b.values.lref, 8, 2) << fixed(b.values.labs, 8, 2) << fixed(b.values.prcv, 8, 2)
-                     << (b.open ? "" : "*");
-                line_end(line.str());
-            }
-        } else {
-            out << '\n';
+        std::string line;
+        for (const RowColumn& c : ROW_COLUMNS)
+            if (c.table.width > 0) line += cell(c.table, c.value(r));
+        for (const BandRow& band : r.bands) {
+            for (const BandColumn& c : BAND_COLUMNS)
+                if (c.hour.width > 0) line += cell(c.hour, c.value(band));
+            line += band.open ? ' ' : '*';
         }
+        print_trimmed(out, line);
+    }
+}
+
+// A single moment's bands, one line each, a closed one marked with a "*" at the end.
+void print_band_table(std::ostream& out, const Row& row) {
+    for (const BandColumn& c : BAND_COLUMNS)
+        if (c.moment.width > 0) out << c.heading;
+    out << '\n';
+    for (const BandRow& band : row.bands) {
+        std::string line;
+        for (const BandColumn& c : BAND_COLUMNS)
+            if (c.moment.width > 0) line += cell(c.moment, c.value(band));
+        print_trimmed(out, line + (band.open ? "" : "*"));
+    }
+}
+
+void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+                 const std::vector<Row>& rows) {
+    print_summary(out, o, s, path);
+    print_hour_rows(out, s, rows);
+    if (s.band_count == 0) return;
+    out << "\nBand columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
+           "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).";
+    if (rows.size() == 1) {
+        out << "\n\n";
+        print_band_table(out, rows[0]);
+    } else {
+        out << '\n';
     }
 }
 
@@ -575,186 +599,268 @@ std::string predict_usage() {
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
+namespace {
+
+// ---- the flags ------------------------------------------------------------------------------------
+
+// Each flag's action: false with why, which follows the flag's name in the message. The options
+// start from their defaults, so a time or sea choice already made shows in the mode.
+using FlagAction = bool (*)(PredictOptions& o, const std::string& value, std::string& why);
+
+bool refuse(std::string& why, std::string text) {
+    why = std::move(text);
+    return false;
+}
+
+// A plain decimal number in low..high.
+bool number_in(const std::string& text, real low, real high, real& value) {
+    return parse_number(text, value) && in_range(value, low, high);
+}
+
+// The flags without a value: they cannot fail.
+bool set_help(PredictOptions& o, const std::string&, std::string&) {
+    o.help = true;
+    return true;
+}
+
+bool set_version(PredictOptions& o, const std::string&, std::string&) {
+    o.version = true;
+    return true;
+}
+
+bool set_long(PredictOptions& o, const std::string&, std::string&) {
+    o.long_path = true;
+    return true;
+}
+
+bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!parse_position(value, o.home_lat, o.home_lon, why)) return false;
+    o.home_set = true;
+    return true;
+}
+
+bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return false;
+    o.dx_set = true;
+    return true;
+}
+
+// MM-DD of a day that exists in some year: no year is given, so 02-29 stays possible.
+bool set_date(PredictOptions& o, const std::string& value, std::string& why) {
+    const auto parts = split(value, '-');
+    int month, day;
+    if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
+        !parse_whole(parts[1], day))
+        return refuse(why, "expected MM-DD, got \"" + value + "\"");
+    if (month < 1 || month > 12) return refuse(why, "month " + std::to_string(month) + " outside 1..12");
+    if (!month_day_exists(month, day))
+        return refuse(why, "no day " + std::to_string(day) + " in month " + std::to_string(month));
+    o.month = static_cast<int16>(month);
+    o.day = static_cast<real>(day);
+    o.date_set = true;
+    return true;
+}
+
+bool set_time(PredictOptions& o, const std::string& value, TimeMode mode, std::string& why) {
+    if (o.time_mode != TimeMode::DAY_TABLE) return refuse(why, "give one of --local and --utc, once");
+    if (!parse_clock(value, o.time_h)) return refuse(why, "expected HH:MM from 00:00 to 24:00, got \"" + value + "\"");
+    o.time_mode = mode;
+    return true;
+}
+
+bool set_local(PredictOptions& o, const std::string& value, std::string& why) {
+    return set_time(o, value, TimeMode::LOCAL, why);
+}
+
+bool set_utc(PredictOptions& o, const std::string& value, std::string& why) {
+    return set_time(o, value, TimeMode::UTC, why);
+}
+
+bool set_ssn(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.flux_set) return refuse(why, "give one of --ssn and --flux");
+    if (!number_in(value, 0, MAX_SSN, o.ssn)) return refuse(why, "sunspot number must be 0 to 300");
+    o.ssn_set = true;
+    return true;
+}
+
+bool set_flux(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.ssn_set) return refuse(why, "give one of --ssn and --flux");
+    if (!number_in(value, 0, MAX_FLUX, o.flux)) return refuse(why, "solar flux must be 0 to 350");
+    o.flux_set = true;
+    return true;
+}
+
+bool set_method(PredictOptions& o, const std::string& value, std::string& why) {
+    for (const int16 method : {1, 2, -1, -2}) {
+        if (value == std::to_string(method)) {
+            o.method = method;
+            o.method_set = true;
+            return true;
+        }
+    }
+    return refuse(why, "must be 1, 2, -1 or -2");
+}
+
+bool set_power(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!number_in(value, 0, MAX_POWER_W, o.power_w)) return refuse(why, "power must be 0 to 10000 W");
+    o.power_set = true;
+    return true;
+}
+
+bool set_min_elev(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!number_in(value, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH, o.min_elev))
+        return refuse(why, "minimum elevation must be 0 to 60 degrees");
+    o.min_elev_set = true;
+    return true;
+}
+
+bool add_band(PredictOptions& o, const std::string& value, std::string& why) {
+    if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return refuse(why, "at most 10 bands");
+    BandSpec band;
+    if (!parse_band(value, band, why)) return refuse(why, why + ", got \"" + value + "\"");
+    o.bands.push_back(band);
+    return true;
+}
+
+bool set_defaults(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.defaults_file = value;
+    return true;
+}
+
+bool set_sea(PredictOptions& o, SeaMode mode, std::string& why) {
+    if (o.sea_mode != SeaMode::DEFAULT_FILE) return refuse(why, "give one of --sea-mask, --all-sea and --all-land");
+    o.sea_mode = mode;
+    return true;
+}
+
+bool set_sea_mask(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!set_sea(o, SeaMode::FILE, why)) return false;
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.sea_file = value;
+    return true;
+}
+
+bool set_all_sea(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_SEA, why); }
+bool set_all_land(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_LAND, why); }
+
+bool set_format(PredictOptions& o, const std::string& value, std::string& why) {
+    constexpr std::pair<const char*, OutputFormat> FORMATS[] = {
+        {"table", OutputFormat::TABLE}, {"csv", OutputFormat::CSV}, {"json", OutputFormat::JSON}};
+    for (const auto& [name, format] : FORMATS) {
+        if (value == name) {
+            o.format = format;
+            return true;
+        }
+    }
+    return refuse(why, "must be table, csv or json");
+}
+
+struct PredictFlag {
+    platform::OptionSpec spec;
+    FlagAction apply;
+};
+
+constexpr bool VALUE = true, NO_VALUE = false;
+constexpr bool ONCE = true, REPEATS = false;
+
+// A second value for a one-value flag is refused rather than silently taking the last: a script
+// that builds its command line from two sources must hear of the clash. --band repeats by design;
+// --local, --utc and the sea choices have messages of their own for a second use.
+const PredictFlag FLAGS[] = {
+    {{"--help", NO_VALUE, REPEATS}, set_help},
+    {{"-h", NO_VALUE, REPEATS}, set_help},
+    {{"--version", NO_VALUE, REPEATS}, set_version},
+    {{"--home", VALUE, ONCE}, set_home},
+    {{"--dx", VALUE, ONCE}, set_dx},
+    {{"--long", NO_VALUE, REPEATS}, set_long},
+    {{"--date", VALUE, ONCE}, set_date},
+    {{"--local", VALUE, REPEATS}, set_local},
+    {{"--utc", VALUE, REPEATS}, set_utc},
+    {{"--ssn", VALUE, ONCE}, set_ssn},
+    {{"--flux", VALUE, ONCE}, set_flux},
+    {{"--method", VALUE, ONCE}, set_method},
+    {{"--power", VALUE, ONCE}, set_power},
+    {{"--min-elev", VALUE, ONCE}, set_min_elev},
+    {{"--band", VALUE, REPEATS}, add_band},
+    {{"--defaults", VALUE, ONCE}, set_defaults},
+    {{"--sea-mask", VALUE, REPEATS}, set_sea_mask},
+    {{"--all-sea", NO_VALUE, REPEATS}, set_all_sea},
+    {{"--all-land", NO_VALUE, REPEATS}, set_all_land},
+    {{"--format", VALUE, ONCE}, set_format},
+};
+
+const std::vector<platform::OptionSpec>& flag_specs() {
+    static const std::vector<platform::OptionSpec> specs = [] {
+        std::vector<platform::OptionSpec> list;
+        for (const PredictFlag& flag : FLAGS) list.push_back(flag.spec);
+        return list;
+    }();
+    return specs;
+}
+
+std::string fault_text(platform::OptionFault fault) {
+    switch (fault) {
+    case platform::OptionFault::NEEDS_VALUE: return "needs a value";
+    case platform::OptionFault::TAKES_NO_VALUE: return "takes no value";
+    case platform::OptionFault::UNKNOWN: return "unknown argument (see --help)";
+    case platform::OptionFault::REPEATED: return "given twice";
+    case platform::OptionFault::NONE: break;
+    }
+    return "";
+}
+
+// What a prediction cannot do without; --help and --version need none of it.
+bool required_given(const PredictOptions& o, std::string& error) {
+    if (!o.home_set && o.defaults_file.empty()) error = "--home: missing (or give --defaults FILE)";
+    else if (!o.dx_set) error = "--dx: missing";
+    else if (!o.date_set) error = "--date: missing";
+    return error.empty();
+}
+
+}  // namespace
+
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
-    bool time_given = false, sea_given = false;
-    // A second value for a one-value flag is refused rather than silently taking the last: a
-    // script that builds its command line from two sources must hear of the clash.
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool has_inline = false;
-        if (flag.rfind("--", 0) == 0) {
-            const std::size_t eq = flag.find('=');
-            if (eq != std::string::npos) {
-                value = flag.substr(eq + 1);
-                flag = flag.substr(0, eq);
-                has_inline = true;
-            }
-        }
-        auto fail = [&](const std::string& why) {
-            error = flag + ": " + why;
-            return false;
-        };
-        const bool takes_value = flag == "--home" || flag == "--dx" || flag == "--date" || flag == "--local" ||
-                                 flag == "--utc" || flag == "--ssn" || flag == "--flux" || flag == "--method" ||
-                                 flag == "--power" || flag == "--min-elev" || flag == "--band" ||
-                                 flag == "--defaults" || flag == "--sea-mask" || flag == "--format";
-        if (takes_value && !has_inline) {
-            if (i + 1 >= args.size()) return fail("needs a value");
-            value = args[++i];
-        } else if (!takes_value && has_inline) {
-            return fail("takes no value");
-        }
-        // --band repeats by design; --local, --utc and the sea choices have their own messages.
-        const bool once = takes_value && flag != "--band" && flag != "--local" && flag != "--utc" && flag != "--sea-mask";
-        if (once && !given.insert(flag).second) return fail("given twice");
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--version") {
-            o.version = true;
-        } else if (flag == "--home") {
-            std::string why;
-            if (!parse_position(value, o.home_lat, o.home_lon, why)) return fail(why);
-            o.home_set = true;
-        } else if (flag == "--dx") {
-            std::string why;
-            if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return fail(why);
-            o.dx_set = true;
-        } else if (flag == "--long") {
-            o.long_path = true;
-        } else if (flag == "--date") {
-            const auto parts = split(value, '-');
-            int month, day;
-            if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
-                !parse_whole(parts[1], day))
-                return fail("expected MM-DD, got \"" + value + "\"");
-            if (month < 1 || month > 12) return fail("month " + std::to_string(month) + " outside 1..12");
-            if (!date_exists(month, day))
-                return fail("no day " + std::to_string(day) + " in month " + std::to_string(month));
-            o.month = static_cast<int16>(month);
-            o.day = static_cast<real>(day);
-            o.date_set = true;
-        } else if (flag == "--local" || flag == "--utc") {
-            if (time_given) return fail("give one of --local and --utc, once");
-            if (!parse_clock(value, o.time_h)) return fail("expected HH:MM from 00:00 to 24:00, got \"" + value + "\"");
-            o.time_mode = flag == "--local" ? TimeMode::LOCAL : TimeMode::UTC;
-            time_given = true;
-        } else if (flag == "--ssn") {
-            if (o.flux_set) return fail("give one of --ssn and --flux");
-            if (!parse_number(value, o.ssn) || !in_range(o.ssn, 0, MAX_SSN)) return fail("sunspot number must be 0 to 300");
-            o.ssn_set = true;
-        } else if (flag == "--flux") {
-            if (o.ssn_set) return fail("give one of --ssn and --flux");
-            if (!parse_number(value, o.flux) || !in_range(o.flux, 0, MAX_FLUX)) return fail("solar flux must be 0 to 350");
-            o.flux_set = true;
-        } else if (flag == "--method") {
-            if (value == "1" || value == "2" || value == "-1" || value == "-2") {
-                o.method = static_cast<int16>(std::atoi(value.c_str()));
-                o.method_set = true;
-            } else {
-                return fail("must be 1, 2, -1 or -2");
-            }
-        } else if (flag == "--power") {
-            if (!parse_number(value, o.power_w) || !in_range(o.power_w, 0, MAX_POWER_W)) return fail("power must be 0 to 10000 W");
-            o.power_set = true;
-        } else if (flag == "--min-elev") {
-            if (!parse_number(value, o.min_elev) || !in_range(o.min_elev, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH))
-                return fail("minimum elevation must be 0 to 60 degrees");
-            o.min_elev_set = true;
-        } else if (flag == "--band") {
-            if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return fail("at most 10 bands");
-            BandSpec band;
-            std::string why;
-            if (!parse_band(value, band, why)) return fail(why + ", got \"" + value + "\"");
-            o.bands.push_back(band);
-        } else if (flag == "--defaults") {
-            if (value.empty()) return fail("needs a file name");
-            o.defaults_file = value;
-        } else if (flag == "--sea-mask" || flag == "--all-sea" || flag == "--all-land") {
-            if (sea_given) return fail("give one of --sea-mask, --all-sea and --all-land");
-            sea_given = true;
-            if (flag == "--sea-mask") {
-                if (value.empty()) return fail("needs a file name");
-                o.sea_mode = SeaMode::FILE;
-                o.sea_file = value;
-            } else {
-                o.sea_mode = flag == "--all-sea" ? SeaMode::ALL_SEA : SeaMode::ALL_LAND;
-            }
-        } else if (flag == "--format") {
-            if (value == "table") o.format = OutputFormat::TABLE;
-            else if (value == "csv") o.format = OutputFormat::CSV;
-            else if (value == "json") o.format = OutputFormat::JSON;
-            else return fail("must be table, csv or json");
-        } else {
-            error = flag + ": unknown argument (see --help)";
-            return false;
-        }
-    }
-    if (o.help || o.version) return true;
-    if (!o.home_set && o.defaults_file.empty()) {
-        error = "--home: missing (or give --defaults FILE)";
+    o = PredictOptions{};
+    error.clear();
+    for (const platform::Option& option : platform::read_options(args, flag_specs())) {
+        std::string why;
+        if (option.fault != platform::OptionFault::NONE) why = fault_text(option.fault);
+        else if (FLAGS[static_cast<std::size_t>(option.spec)].apply(o, option.value, why)) continue;
+        error = option.flag + ": " + why;
         return false;
     }
-    if (!o.dx_set) {
-        error = "--dx: missing";
+    return o.help || o.version || required_given(o, error);
+}
+
+namespace {
+
+// Reads the defaults file over the start settings. False, with one line on err, when it cannot be
+// read or does not read whole.
+bool load_defaults(const std::string& path, ProgramState& state, std::ostream& err) {
+    std::string text, why;
+    // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
+    if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
+        err << "skyhop-predict: --defaults " << path << ": cannot be read: " << why << '\n';
         return false;
     }
-    if (!o.date_set) {
-        error = "--date: missing";
+    if (const int line = defaults_fault(text, why)) {
+        err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
+        return false;
+    }
+    if (!read_defaults_file(path, state)) {
+        err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
+        return false;
+    }
+    if (!check_defaults(state, why)) {
+        err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
         return false;
     }
     return true;
 }
 
-namespace {
-
-// The end of every run that printed: the stream is flushed and checked, so a full disk,
-// /dev/full or a closed standard output ends with status 1 and a message instead of a silent 0.
-int finish_output(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out) return 0;
-    const int cause = errno;
-    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
-        << '\n';
-    return 1;
-}
-
-}  // namespace
-
-int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
-    ProgramState state;
-    state.sunspot_number = 100;
-    state.method_code = 1;
-    state.tx_power_w = 100;
-    state.min_elevation = 3;
-    state.band_count = 1;
-    state.bands[1].freq_mhz = 14.2f;
-    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
-    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
-
-    if (!o.defaults_file.empty()) {
-        const std::string& path = o.defaults_file;
-        std::string text, why;
-        // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
-        if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
-            err << "skyhop-predict: --defaults " << path << ": cannot be read: " << why << '\n';
-            return 2;
-        }
-        if (const int line = defaults_fault(text, why)) {
-            err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
-            return 2;
-        }
-        if (!read_defaults_file(path, state)) {
-            err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
-            return 2;
-        }
-        if (!check_defaults(state, why)) {
-            err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
-            return 2;
-        }
-    }
-    // Flags given on the command line override the defaults file.
+// Flags given on the command line override the defaults file.
+void apply_flags(const PredictOptions& o, ProgramState& state) {
     if (o.home_set) {
         state.home_lat = o.home_lat;
         state.home_lon = o.home_lon;
@@ -785,91 +891,172 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
         e.home_vertical = starts_with_v(e.home_pol);
         e.dx_vertical = starts_with_v(e.dx_pol);
     }
+}
 
-    // The sea mask: the one named, else the first found by the data search. Without one the
-    // answer would be land at every bounce, several dB off, so it is an error unless the caller
-    // chose an answer with --all-sea or --all-land.
-    std::string sea;
-    if (o.sea_mode == SeaMode::FILE || o.sea_mode == SeaMode::DEFAULT_FILE) {
-        std::string named = "--sea-mask ";
-        if (o.sea_mode == SeaMode::FILE) {
-            sea = o.sea_file;
-        } else {
-            const platform::DataSearch search = platform::find_data_file(SEA_MASK_NAME);
-            if (search.found.empty()) {
-                err << "skyhop-predict: " << SEA_MASK_NAME << " not found in " << joined(search.searched)
-                    << " (give --sea-mask FILE, --all-sea or --all-land)\n";
-                return 2;
-            }
-            sea = search.found;
-            named = "";
-        }
-        std::string bytes, why;
-        if (!platform::read_regular_file(sea, MAX_SEA_MASK_BYTES, bytes, why)) {
-            err << "skyhop-predict: " << named << sea << ": cannot be read: " << why << '\n';
-            return 2;
-        }
-        if (!sea_mask_sound(bytes)) {
-            err << "skyhop-predict: " << named << sea << ": damaged: not a sea mask image\n";
-            return 2;
-        }
-    }
-    switch (o.sea_mode) {
-    case SeaMode::ALL_SEA:
-        set_sea_answer([](real, real) { return true; });
-        sea = "all-sea";
-        break;
-    case SeaMode::ALL_LAND:
-        set_sea_answer([](real, real) { return false; });
-        sea = "all-land";
-        break;
-    case SeaMode::FILE:
-    case SeaMode::DEFAULT_FILE:
-        set_sea_answer(nullptr);
-        set_sea_mask_file(sea);
-        break;
-    }
+// Where the answer at each ground bounce comes from: the mask read (kept here: the lookup points
+// at it) or one answer for the whole globe.
+struct SeaChoice {
+    std::string name;             // what the JSON calls it: the file read, "all-sea" or "all-land"
+    bool from_mask = false;
+    SeaMask mask;
+    SeaLookup answer = ALL_LAND;  // when there is no mask
+};
 
+SeaLookup lookup_of(const SeaChoice& sea) { return sea.from_mask ? sea_lookup_of(sea.mask) : sea.answer; }
+
+// The sea mask: the one named, else the first found by the data search. Without one the answer
+// would be land at every bounce, several dB off, so it is an error unless the caller chose an
+// answer with --all-sea or --all-land. False with one line on err.
+bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
+    if (o.sea_mode == SeaMode::ALL_SEA || o.sea_mode == SeaMode::ALL_LAND) {
+        const bool all_sea = o.sea_mode == SeaMode::ALL_SEA;
+        sea.name = all_sea ? "all-sea" : "all-land";
+        sea.answer = all_sea ? ALL_SEA : ALL_LAND;
+        return true;
+    }
+    std::string named = "--sea-mask ";
+    if (o.sea_mode == SeaMode::FILE) {
+        sea.name = o.sea_file;
+    } else {
+        const platform::DataSearch search = platform::find_data_file(SEA_MASK_NAME);
+        if (search.found.empty()) {
+            err << "skyhop-predict: " << SEA_MASK_NAME << " not found in " << joined(search.searched)
+                << " (give --sea-mask FILE, --all-sea or --all-land)\n";
+            return false;
+        }
+        sea.name = search.found;
+        named = "";
+    }
+    std::string bytes, why;
+    if (!platform::read_regular_file(sea.name, MAX_SEA_MASK_BYTES, bytes, why)) {
+        err << "skyhop-predict: " << named << sea.name << ": cannot be read: " << why << '\n';
+        return false;
+    }
+    // The program's own lookup takes a damaged mask as land everywhere; a script's prediction
+    // refuses the file instead.
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!parse_sea_mask(image, sea.mask, why)) {
+        err << "skyhop-predict: " << named << sea.name << ": damaged: not a sea mask image\n";
+        return false;
+    }
+    sea.from_mask = true;
+    return true;
+}
+
+// The engine's query for the settings in force, the path and the date; each row sets its moment.
+PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
+    PathQuery q;
+    q.method_code = s.method_code;
+    q.tx_lat_deg = s.home_lat;
+    q.tx_lon_east_deg = s.home_lon;
+    q.rx_lat_deg = o.dx_lat;
+    q.rx_lon_east_deg = o.dx_lon;
+    q.long_path = o.long_path;
+    q.month = o.month;
+    q.day = o.day;
+    q.ssn = s.sunspot_number;
+    q.min_elevation_deg = s.min_elevation;
+    q.tx_power_w = s.tx_power_w;
+    q.extra_hops = 0;   // as the reports predict
+    q.band_count = std::clamp<int>(s.band_count, 0, BAND_SLOTS);
+    for (int b = 1; b <= q.band_count; ++b) {
+        const BandEntry& band = s.bands[static_cast<std::size_t>(b)];
+        BandInput& in = q.bands[static_cast<std::size_t>(b - 1)];
+        in.freq_mhz = band.freq_mhz;
+        in.wavelength_m = band.wavelength_m;
+        in.home_height_m = band.home_height_m;
+        in.dx_height_m = band.dx_height_m;
+        in.home_vertical = band.home_vertical;
+        in.dx_vertical = band.dx_vertical;
+        in.home_gain_dbi = band.home_gain_dbi;
+        in.dx_gain_dbi = band.dx_gain_dbi;
+    }
+    return q;
+}
+
+// One prediction at home local time `local`. The carry goes from each row to the next, as the
+// program's 24-hour report passes it from hour to hour.
+Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
+    query.local_time_h = local;
+    const PathResult result = predict(query, sea, carry);
+    carry = result.carry;
+    Row r;
+    r.gmt = gmt;
+    r.local_time = local;
+    r.utc = result.utc;
+    r.hops = result.hops;
+    r.muf = result.muf;
+    r.luf = result.luf;
+    r.e_cutoff = result.e_cutoff;
+    r.elevation = result.elevation;
+    for (int b = 0; b < query.band_count; ++b) {
+        const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
+        const BandResult& values = result.bands[static_cast<std::size_t>(b)];
+        r.bands.push_back({freq, values, band_feasible(freq, values.prcv, r.muf, r.luf)});
+    }
+    return r;
+}
+
+std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, const SeaLookup& sea) {
+    const PathQuery query = path_query(s, o);
+    EngineCarry carry;
     std::vector<Row> rows;
-    auto predict_row = [&](real gmt, real local) {
-        Row r;
-        const int16 long_path = o.long_path ? 1 : 0, extra_hops = 0;
-        predict_path(state, state.method_code, state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, long_path,
-                     o.month, o.day, local, state.sunspot_number, r.hops, extra_hops, r.muf, r.luf,
-                     r.e_cutoff, r.utc);
-        r.gmt = gmt;
-        r.local_time = local;
-        r.elevation = state.elevation;
-        for (int b = 1; b <= state.band_count; ++b)
-            r.bands.push_back({state.bands[b].freq_mhz, state.band_results[b],
-                               band_feasible(state.bands[b].freq_mhz, state.band_results[b].prcv, r.muf, r.luf)});
-        rows.push_back(r);
-    };
     switch (o.time_mode) {
     case TimeMode::LOCAL:
-        predict_row(0, o.time_h);
+        rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
         rows.back().gmt = rows.back().utc;
         break;
     case TimeMode::UTC:
-        predict_row(o.time_h, positive_mod(o.time_h + state.home_lon / 15.0f, 24.0f));
+        rows.push_back(predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
         rows.back().gmt = rows.back().utc;
         break;
     case TimeMode::DAY_TABLE:
         // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
         for (int hour = 0; hour <= 24; ++hour) {
             const real gmt = static_cast<real>(hour);
-            predict_row(gmt, positive_mod(gmt + state.home_lon / 15.0f, 24.0f));
+            rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
         }
         break;
     }
-    set_sea_answer(nullptr);
+    return rows;
+}
+
+// The end of every run that printed: the stream is flushed and checked, so a full disk,
+// /dev/full or a closed standard output ends with status 1 and a message instead of a silent 0.
+int finish_output(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return 0;
+    const int cause = errno;
+    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
+        << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
+    ProgramState state;
+    state.sunspot_number = 100;
+    state.method_code = 1;
+    state.tx_power_w = 100;
+    state.min_elevation = 3;
+    state.band_count = 1;
+    state.bands[1].freq_mhz = 14.2f;
+    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
+
+    if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
+    apply_flags(o, state);
+    SeaChoice sea;
+    if (!choose_sea(o, sea, err)) return 2;
+    const std::vector<Row> rows = predict_rows(o, state, lookup_of(sea));
 
     GreatCirclePath path;
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
     errno = 0;   // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
     case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;
-    case OutputFormat::JSON: print_json(out, o, state, path, sea, rows); break;
+    case OutputFormat::JSON: print_json(out, o, state, path, sea.name, rows); break;
     case OutputFormat::TABLE: print_table(out, o, state, path, rows); break;
     }
     return finish_output(out, err);
@@ -890,11 +1077,9 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         return run_predict(options, out, err);
     } catch (const std::bad_alloc&) {
-        set_sea_answer(nullptr);
         err << "skyhop-predict: out of memory\n";
         return 1;
     } catch (const std::exception& e) {
-        set_sea_answer(nullptr);
         err << "skyhop-predict: " << e.what() << '\n';
         return 1;
     }

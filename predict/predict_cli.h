@@ -44,7 +44,8 @@ struct PredictOptions {
     OutputFormat format = OutputFormat::TABLE;
 };
 
-// args excludes the program name. False with error naming the argument at fault.
+// args excludes the program name; options are filled from their defaults. False with error naming
+// the argument at fault.
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
 // "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
 // centre). Range-checked: latitude -90..90, longitude -180..180.

@@ -1,4 +1,4 @@
-// The program's side of the engine: predict_path, the call the reports and skyhop-predict make with
+// The program's side of the engine: predict_path, the call the reports make with
 // the program state, and the listener that prints the engine's trace. It builds the engine's query
 // from the state, predicts with the program's sea lookup and the carry the state keeps, and puts
 // the results back where the program has always read them.

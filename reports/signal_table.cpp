@@ -53,13 +53,6 @@ void print_band_line(const BandEntry& band, const BandResult& result) {
 
 }  // namespace
 
-bool band_feasible(real freq_mhz, real prcv, real muf, real luf) {
-    // Single-precision products, as the comparisons were always made: a band exactly at 1.2 x MUF
-    // or at 0.8 x LUF is not feasible.
-    const real upper = 1.2f * muf;
-    const real lower = 0.8f * luf;
-    return prcv > -20 && freq_mhz > lower && freq_mhz < upper;
-}
 
 void show_signal_table(ProgramState& state) {
     platform::locate(5, 1);
