@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/great_circle.h"
@@ -20,23 +21,25 @@ namespace {
 // A field added to a cell must join the comparison below; the size says when one was.
 static_assert(sizeof(AreaCell) == 6 * 4 + 2 + 2 + BAND_SLOTS * 4);
 
-std::vector<std::uint32_t> bits_of(const AreaCell& c) {
-    std::vector<std::uint32_t> words;
+void add_bits(const AreaCell& c, std::vector<std::uint32_t>& words) {
     for (real x : {c.muf, c.luf, c.e_cutoff, c.elevation_deg, c.range_km, c.azimuth_deg}) {
         words.push_back(std::bit_cast<std::uint32_t>(x));
     }
     words.push_back(static_cast<std::uint32_t>(c.hops));
     words.push_back(c.open_bands);
     for (real x : c.prcv_db) words.push_back(std::bit_cast<std::uint32_t>(x));
+}
+
+std::vector<std::uint32_t> bits_of(const AreaCell& c) {
+    std::vector<std::uint32_t> words;
+    add_bits(c, words);
     return words;
 }
 
 std::vector<std::uint32_t> bits_of(const AreaResult& r) {
     std::vector<std::uint32_t> words;
-    for (const AreaCell& c : r.cells) {
-        const std::vector<std::uint32_t> cell = bits_of(c);
-        words.insert(words.end(), cell.begin(), cell.end());
-    }
+    words.reserve(r.cells.size() * (8 + BAND_SLOTS));
+    for (const AreaCell& c : r.cells) add_bits(c, words);
     return words;
 }
 
@@ -109,72 +112,87 @@ TEST(AreaGrid, RowsColumnsAndCentres) {
     }
 }
 
-TEST(AreaPrediction, CellsArePathPredictionsWhateverTheThreads) {
-    struct Case {
-        real step;
-        int16 method;
-        bool long_path;
-    };
-    const Case cases[] = {
-        {1, 2, false}, {1, 2, true}, {0.5f, -1, false}, {0.5f, -1, true}, {10, 1, false}, {10, -2, true},
-    };
+struct MapCase {
+    real step;
+    int16 method;
+    bool long_path;
+    const char* label;
+};
+// Every step on both paths and all four methods; the half-degree maps take the quicker MINIMUF.
+// One test each, so they run side by side.
+const MapCase MAP_CASES[] = {
+    {1, 1, false, "Degree_Maximuf_Short"},       {1, -1, true, "Degree_MaximufEnds_Long"},
+    {0.5f, 2, false, "HalfDegree_Minimuf_Short"}, {0.5f, -2, true, "HalfDegree_MinimufEnds_Long"},
+    {10, 1, false, "TenDegrees_Maximuf_Short"},   {10, -2, true, "TenDegrees_MinimufEnds_Long"},
+};
+
+class AreaMap : public testing::TestWithParam<MapCase> {};
+
+TEST_P(AreaMap, CellsArePathPredictionsWhateverTheThreads) {
+    const MapCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    // A race shows as well on the ten-degree maps; the finer ones take ThreadSanitizer many seconds.
+    if (c.step < AREA_STEP_MAX_DEG) GTEST_SKIP() << "the finer steps run in the plain builds";
+#endif
     const SeaMask mask = random_mask();
     const SeaLookup sea = sea_lookup_of(mask);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << " method " << c.method << " long " << c.long_path);
-        const PathQuery query = home_query(c.method, c.long_path);
-        const AreaResult alone = predict_area(query, sea, c.step, 1);
-        const AreaResult together = predict_area(query, sea, c.step, 8);
-        const AreaGrid& grid = alone.grid;
-        ASSERT_EQ(alone.cells.size(), static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.columns));
-        ASSERT_EQ(bits_of(alone), bits_of(together));
-        EXPECT_EQ(alone.band_count, 3);
-        EXPECT_EQ(alone.long_path, c.long_path);
+    const PathQuery query = home_query(c.method, c.long_path);
+    const AreaResult alone = predict_area(query, sea, c.step, 1);
+    const AreaResult together = predict_area(query, sea, c.step, 8);
+    const AreaGrid& grid = alone.grid;
+    ASSERT_EQ(alone.cells.size(), static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.columns));
+    ASSERT_EQ(bits_of(alone), bits_of(together));
+    EXPECT_EQ(alone.band_count, 3);
+    EXPECT_EQ(alone.long_path, c.long_path);
 
-        // Both poles at three longitudes, home, its antipode, both sides of the date line and the
-        // equator on the home meridian.
-        const auto row_of = [&](real lat) { return static_cast<int>(std::lround((lat + 90) / grid.step_deg)); };
-        const auto column_of = [&](real lon) { return static_cast<int>(std::lround((lon + 180) / grid.step_deg)); };
-        const int last_row = grid.rows - 1, last_column = grid.columns - 1;
-        const std::pair<int, int> samples[] = {
-            {0, 0}, {0, column_of(-70)}, {0, last_column},
-            {last_row, 0}, {last_row, column_of(110)}, {last_row, last_column},
-            {row_of(40), column_of(-70)}, {row_of(-40), column_of(110)},
-            {row_of(40), 0}, {row_of(40), last_column}, {row_of(-40), 0}, {row_of(-40), last_column},
-            {row_of(0), column_of(-70)},
-        };
-        for (const auto& [row, column] : samples) {
-            const real lat = grid.lat_deg(row), lon = grid.lon_east_deg(column);
-            SCOPED_TRACE(testing::Message() << "cell at " << lat << ", " << lon);
-            PathQuery single = query;
-            single.rx_lat_deg = lat;
-            single.rx_lon_east_deg = lon;
-            const PathResult path = predict(single, sea);
-            EXPECT_EQ(path.utc, alone.utc);
-            GreatCirclePath circle;
-            great_circle_path(query.tx_lat_deg, query.tx_lon_east_deg, lat, lon, c.long_path, circle);
-            AreaCell expected;
-            expected.muf = path.muf;
-            expected.luf = path.luf;
-            expected.e_cutoff = path.e_cutoff;
-            expected.elevation_deg = path.elevation;
-            expected.range_km = circle.range_km;
-            expected.azimuth_deg = circle.azimuth_deg;
-            expected.hops = path.hops;
-            for (int b = 0; b < 3; ++b) {
-                expected.prcv_db[static_cast<std::size_t>(b)] = path.bands[static_cast<std::size_t>(b)].prcv;
-                if (band_open(query.bands[static_cast<std::size_t>(b)].freq_mhz, path.bands[static_cast<std::size_t>(b)].prcv,
-                              path.muf, path.luf)) {
-                    expected.open_bands = static_cast<std::uint16_t>(expected.open_bands | (1U << b));
-                }
+    // Both poles at three longitudes, home, its antipode, both sides of the date line and the
+    // equator on the home meridian.
+    const auto row_of = [&](real lat) { return static_cast<int>(std::lround((lat + 90) / grid.step_deg)); };
+    const auto column_of = [&](real lon) { return static_cast<int>(std::lround((lon + 180) / grid.step_deg)); };
+    const int last_row = grid.rows - 1, last_column = grid.columns - 1;
+    const std::pair<int, int> samples[] = {
+        {0, 0}, {0, column_of(-70)}, {0, last_column},
+        {last_row, 0}, {last_row, column_of(110)}, {last_row, last_column},
+        {row_of(40), column_of(-70)}, {row_of(-40), column_of(110)},
+        {row_of(40), 0}, {row_of(40), last_column}, {row_of(-40), 0}, {row_of(-40), last_column},
+        {row_of(0), column_of(-70)},
+    };
+    for (const auto& [row, column] : samples) {
+        const real lat = grid.lat_deg(row), lon = grid.lon_east_deg(column);
+        SCOPED_TRACE(testing::Message() << "cell at " << lat << ", " << lon);
+        PathQuery single = query;
+        single.rx_lat_deg = lat;
+        single.rx_lon_east_deg = lon;
+        const PathResult path = predict(single, sea);
+        EXPECT_EQ(path.utc, alone.utc);
+        GreatCirclePath circle;
+        great_circle_path(query.tx_lat_deg, query.tx_lon_east_deg, lat, lon, c.long_path, circle);
+        AreaCell expected;
+        expected.muf = path.muf;
+        expected.luf = path.luf;
+        expected.e_cutoff = path.e_cutoff;
+        expected.elevation_deg = path.elevation;
+        expected.range_km = circle.range_km;
+        expected.azimuth_deg = circle.azimuth_deg;
+        expected.hops = path.hops;
+        for (int b = 0; b < 3; ++b) {
+            expected.prcv_db[static_cast<std::size_t>(b)] = path.bands[static_cast<std::size_t>(b)].prcv;
+            if (band_open(query.bands[static_cast<std::size_t>(b)].freq_mhz, path.bands[static_cast<std::size_t>(b)].prcv,
+                          path.muf, path.luf)) {
+                expected.open_bands = static_cast<std::uint16_t>(expected.open_bands | (1U << b));
             }
-            EXPECT_EQ(bits_of(alone.at(row, column)), bits_of(expected));
         }
-        // Home itself is no distance away on the short path, a whole turn on the long one.
-        const AreaCell& home = alone.at(row_of(40), column_of(-70));
-        EXPECT_NEAR(home.range_km, c.long_path ? 2 * PI * EARTH_RADIUS_KM : 0, 0.1);
+        EXPECT_EQ(bits_of(alone.at(row, column)), bits_of(expected));
     }
+    // Home itself is no distance away on the short path, a whole turn on the long one; its antipode
+    // half a turn either way.
+    const real half_turn_km = PI * EARTH_RADIUS_KM;
+    EXPECT_NEAR(alone.at(row_of(40), column_of(-70)).range_km, c.long_path ? 2 * half_turn_km : 0, 0.1);
+    EXPECT_NEAR(alone.at(row_of(-40), column_of(110)).range_km, half_turn_km, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, AreaMap, testing::ValuesIn(MAP_CASES),
+                         [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.label); });
 
 TEST(AreaPrediction, ThreadCountsOutsideTheRows) {
     // No threads asked for counts as one; more than the rows as one per row.
