@@ -37,6 +37,8 @@ void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_l
                    const real& rx_lon_west, bool long_path, PathArc& arc);
 // The point at central angle a (radians) from the receiver along the arc; lon WEST in [0, 2 pi).
 void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west);
+// The same point in degrees, the longitude WEST in [0, 360).
+void path_point_deg(const PathArc& arc, const real& a, real& lat_deg, real& lon_west_deg);
 
 
 // The sun's season on a date, the same at every control point of a prediction: the year angle, the
