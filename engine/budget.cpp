@@ -37,8 +37,14 @@ Elevation elevation_of(real elevation_deg) {
     return {std::sin(psi), std::cos(psi)};
 }
 
-// with_phases false leaves the phases at 0: a bounce's loss needs only the magnitudes.
-Reflection reflect(const Elevation& elevation, real wavelength, const Ground& ground, bool with_phases = true) {
+// Which phases a reflection works out: a bounce's loss needs only the magnitudes, an antenna's gain
+// the phase of its own polarization. A phase not asked for stays 0.
+struct Phases {
+    bool vertical = true, horizontal = true;
+};
+constexpr Phases NO_PHASES{false, false};
+
+Reflection reflect(const Elevation& elevation, real wavelength, const Ground& ground, Phases phases = {}) {
     const real eps = ground.permittivity;
     const real x = ground.imaginary_per_m * wavelength;
     Reflection r;
@@ -53,12 +59,12 @@ Reflection reflect(const Elevation& elevation, real wavelength, const Ground& gr
     const real p = m * std::cos(h), q = m * std::sin(h);
     // Horizontal: (s - p - j q) / (s + p + j q).
     r.rh_mag = std::sqrt((s_psi - p) * (s_psi - p) + q * q) / std::sqrt((s_psi + p) * (s_psi + p) + q * q);
-    if (with_phases) r.rh_arg = four_quadrant_angle(s_psi - p, -q) - four_quadrant_angle(s_psi + p, q);
+    if (phases.horizontal) r.rh_arg = four_quadrant_angle(s_psi - p, -q) - four_quadrant_angle(s_psi + p, q);
     // Vertical: (eps s - p + j (x s - q)) / (eps s + p + j (x s + q)).
     const real vr_num = eps * s_psi - p, vi_num = x * s_psi - q;
     const real vr_den = eps * s_psi + p, vi_den = x * s_psi + q;
     r.rv_mag = std::sqrt(vr_num * vr_num + vi_num * vi_num) / std::sqrt(vr_den * vr_den + vi_den * vi_den);
-    if (with_phases) r.rv_arg = four_quadrant_angle(vr_num, vi_num) - four_quadrant_angle(vr_den, vi_den);
+    if (phases.vertical) r.rv_arg = four_quadrant_angle(vr_num, vi_num) - four_quadrant_angle(vr_den, vi_den);
     return r;
 }
 
@@ -75,11 +81,23 @@ real bounce_loss_db(const Reflection& r) {
     return to_decibels(0.5f * (r.rh_mag * r.rh_mag + r.rv_mag * r.rv_mag)) - 4.0f * TEN_LOG10_E * r.roughness_exponent;
 }
 
+// The phase difference of the reflected ray over the direct one at an antenna of this height.
+real height_phase(const Elevation& elevation, real wavelength, real height) {
+    return 4.0f * PI * height * elevation.sin_psi / wavelength;
+}
+
 void gains_over(const Reflection& land, const Elevation& elevation, real wavelength, real height, real& vertical_gain,
                 real& horizontal_gain) {
-    const real delta = 4.0f * PI * height * elevation.sin_psi / wavelength;
+    const real delta = height_phase(elevation, wavelength, height);
     vertical_gain = direct_plus_reflected_db(land.rv_mag, land.rv_arg, delta);
     horizontal_gain = direct_plus_reflected_db(land.rh_mag, land.rh_arg, delta);
+}
+
+// The gain of one antenna in the polarization it has: the term of gains_over it would keep.
+real gain_over(const Reflection& land, const Elevation& elevation, real wavelength, real height, bool vertical) {
+    const real delta = height_phase(elevation, wavelength, height);
+    return vertical ? direct_plus_reflected_db(land.rv_mag, land.rv_arg, delta)
+                    : direct_plus_reflected_db(land.rh_mag, land.rh_arg, delta);
 }
 
 }  // namespace
@@ -112,16 +130,16 @@ void band_ground_terms(const real& elevation, const BandInputs& bands, int band_
     const Elevation e = elevation_of(elevation);
     for (int b = 0; b < band_count; ++b) {
         const BandInput& band = bands[b];
-        const Reflection land = reflect(e, band.wavelength_m, LAND);
-        real vertical, horizontal;
-        gains_over(land, e, band.wavelength_m, band.home_height_m, vertical, horizontal);
-        results[b].ltx = band.home_vertical ? vertical : horizontal;
-        gains_over(land, e, band.wavelength_m, band.dx_height_m, vertical, horizontal);
-        results[b].lrx = band.dx_vertical ? vertical : horizontal;
+        // Each antenna takes the gain of its own polarization only: the phases and gains of the
+        // other are never read. The magnitudes, which the bounce loss takes too, are always there.
+        const Phases used{band.home_vertical || band.dx_vertical, !band.home_vertical || !band.dx_vertical};
+        const Reflection land = reflect(e, band.wavelength_m, LAND, used);
+        results[b].ltx = gain_over(land, e, band.wavelength_m, band.home_height_m, band.home_vertical);
+        results[b].lrx = gain_over(land, e, band.wavelength_m, band.dx_height_m, band.dx_vertical);
         sea_loss[b] = land_loss[b] = 0;
         if (with_bounces) {
             land_loss[b] = bounce_loss_db(land);
-            sea_loss[b] = bounce_loss_db(reflect(e, band.wavelength_m, SEA, false));
+            sea_loss[b] = bounce_loss_db(reflect(e, band.wavelength_m, SEA, NO_PHASES));
         }
     }
 }

@@ -34,17 +34,31 @@ void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop) {
     }
 }
 
+AbsorptionTerms absorption_terms(const real& phid_deg) {
+    AbsorptionTerms terms;
+    const real pole_lat = POLE_LAT_DEG * RAD_PER_DEG;
+    terms.cos_pole_lat = std::cos(pole_lat);
+    terms.sin_pole_lat = std::sin(pole_lat);
+    terms.cos_phid = std::cos(phid_deg * RAD_PER_DEG);
+    return terms;
+}
+
 void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
                      const real& phid_deg, HopRecord& hop, BandResults& results) {
+    absorption_step(bands, band_count, method_code, ssn, absorption_terms(phid_deg), hop, results);
+}
+
+void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
+                     const AbsorptionTerms& terms, HopRecord& hop, BandResults& results) {
     const SunAtPoint& sun = hop.sun;
     if (method_code == 1) {
         hop.gyro_lat = hop.z_mag / DEG_PER_RAD;
     } else {
         // Dipole latitude of the control point.
-        const real pole_lat = POLE_LAT_DEG * RAD_PER_DEG, pole_lon = POLE_LON_DEG * RAD_PER_DEG;
+        const real pole_lon = POLE_LON_DEG * RAD_PER_DEG;
         const real phi = hop.control_lat_deg * RAD_PER_DEG, lambda = hop.control_lon_west_deg * RAD_PER_DEG;
-        hop.gyro_lat = arc_sine(std::cos(pole_lat) * std::cos(phi) * std::cos(pole_lon - lambda) +
-                                std::sin(pole_lat) * std::sin(phi));
+        hop.gyro_lat = arc_sine(terms.cos_pole_lat * std::cos(phi) * std::cos(pole_lon - lambda) +
+                                terms.sin_pole_lat * std::sin(phi));
     }
     const real sin_gyro = std::sin(hop.gyro_lat);
     hop.gyro_freq = 0.8f * std::sqrt(1.0f + 3.0f * sin_gyro * sin_gyro);
@@ -61,7 +75,7 @@ void absorption_step(const BandInputs& bands, int band_count, const int16& metho
         f = (1.0f + 0.0037f * ssn) * std::pow(std::cos(0.881f * hop.abs_zenith_deg * RAD_PER_DEG), 1.3f);
     }
     if (f < ABSORPTION_SUN_FLOOR) f = ABSORPTION_SUN_FLOOR;
-    hop.abs_coeff = 677.2f * f / std::cos(phid_deg * RAD_PER_DEG);
+    hop.abs_coeff = 677.2f * f / terms.cos_phid;
     for (int b = 0; b < band_count; ++b) {
         const real sum = bands[b].freq_mhz + hop.gyro_freq;
         results[b].labs += hop.abs_coeff / (sum * sum + 10.2f);

@@ -55,6 +55,14 @@ EngineCarry carry_of(const HopRecord& hop) {
 
 }  // namespace
 
+void path_point_deg(const PathArc& arc, const real& a, real& lat_deg, real& lon_west_deg) {
+    real lat, lon_west;
+    path_point(arc, a, lat, lon_west);
+    lat_deg = lat * DEG_PER_RAD;
+    lon_west_deg = lon_west * DEG_PER_RAD;
+    if (lon_west_deg >= 360.0f) lon_west_deg -= 360.0f;   // a hair below 2 pi can round up to 360
+}
+
 void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
                    const real& rx_lon_west, bool long_path, PathArc& arc) {
     real tx_x, tx_y, tx_z;
@@ -168,6 +176,8 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     make_path_arc(phi_t, lambda_t, phi_r, lambda_r, query.long_path, arc);
     const bool maximuf = method_code == 1 || method_code == -1;
     const SunSeason season = sun_season(query.month, query.day);
+    const AbsorptionTerms absorption = absorption_terms(path.phid_deg);
+    const real m_factor = minimuf_m_factor(d, hops);
     if (query.trace) result.trace.reserve(static_cast<std::size_t>(hops));
     HopRecord hop = hop_from(carry);
     // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,
@@ -178,16 +188,9 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         const real fm = (static_cast<real>(khop) - 0.5f) / n;
         const real fs = static_cast<real>(khop - 1) / n;
         hop.hop_counts = method_code > 0 || khop == 1 || khop == hops;
-        real control_lat, control_lon;
-        path_point(arc, d * fm, control_lat, control_lon);
-        hop.control_lat_deg = control_lat * DEG_PER_RAD;
-        hop.control_lon_west_deg = control_lon * DEG_PER_RAD;
-        real ground_lat, ground_lon;
-        path_point(arc, d * fs, ground_lat, ground_lon);
-        hop.ground_lat_deg = ground_lat * DEG_PER_RAD;
-        hop.ground_lon_west_deg = ground_lon * DEG_PER_RAD;
-        if (hop.ground_lon_west_deg >= 360.0f) hop.ground_lon_west_deg -= 360.0f;
-        if (hop.control_lon_west_deg >= 360.0f) hop.control_lon_west_deg -= 360.0f;
+        path_point_deg(arc, d * fm, hop.control_lat_deg, hop.control_lon_west_deg);
+        // Hop 1 starts at the receiver and bounces nowhere: its ground point only shows in the trace.
+        if (khop > 1 || query.trace) path_point_deg(arc, d * fs, hop.ground_lat_deg, hop.ground_lon_west_deg);
 
         if (khop > 1) {   // hop 1 starts at the receiver: no ground bounce
             hop.sea_flag = is_sea(sea, hop.ground_lat_deg, hop.ground_lon_west_deg);
@@ -195,7 +198,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         }
 
         // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
-        minimuf_hop(season, utc, ssn, d, hops, phi_t, phi_r, hop);
+        minimuf_hop(season, utc, ssn, m_factor, phi_t, phi_r, hop);
         if (maximuf) {
             const real month_real = query.month;
             maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,
@@ -210,7 +213,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
             luf = std::max(luf, hop.e_luf);
             e_cutoff = std::max(e_cutoff, hop.e_screen);
         }
-        absorption_step(query.bands, band_count, method_code, ssn, path.phid_deg, hop, bands);
+        absorption_step(query.bands, band_count, method_code, ssn, absorption, hop, bands);
         // The budget of the sums so far: the last hop's is the result; earlier ones only show
         // in the trace.
         if (query.trace || khop == hops) budget_step(query.bands, band_count, query.tx_power_w, path, bands);

@@ -37,6 +37,8 @@ void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_l
                    const real& rx_lon_west, bool long_path, PathArc& arc);
 // The point at central angle a (radians) from the receiver along the arc; lon WEST in [0, 2 pi).
 void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west);
+// The same point in degrees, the longitude WEST in [0, 360).
+void path_point_deg(const PathArc& arc, const real& a, real& lat_deg, real& lon_west_deg);
 
 
 // The sun's season on a date, the same at every control point of a prediction: the year angle, the
@@ -47,11 +49,13 @@ struct SunSeason {
     real noon_shift_h = 0;
 };
 SunSeason sun_season(const int16& month, const real& day);
-// MINIMUF 3.5 at hop.control_*: fills hop.sun, fv1, fv, m_factor, hop_muf. tx_lat_rad and
-// rx_lat_rad pick the hemisphere correction.
-void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& path_angle,
-                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop);
-// The same, for the season of month and day.
+// MINIMUF 3.5's MUF factor of a hop: path angle d (radians) in n hops, the same at every hop.
+real minimuf_m_factor(const real& path_angle, const int16& hops);
+// MINIMUF 3.5 at hop.control_*: fills hop.sun, fv1, fv, m_factor (the given one), hop_muf.
+// tx_lat_rad and rx_lat_rad pick the hemisphere correction.
+void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& m_factor,
+                 const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop);
+// The same, for the season of month and day and the MUF factor of path angle and hops.
 void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
                  const real& path_angle, const int16& hops, const real& tx_lat_rad,
                  const real& rx_lat_rad, HopRecord& hop);
@@ -68,6 +72,14 @@ void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop);
 // 0 .. band_count - 1.
 void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
                      const real& phid_deg, HopRecord& hop, BandResults& results);
+// The same, with the terms that are alike at every hop of a prediction worked out once: the sine and
+// cosine of the geomagnetic pole's latitude and the cosine of phid, the angle of incidence.
+struct AbsorptionTerms {
+    real cos_pole_lat = 0, sin_pole_lat = 0, cos_phid = 1;
+};
+AbsorptionTerms absorption_terms(const real& phid_deg);
+void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
+                     const AbsorptionTerms& terms, HopRecord& hop, BandResults& results);
 
 // Signal budget. Elevation in degrees, wavelength and height in metres, gains and loss in dB,
 // phases in radians; sea nonzero = sea ground.

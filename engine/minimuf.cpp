@@ -19,14 +19,22 @@ SunSeason sun_season(const int16& month, const real& day) {
     return season;
 }
 
+real minimuf_m_factor(const real& path_angle, const int16& hops) {
+    // Step 8: MUF factor of the hop length (3.5 from about 4000 km on).
+    real a = 2.5f * path_angle / static_cast<real>(hops);
+    if (a > HALF_PI) a = HALF_PI;
+    const real s = std::sin(a);
+    return 1.0f + 2.5f * s * std::sqrt(s);
+}
+
 void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
                  const real& path_angle, const int16& hops, const real& tx_lat_rad,
                  const real& rx_lat_rad, HopRecord& hop) {
-    minimuf_hop(sun_season(month, day), utc, ssn, path_angle, hops, tx_lat_rad, rx_lat_rad, hop);
+    minimuf_hop(sun_season(month, day), utc, ssn, minimuf_m_factor(path_angle, hops), tx_lat_rad, rx_lat_rad, hop);
 }
 
-void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& path_angle,
-                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop) {
+void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& m_factor,
+                 const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop) {
     SunAtPoint& sun = hop.sun;
     const real phi = hop.control_lat_deg * RAD_PER_DEG;
     const real lambda = hop.control_lon_west_deg * RAD_PER_DEG;
@@ -96,11 +104,8 @@ void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, cons
         sun.cosx = 0;
     }
 
-    // Step 8: MUF factor of the hop length (3.5 from about 4000 km on).
-    real a = 2.5f * path_angle / static_cast<real>(hops);
-    if (a > HALF_PI) a = HALF_PI;
-    const real s = std::sin(a);
-    hop.m_factor = 1.0f + 2.5f * s * std::sqrt(s);
+    // Step 8, the same for every hop of the path (minimuf_m_factor).
+    hop.m_factor = m_factor;
 
     // Steps 9-11: F2 critical frequency and its corrections, in this order.
     hop.fv1 = (1.0f + ssn / 250.0f) * std::sqrt(6.0f + 58.0f * std::sqrt(sun.cosx));

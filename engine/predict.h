@@ -120,6 +120,15 @@ struct PathResult {
     EngineCarry carry;             // for the next prediction
 };
 
+// Whether a band is open on a predicted path: a received power above -20 dB and a frequency
+// strictly inside 0.8 x LUF .. 1.2 x MUF, the products taken in single precision, so a band exactly
+// at 1.2 x MUF or 0.8 x LUF, or at -20 dB, is closed. The signal tables list a band by the same rule.
+inline bool band_open(real freq_mhz, real prcv_db, real muf, real luf) {
+    const real upper = 1.2f * muf;
+    const real lower = 0.8f * luf;
+    return prcv_db > -20 && freq_mhz > lower && freq_mhz < upper;
+}
+
 // The prediction. Never fails: the sunspot number is held to the span the models were fitted to,
 // the band count to 0..10, and degenerate geometries are nudged so every output is finite
 // (hops >= 1, 0 < muf <= 100, 0 <= luf, 0 <= utc < 24). `sea` answers at each ground bounce.

@@ -1,5 +1,5 @@
 // Great-circle offset from home and the report values derived from it.
-#include "geometry/great_circle.h"
+#include "core/great_circle.h"
 
 #include <cmath>
 
