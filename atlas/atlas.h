@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "core/state.h"
+#include "platform/console.h"
 
 void load_atlas(ProgramState& state);
 void lookup_by_prefix(ProgramState& state);

@@ -25,7 +25,8 @@ struct LineCounter {
     int line_of_next_item(const platform::SeqReader& file) {
         const std::string& d = file.data;
         std::size_t start = file.pos;
-        while (start < d.size() && (d[start] == ' ' || d[start] == '\t' || d[start] == '\r' || d[start] == '\n')) ++start;
+        while (start < d.size() && (d[start] == ' ' || d[start] == '\t' || d[start] == '\r' || d[start] == '\n'))
+            ++start;
         for (; counted_to < start; ++counted_to) {
             const char c = d[counted_to];
             if (c == '\n' || (c == '\r' && (counted_to + 1 >= d.size() || d[counted_to + 1] != '\n'))) ++line;

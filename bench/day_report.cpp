@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "map/sea_mask.h"
-#include "platform/console.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "map/sea_mask.h"
+#include "platform/console.h"
 #include "reports/predict_adapter.h"
+#include "reports/reports.h"
 
 namespace {
 

@@ -34,8 +34,8 @@ void run(benchmark::State& bench, int16 method, int16 long_path, int bands, real
     int16 hops = 0;
     real muf, luf, e_cutoff, utc;
     for (auto _ : bench) {
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn,
-                     hops, extra, muf, luf, e_cutoff, utc);
+        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
+                     luf, e_cutoff, utc);
         benchmark::DoNotOptimize(muf);
         benchmark::DoNotOptimize(state.band_results[1].prcv);
     }

@@ -2,16 +2,16 @@
 // copy of the shipped WORLD.ALL, and a VGA map frame with home at the reference station.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "core/state.h"
 #include "map/map.h"
+#include "map/screen.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "core/state.h"
 #include "shell/shell.h"
-#include "map/screen.h"
 
 namespace mapbench {
 

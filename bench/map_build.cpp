@@ -2,8 +2,8 @@
 // halves captured and both cache files written. Target: under 100 ms.
 #include <benchmark/benchmark.h>
 
-#include "map_bench_support.h"
 #include "map/screen.h"
+#include "map_bench_support.h"
 
 static void BM_MapBuildFromWorldAll(benchmark::State& bench) {
     ProgramState state;
@@ -12,7 +12,7 @@ static void BM_MapBuildFromWorldAll(benchmark::State& bench) {
         return;
     }
     for (auto _ : bench) {
-        platform::set_mode(state.video_mode);   // the build starts on a clear screen
+        platform::set_mode(state.video_mode);  // the build starts on a clear screen
         state.map_rebuild_needed = true;
         set_map_frame(state);
         build_world_map(state);

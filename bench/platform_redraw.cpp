@@ -12,7 +12,9 @@
 
 namespace {
 
-struct Seed { float x, y; };
+struct Seed {
+    float x, y;
+};
 
 void set_frame() {
     platform::set_window(-180, -90, 180, 90);
@@ -54,7 +56,8 @@ void BM_VgaRedraw(benchmark::State& state) {
         platform::put_or(-180, -90, *west);
         platform::put_or(0, -90, *east);
         for (const Seed& s : seeds) platform::flood_fill(s.x, s.y, 1, 14);
-        for (int lat = -90; lat <= 90; lat += 30) platform::line(-180, static_cast<float>(lat), 180, static_cast<float>(lat), 6);
+        for (int lat = -90; lat <= 90; lat += 30)
+            platform::line(-180, static_cast<float>(lat), 180, static_cast<float>(lat), 6);
         for (int x = -180; x <= 180; x += 60) platform::line(static_cast<float>(x), -90, static_cast<float>(x), 90, 6);
         benchmark::DoNotOptimize(platform::framebuffer());
     }

@@ -26,8 +26,8 @@ BENCHMARK(BM_FullTextScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_PictureLine(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::format_picture("T=###.# GMT=###.# Fmuf=##.# Fluf=##.# F-Ecof=##.# MHz ## Hops",
-                                                          {18.67f, 0.0f, 14.2f, 3.1f, 4.4f, 2}));
+        benchmark::DoNotOptimize(platform::format_picture(
+            "T=###.# GMT=###.# Fmuf=##.# Fluf=##.# F-Ecof=##.# MHz ## Hops", {18.67f, 0.0f, 14.2f, 3.1f, 4.4f, 2}));
 }
 BENCHMARK(BM_PictureLine);
 

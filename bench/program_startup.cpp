@@ -36,8 +36,8 @@ struct Setup {
 
 int run_program(const Setup& s, const std::string& keys_file) {
     const std::string program = s.program.string();
-    std::vector<std::string> args = {program, "--headless", "--keys", keys_file, "--clock", "06-15-2026 14:00:00",
-                                     "--printer", "/dev/null"};
+    std::vector<std::string> args = {program,   "--headless",          "--keys",    keys_file,
+                                     "--clock", "06-15-2026 14:00:00", "--printer", "/dev/null"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -99,9 +99,9 @@ Setup& setup() {
     // The scratch folder goes when the benchmark ends, whatever it measured (registered after s
     // is made, so it runs before s is destroyed).
     static const bool cleanup_registered = std::atexit([] {
-        std::error_code ignored;
-        if (!s.dir.empty()) fs::remove_all(s.dir, ignored);
-    }) == 0;
+                                               std::error_code ignored;
+                                               if (!s.dir.empty()) fs::remove_all(s.dir, ignored);
+                                           }) == 0;
     (void)cleanup_registered;
     return s;
 }

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "config/config.h"
-#include "platform/console.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -19,20 +19,15 @@ constexpr real FEET_PER_METRE = 3.28f;
 constexpr real SORTS_LAST_MHZ = 1000000.0f;
 
 const char* const TITLE = "                         Frequency Band Data    ";
-const char* const HEAD =
-    "Band Freq(MHz).. Home Ant Ht(ft) Pol  Gain(dBi) .. DX Ant Ht(ft) Pol  Gain(dBi)";
-const char* const ROW =
-    " ##    ##.#               ###.#  \\   \\  ###.#             ###.#  \\   \\  ###.#";
+const char* const HEAD = "Band Freq(MHz).. Home Ant Ht(ft) Pol  Gain(dBi) .. DX Ant Ht(ft) Pol  Gain(dBi)";
+const char* const ROW = " ##    ##.#               ###.#  \\   \\  ###.#             ###.#  \\   \\  ###.#";
 
-bool fits_real(double x) {
-    return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max();
-}
+bool fits_real(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max(); }
 
 void print_row(const ProgramState& state, int i) {
     const BandEntry& b = state.bands[i];
-    platform::print_using(ROW, {i, b.freq_mhz, b.home_height_m * FEET_PER_METRE, b.home_pol,
-                                b.home_gain_dbi, b.dx_height_m * FEET_PER_METRE, b.dx_pol,
-                                b.dx_gain_dbi});
+    platform::print_using(ROW, {i, b.freq_mhz, b.home_height_m * FEET_PER_METRE, b.home_pol, b.home_gain_dbi,
+                                b.dx_height_m * FEET_PER_METRE, b.dx_pol, b.dx_gain_dbi});
 }
 
 void print_heading() {
@@ -66,14 +61,29 @@ bool change_slot(BandEntry& b, int choice) {
         if (fits_real(entry / scale)) target = static_cast<real>(entry / scale);
     };
     switch (choice) {
-        case 1: number("Enter Frequency (MHz) .. 0 Will Delete This Band", b.freq_mhz, 1); return true;
-        case 2: number("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE); break;
-        case 3: number("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE); break;
-        case 4: b.home_pol = polarisation_of(platform::input_text("Enter Home Ant Pol (H/V)")); break;
-        case 5: b.dx_pol = polarisation_of(platform::input_text("Enter DX   Ant Pol (H/V)")); break;
-        case 6: number("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1); break;
-        case 7: number("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1); break;
-        default: break;
+        case 1:
+            number("Enter Frequency (MHz) .. 0 Will Delete This Band", b.freq_mhz, 1);
+            return true;
+        case 2:
+            number("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE);
+            break;
+        case 3:
+            number("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE);
+            break;
+        case 4:
+            b.home_pol = polarisation_of(platform::input_text("Enter Home Ant Pol (H/V)"));
+            break;
+        case 5:
+            b.dx_pol = polarisation_of(platform::input_text("Enter DX   Ant Pol (H/V)"));
+            break;
+        case 6:
+            number("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1);
+            break;
+        case 7:
+            number("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1);
+            break;
+        default:
+            break;
     }
     return false;
 }
@@ -132,8 +142,8 @@ void edit_band_table(ProgramState& state) {
         print_heading();
         for (int i = 1; i <= BAND_SLOTS; ++i) print_row(state, i);
         platform::print_line();
-        const long n = round_half_even(platform::input_number(
-            "   Enter Band Number (1-10) to change ... <Enter> to Return to Option Menu "));
+        const long n = round_half_even(
+            platform::input_number("   Enter Band Number (1-10) to change ... <Enter> to Return to Option Menu "));
         if (n < 1 || n > BAND_SLOTS) break;
         if (edit_slot(state, static_cast<int>(n))) freq_changed = true;
     }

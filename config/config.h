@@ -8,10 +8,10 @@
 
 // What one read of a defaults file found.
 struct DefaultsRead {
-    bool opened = false;      // false: the file could not be read at all, and nothing was changed
-    int first_bad_line = 0;   // the first line missing, extra or with an item that did not read; 0: whole
-    std::string bytes;        // the file as read, for the copy kept of a damaged file
-    std::string error;        // why it could not be read, when it could not
+    bool opened = false;     // false: the file could not be read at all, and nothing was changed
+    int first_bad_line = 0;  // the first line missing, extra or with an item that did not read; 0: whole
+    std::string bytes;       // the file as read, for the copy kept of a damaged file
+    std::string error;       // why it could not be read, when it could not
 };
 // Reader of the 23-line defaults format, line by line: every item that reads is kept, every item
 // that does not (and every item of a line whose items cannot be told apart) gets its start value.
@@ -34,8 +34,8 @@ void run_option_screen(ProgramState& state);
 void edit_band_table(ProgramState& state);
 
 void select_date_time(ProgramState& state);  // F4
-void use_real_time(Moment& state);     // the clock into date_text and time_text
-void derive_date_time(Moment& state);  // month_index, day_of_month, local_time_h, texts
+void use_real_time(Moment& state);           // the clock into date_text and time_text
+void derive_date_time(Moment& state);        // month_index, day_of_month, local_time_h, texts
 
 // Smaller pieces, shared with the shell and the tests.
 // The interval in whole seconds (halves to even); 0 for an interval that is not finite.

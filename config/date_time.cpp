@@ -6,19 +6,17 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/console.h"
 #include "core/calendar.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
+#include "platform/console.h"
 
 namespace {
 
 // The month index exactly as derive_date_time takes it (the number less one, then rounded).
-long month_index_of(const std::string& date_text) {
-    return round_half_even(leading_number(date_text, 0) - 1.0f);
-}
+long month_index_of(const std::string& date_text) { return round_half_even(leading_number(date_text, 0) - 1.0f); }
 
 // A run of `fewest` to `most` digits at text[i]; its value, and i moved past it.
 bool digits_at(const std::string& text, std::size_t& i, std::size_t fewest, std::size_t most, int& value) {
@@ -40,7 +38,9 @@ bool two_fields(const std::string& text, char separator, std::size_t b_fewest, i
     return digits_at(text, i, b_fewest, 2, b) && i == text.size();
 }
 
-std::string two_digits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+std::string two_digits(int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
 
 // The typed date is read by its fields, not by its columns (6-15 is June 15, not June 5), and only
 // a day that exists is taken (Feb 29 too: the year is not asked).
@@ -109,8 +109,7 @@ void select_date_time(ProgramState& state) {
     // or carry the time past the day; such an entry is refused and asked again. An empty answer
     // takes the clock's value.
     state.date_text = ask(state, "Date (MM-DD) ", typed_date, "Date as MM-DD or M-D", "No Such Date");
-    state.time_text =
-        ask(state, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
+    state.time_text = ask(state, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
     if (state.date_text.empty()) state.date_text = platform::clock_date();
     if (state.time_text.empty()) state.time_text = platform::clock_time();
 }

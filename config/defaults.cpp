@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/console.h"
 #include "map/screen.h"
+#include "platform/console.h"
 
 namespace {
 const char* const DEFAULTS_FILE = "SKYHOP.DEF";
@@ -60,7 +60,7 @@ bool save_defaults(ProgramState& state) {
         // Written to a temporary name and renamed over the old file, so a full disk or a read-only
         // directory never leaves a half-written SKYHOP.DEF behind.
         if (platform::seq_save(file, DEFAULTS_FILE, error)) {
-            state.defaults_notice.clear();   // the file reads whole now
+            state.defaults_notice.clear();  // the file reads whole now
             return true;
         }
         error = "SKYHOP.DEF could not be Written: " + error;

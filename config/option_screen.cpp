@@ -5,21 +5,19 @@
 #include <string>
 
 #include "config/config.h"
-#include "map/map.h"
-#include "platform/console.h"
-#include "platform/surface.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "map/map.h"
 #include "map/screen.h"
+#include "platform/console.h"
+#include "platform/surface.h"
 
 namespace {
 
 // A typed number that a float cannot hold ("1e999") keeps the previous value; so does a
 // non-number, which the console has already refused.
-bool fits_real(double x) {
-    return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max();
-}
+bool fits_real(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max(); }
 
 void set_if_fits(real& target, double entry) {
     if (fits_real(entry)) target = static_cast<real>(entry);
@@ -47,8 +45,7 @@ void show_screen(ProgramState& state) {
     platform::print_line("   Default Values Which Will Be Used Unless Changed");
     platform::print_line();
     platform::print_using("     1- Sunspot Number = ###        ", {state.sunspot_number});
-    platform::print_using("     2- Home Latitude/Longitude = ###.# N / ####.# W",
-                          {state.home_lat, -state.home_lon});
+    platform::print_using("     2- Home Latitude/Longitude = ###.# N / ####.# W", {state.home_lat, -state.home_lon});
     platform::print_using("     3- Auto Redraw of Solar Terminator Every ### min", {state.redraw_minutes});
     platform::print_using("     4- Home Transmitter Power Output=#### Watts", {state.tx_power_w});
     platform::print_using("     5- Minimum Elevation Angle=###.# deg", {state.min_elevation});
@@ -78,8 +75,7 @@ void choose_graphics_type(ProgramState& state) {
     }
     long t = 0;
     do {
-        platform::print_using("Enter Graphics Type ( 1-## )", {static_cast<int>(state.graphics_type_count)},
-                              false);
+        platform::print_using("Enter Graphics Type ( 1-## )", {static_cast<int>(state.graphics_type_count)}, false);
         t = whole_number(platform::input_number(""));
     } while (t < 1 || t > state.graphics_type_count);
     state.graphics_type = state.graphics_types[t];
@@ -94,8 +90,7 @@ void choose_method(ProgramState& state) {
         m = whole_number(platform::input_number("Use MaxiMUF (1*) or MiniMUF (2) Propagation Method"));
     } while (m < -32767 || m > 32767);
     if (m == 0) m = 1;
-    const std::string bounces =
-        platform::input_text("Calculate MUF Using All Hops (A*) or Only The Path Ends (E)");
+    const std::string bounces = platform::input_text("Calculate MUF Using All Hops (A*) or Only The Path Ends (E)");
     if (bounces == "E" || bounces == "e") m = -m;
     state.method_code = static_cast<int16>(m);
 }
@@ -130,16 +125,27 @@ void run_choice(ProgramState& state, int choice) {
             state.map_rebuild_needed = true;
             break;
         }
-        case 3: choose_redraw_interval(state); break;
-        case 4: set_if_fits(state.tx_power_w, platform::input_number("Enter Home Transmit Power Output (W)")); break;
-        case 5:
-            state.min_elevation = ask_until("Enter Min Elevation Launch Angle (deg)", elevation_ok,
-                                            "The Angle Must be 0 .. 60 Degrees");
+        case 3:
+            choose_redraw_interval(state);
             break;
-        case 6: choose_graphics_type(state); break;
-        case 7: choose_method(state); break;
-        case 8: edit_band_table(state); break;
-        default: break;
+        case 4:
+            set_if_fits(state.tx_power_w, platform::input_number("Enter Home Transmit Power Output (W)"));
+            break;
+        case 5:
+            state.min_elevation =
+                ask_until("Enter Min Elevation Launch Angle (deg)", elevation_ok, "The Angle Must be 0 .. 60 Degrees");
+            break;
+        case 6:
+            choose_graphics_type(state);
+            break;
+        case 7:
+            choose_method(state);
+            break;
+        case 8:
+            edit_band_table(state);
+            break;
+        default:
+            break;
     }
 }
 

@@ -9,7 +9,8 @@ inline bool month_day_exists(int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
     using namespace std::chrono;
     return year_month_day{year{2024}, std::chrono::month{static_cast<unsigned>(month)},
-                          std::chrono::day{static_cast<unsigned>(day)}}.ok();
+                          std::chrono::day{static_cast<unsigned>(day)}}
+        .ok();
 }
 
 // True when the whole date exists (the clock's "MM-DD-YYYY").
@@ -17,5 +18,6 @@ inline bool date_exists(int year, int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
     using namespace std::chrono;
     return year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                          std::chrono::day{static_cast<unsigned>(day)}}.ok();
+                          std::chrono::day{static_cast<unsigned>(day)}}
+        .ok();
 }

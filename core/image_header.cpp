@@ -2,7 +2,7 @@
 #include "core/image_header.h"
 
 namespace {
-constexpr std::size_t LENGTH_AT = 5;   // after the marker and the two address words
+constexpr std::size_t LENGTH_AT = 5;  // after the marker and the two address words
 }  // namespace
 
 ImageHeaderBytes encode_image_header(std::uint16_t data_length) {

@@ -32,7 +32,7 @@ real positive_mod(real a, real period) {
     // A quotient past 16 bits (a hand-edited home longitude of 1e30 degrees in SKYHOP.DEF) would
     // not fit the count below: the remainder is taken in floating point first, the same result.
     if (std::fabs(a) / period >= 32767.0f) a = std::fmod(a, period);
-    if (a < 0) a += period * std::ceil(-a / period);   // "add the period as often as needed"
+    if (a < 0) a += period * std::ceil(-a / period);  // "add the period as often as needed"
     const auto n = static_cast<int16>(std::trunc(a / period));
     real r = a - static_cast<real>(n) * period;
     if (r >= period) r -= period;  // a hair below a whole turn rounding up in single precision

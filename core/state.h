@@ -17,7 +17,7 @@
 
 constexpr int CANDIDATE_SLOTS = 30;
 constexpr int ATLAS_CAPACITY = 500;
-constexpr int IMAGE_WORDS = 32501;   // one cached map half: words 0 to 32 500
+constexpr int IMAGE_WORDS = 32501;  // one cached map half: words 0 to 32 500
 
 // A cached map half. The platform's capture writes it and its put reads it back; the first bytes
 // record width, height and graphics mode so a put of a foreign image is detectable.
@@ -44,8 +44,8 @@ struct BandEntry {
 struct BuiltInTables {
     std::array<std::string, 12> month_names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 10> menu_labels{"",        "Pfx",       "Ctry",  "Lat/Lon", "Dat/Tim",
-                                            "R Time",  "Sh/LngPth", "ChPar", "TgPrt",   "Quit"};
+    std::array<std::string, 10> menu_labels{"",       "Pfx",       "Ctry",  "Lat/Lon", "Dat/Tim",
+                                            "R Time", "Sh/LngPth", "ChPar", "TgPrt",   "Quit"};
     std::array<std::string, 7> graphics_types{"", "CGA", "EGA", "EGA-Monochrome", "VGA", "MCGA", "HERC"};
     int16 graphics_type_count = 6;
 };
@@ -54,20 +54,20 @@ struct BuiltInTables {
 struct Settings {
     std::string graphics_type;
     real home_lat = 0;
-    real home_lon = 0;            // east positive
+    real home_lon = 0;  // east positive
     real sunspot_number = 0;
     real redraw_minutes = 20;
     real tx_power_w = 0;
     real min_elevation = 0;
     int16 method_code = 0;
-    std::array<BandEntry, BAND_SLOTS + 1> bands{};   // slots 1..10
+    std::array<BandEntry, BAND_SLOTS + 1> bands{};  // slots 1..10
     int16 band_count = 0;
     // What the last load of SKYHOP.DEF found: one line for the option screen (empty when the file
     // read whole), and whether the save must leave the file as it is (it could not be read, or no
     // copy of its damaged form could be kept).
     std::string defaults_notice;
     bool defaults_keep_file = false;
-    bool defaults_loaded = false;   // a load has run: an unreadable file then keeps the settings in force
+    bool defaults_loaded = false;  // a load has run: an unreadable file then keeps the settings in force
 };
 
 // Owner: the video modes, the map frame and the map build.
@@ -84,7 +84,7 @@ struct Display {
     real lon_min = -180, lon_max = 180;
     ImageBuffer map_half_west{}, map_half_east{};
     bool map_rebuild_needed = false;
-    bool map_cache_unsaved = false;   // the last build could not write its cache files
+    bool map_cache_unsaved = false;  // the last build could not write its cache files
     // The configuration pass is on screen (text-mode option screens, the map build): the timed
     // redraw must not draw over it.
     bool configuration_pass_running = false;
@@ -105,7 +105,7 @@ struct DxSelection {
     std::array<real, CANDIDATE_SLOTS + 1> cand_lat{}, cand_lon{};
     int16 selection = -1;
     int16 report_selection = 0;
-    real dx_lat = 0, dx_lon = 0;   // east positive
+    real dx_lat = 0, dx_lon = 0;  // east positive
 };
 
 // Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
@@ -122,7 +122,7 @@ struct Atlas {
 struct LastReport {
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0, elevation = 0;
-    std::array<BandResult, BAND_SLOTS + 1> band_results{};   // slots 1..10, beside bands
+    std::array<BandResult, BAND_SLOTS + 1> band_results{};  // slots 1..10, beside bands
     // What the next prediction's trace shows of this one (the engine's carry, passed back in).
     EngineCarry engine_carry{};
     // The great-circle trace last drawn: points 1..101 (slot 0 unused).

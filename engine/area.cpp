@@ -66,7 +66,7 @@ void predict_rows(const AreaJob& job, int first_row, int row_stride) {
 real AreaGrid::lat_deg(int row) const {
     // Worked in double so that row * step carries no rounding of its own before the one to single.
     const auto lat = static_cast<real>(-90.0 + static_cast<double>(row) * static_cast<double>(step_deg));
-    return std::min(lat, 90.0f);   // the margin of the count can put the last row a hair past 90
+    return std::min(lat, 90.0f);  // the margin of the count can put the last row a hair past 90
 }
 
 real AreaGrid::lon_east_deg(int column) const {
@@ -75,8 +75,8 @@ real AreaGrid::lon_east_deg(int column) const {
 
 AreaGrid area_grid(real step_deg) {
     AreaGrid grid;
-    grid.step_deg = std::isnan(step_deg) ? AREA_STEP_DEFAULT_DEG
-                                         : std::clamp(step_deg, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG);
+    grid.step_deg =
+        std::isnan(step_deg) ? AREA_STEP_DEFAULT_DEG : std::clamp(step_deg, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG);
     const double step = grid.step_deg;
     grid.rows = static_cast<int>(std::floor(180.0 / step + COUNT_MARGIN_CELLS)) + 1;
     grid.columns = static_cast<int>(std::floor(360.0 / step + COUNT_MARGIN_CELLS));
@@ -93,15 +93,16 @@ AreaResult predict_area(const PathQuery& query, const SeaLookup& sea, real step_
     result.cells.resize(static_cast<std::size_t>(result.grid.rows) * static_cast<std::size_t>(result.grid.columns));
 
     const AreaJob job{query, sea, result.grid, result.band_count, result.cells.data()};
-    const int threads = static_cast<int>(std::clamp<unsigned>(thread_count, 1, static_cast<unsigned>(result.grid.rows)));
+    const int threads =
+        static_cast<int>(std::clamp<unsigned>(thread_count, 1, static_cast<unsigned>(result.grid.rows)));
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(threads - 1));
-    std::vector<int> refused;   // shares no thread could be started for
+    std::vector<int> refused;  // shares no thread could be started for
     for (int t = 1; t < threads; ++t) {
         try {
             pool.emplace_back(predict_rows, std::cref(job), t, threads);
         } catch (const std::system_error&) {
-            refused.push_back(t);   // out of threads: the calling thread does this share below
+            refused.push_back(t);  // out of threads: the calling thread does this share below
         }
     }
     predict_rows(job, 0, threads);

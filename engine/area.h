@@ -42,23 +42,23 @@ AreaGrid area_grid(real step_deg);
 // it. Range and azimuth follow the path taken: the long path's range is 2 pi Re minus the short one
 // and its azimuth is turned by 180 degrees.
 struct AreaCell {
-    real muf = 0, luf = 0, e_cutoff = 0;   // MHz
-    real elevation_deg = 0;                // ray elevation of the hops
+    real muf = 0, luf = 0, e_cutoff = 0;  // MHz
+    real elevation_deg = 0;               // ray elevation of the hops
     real range_km = 0;
-    real azimuth_deg = 0;                  // from home, clockwise from true north, [0, 360)
+    real azimuth_deg = 0;  // from home, clockwise from true north, [0, 360)
     int16 hops = 0;
-    std::uint16_t open_bands = 0;          // bit b: band b is open (band_open)
-    std::array<real, BAND_SLOTS> prcv_db{};   // received power of bands 0 .. band_count - 1; rest 0
+    std::uint16_t open_bands = 0;            // bit b: band b is open (band_open)
+    std::array<real, BAND_SLOTS> prcv_db{};  // received power of bands 0 .. band_count - 1; rest 0
     bool open(int band) const { return band >= 0 && band < BAND_SLOTS && ((open_bands >> band) & 1U) != 0; }
 };
 
 // The whole map: cells row by row from the south pole, each row from the date line eastward.
 struct AreaResult {
     AreaGrid grid;
-    int band_count = 0;      // the query's, held to 0..10 as predict holds it
+    int band_count = 0;  // the query's, held to 0..10 as predict holds it
     bool long_path = false;
-    real utc = 0;            // hours [0, 24), the same for every cell
-    std::vector<AreaCell> cells;   // grid.rows * grid.columns
+    real utc = 0;                 // hours [0, 24), the same for every cell
+    std::vector<AreaCell> cells;  // grid.rows * grid.columns
     const AreaCell& at(int row, int column) const {
         return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns) +
                      static_cast<std::size_t>(column)];

@@ -12,9 +12,9 @@
 namespace {
 
 struct Ground {
-    real permittivity;        // eps_r
-    real imaginary_per_m;     // x / lambda: -60 sigma_c for conductivity sigma_c (S/m)
-    real roughness_m;         // sigma
+    real permittivity;     // eps_r
+    real imaginary_per_m;  // x / lambda: -60 sigma_c for conductivity sigma_c (S/m)
+    real roughness_m;      // sigma
 };
 constexpr Ground SEA{80.0f, -240.0f, 4.0f};
 constexpr Ground LAND{15.0f, -0.59999996f, 10.0f};
@@ -24,7 +24,7 @@ constexpr real TEN_LOG10_E = 4.3429448f;
 
 struct Reflection {
     real rv_mag = 0, rv_arg = 0, rh_mag = 0, rh_arg = 0;
-    real roughness_exponent = 0;   // (2 pi sigma sin psi / lambda)^2
+    real roughness_exponent = 0;  // (2 pi sigma sin psi / lambda)^2
 };
 
 // The ray's elevation as every term of the budget takes it. A prediction has one elevation for all
@@ -104,12 +104,12 @@ real gain_over(const Reflection& land, const Elevation& elevation, real waveleng
 
 real four_quadrant_angle(real x, real y) {
     if (x > 0) return std::atan(y / x);
-    if (x == 0) return y > 0 ? HALF_PI : (y < 0 ? -HALF_PI : 0.0f);   // no quotient on the axis
+    if (x == 0) return y > 0 ? HALF_PI : (y < 0 ? -HALF_PI : 0.0f);  // no quotient on the axis
     return y < 0 ? std::atan(y / x) - PI : std::atan(y / x) + PI;
 }
 
-void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
-                       real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss) {
+void ground_reflection(const real& elevation, const real& wavelength, const int16& sea, real& rv_mag, real& rv_arg,
+                       real& rh_mag, real& rh_arg, real& loss) {
     const Reflection r = reflect(elevation_of(elevation), wavelength, sea != 0 ? SEA : LAND);
     rv_mag = r.rv_mag;
     rv_arg = r.rv_arg;
@@ -118,8 +118,8 @@ void ground_reflection(const real& elevation, const real& wavelength, const int1
     loss = bounce_loss_db(r);
 }
 
-void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height,
-                         real& vertical_gain, real& horizontal_gain) {
+void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height, real& vertical_gain,
+                         real& horizontal_gain) {
     // The ground under an antenna is always taken as land.
     const Elevation e = elevation_of(elevation);
     gains_over(reflect(e, wavelength, LAND), e, wavelength, height, vertical_gain, horizontal_gain);

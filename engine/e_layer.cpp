@@ -14,13 +14,13 @@ constexpr real ABSORPTION_SUN_FLOOR = 0.1f;
 
 void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop) {
     const SunAtPoint& sun = hop.sun;
-    hop.e_sun_factor = 0.2f;   // night
+    hop.e_sun_factor = 0.2f;  // night
     if (sun.t_sun != 0 && sun.t_sun * sun.day_phase != 0) {
         const real ce = std::sin(sun.day_phase) * sun.cos_zen;
         if (ce > 0.174f) {
             hop.e_sun_factor = std::pow(ce, 0.3f);
         } else {
-            const real chi_deg = DEG_PER_RAD * arc_cosine(ce);   // about 80 degrees or more
+            const real chi_deg = DEG_PER_RAD * arc_cosine(ce);  // about 80 degrees or more
             hop.e_sun_factor = std::pow(chi_deg - 76.0f, -0.4f);
         }
     }
@@ -64,7 +64,8 @@ void absorption_step(const BandInputs& bands, int band_count, const int16& metho
     hop.gyro_freq = 0.8f * std::sqrt(1.0f + 3.0f * sin_gyro * sin_gyro);
     if (sun.t_sun != 0) {
         // Day and night alike: at night the sine runs past its half period, the zenith past 90.
-        hop.abs_zenith_deg = DEG_PER_RAD * arc_cosine(std::sin((sun.t_since - sun.t_rise) * PI / sun.t_sun) * sun.cos_zen);
+        hop.abs_zenith_deg =
+            DEG_PER_RAD * arc_cosine(std::sin((sun.t_since - sun.t_rise) * PI / sun.t_sun) * sun.cos_zen);
     } else {
         // Polar night has no sunlit day to divide by, and its sun times are those of another point:
         // the sun stays below the horizon, so the hop takes the night floor.

@@ -60,11 +60,11 @@ void path_point_deg(const PathArc& arc, const real& a, real& lat_deg, real& lon_
     path_point(arc, a, lat, lon_west);
     lat_deg = lat * DEG_PER_RAD;
     lon_west_deg = lon_west * DEG_PER_RAD;
-    if (lon_west_deg >= 360.0f) lon_west_deg -= 360.0f;   // a hair below 2 pi can round up to 360
+    if (lon_west_deg >= 360.0f) lon_west_deg -= 360.0f;  // a hair below 2 pi can round up to 360
 }
 
-void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
-                   const real& rx_lon_west, bool long_path, PathArc& arc) {
+void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat, const real& rx_lon_west,
+                   bool long_path, PathArc& arc) {
     real tx_x, tx_y, tx_z;
     unit_vector(tx_lat, tx_lon_west, tx_x, tx_y, tx_z);
     unit_vector(rx_lat, rx_lon_west, arc.rx_x, arc.rx_y, arc.rx_z);
@@ -79,7 +79,7 @@ void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_l
         uz = std::cos(rx_lat);
         length = std::sqrt(ux * ux + uy * uy + uz * uz);
     }
-    const real turn = long_path ? -1.0f : 1.0f;   // the long path leaves the receiver the other way
+    const real turn = long_path ? -1.0f : 1.0f;  // the long path leaves the receiver the other way
     arc.dir_x = turn * ux / length;
     arc.dir_y = turn * uy / length;
     arc.dir_z = turn * uz / length;
@@ -91,7 +91,7 @@ void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west) {
     const real y = arc.rx_y * ca + arc.dir_y * sa;
     const real z = arc.rx_z * ca + arc.dir_z * sa;
     lat = std::atan2(z, std::sqrt(x * x + y * y));
-    lon_west = std::atan2(y, x);   // 0 at a pole, where every longitude is the same point
+    lon_west = std::atan2(y, x);  // 0 at a pole, where every longitude is the same point
     if (lon_west < 0) lon_west += TWO_PI;
     if (lon_west >= TWO_PI) lon_west -= TWO_PI;
 }
@@ -123,8 +123,8 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     path.max_hop_km = 2.0f * half_hop_deg * re / DEG_PER_RAD;
 
     // Step 2: path geometry.
-    const real cos_d = std::sin(phi_t) * std::sin(phi_r) +
-                       std::cos(phi_t) * std::cos(phi_r) * std::cos(lambda_r - lambda_t);
+    const real cos_d =
+        std::sin(phi_t) * std::sin(phi_r) + std::cos(phi_t) * std::cos(phi_r) * std::cos(lambda_r - lambda_t);
     real d = arc_cosine(cos_d);
     if (query.long_path) d = TWO_PI - d;
     path.path_angle = d;
@@ -148,11 +148,14 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     // The slant range and the elevation are differences of nearly equal terms: they are worked out
     // with the wider intermediates the program's arithmetic always had, then held as single.
     const double re_d = re, top_d = static_cast<double>(re) + hf;
-    const double r_slant = std::sqrt(re_d * re_d + top_d * top_d - 2.0 * re_d * top_d * std::cos(static_cast<double>(theta)));
+    const double r_slant =
+        std::sqrt(re_d * re_d + top_d * top_d - 2.0 * re_d * top_d * std::cos(static_cast<double>(theta)));
     path.r_slant_km = static_cast<real>(r_slant);
     // Both stations at one place leave no slant at all: the ray goes straight up.
-    path.elevation_deg = r_slant > 0 ? DEG_PER_RAD * arc_cosine(static_cast<real>(top_d * std::sin(static_cast<double>(theta)) / r_slant))
-                                     : 90.0f;
+    path.elevation_deg =
+        r_slant > 0
+            ? DEG_PER_RAD * arc_cosine(static_cast<real>(top_d * std::sin(static_cast<double>(theta)) / r_slant))
+            : 90.0f;
     result.elevation = path.elevation_deg;
     path.phid_deg = DEG_PER_RAD * arc_sine(std::cos(path.elevation_deg / DEG_PER_RAD) * re / (re + D_HEIGHT_KM));
     path.path_loss_db = 2.0f * to_decibels(4.0f * PI * path.r_slant_km * 2.0f * n * 1000.0f);
@@ -192,7 +195,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         // Hop 1 starts at the receiver and bounces nowhere: its ground point only shows in the trace.
         if (khop > 1 || query.trace) path_point_deg(arc, d * fs, hop.ground_lat_deg, hop.ground_lon_west_deg);
 
-        if (khop > 1) {   // hop 1 starts at the receiver: no ground bounce
+        if (khop > 1) {  // hop 1 starts at the receiver: no ground bounce
             hop.sea_flag = is_sea(sea, hop.ground_lat_deg, hop.ground_lon_west_deg);
             for (int b = 0; b < band_count; ++b) bands[b].lref += hop.sea_flag ? sea_loss[b] : land_loss[b];
         }
@@ -201,8 +204,8 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         minimuf_hop(season, utc, ssn, m_factor, phi_t, phi_r, hop);
         if (maximuf) {
             const real month_real = query.month;
-            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn,
-                       path.elevation_deg, hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
+            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn, path.elevation_deg,
+                       hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
             // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
             if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
         }

@@ -12,13 +12,13 @@
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 
-constexpr real E_HEIGHT_KM = 110.0f;       // E-layer height
-constexpr real D_HEIGHT_KM = 90.0f;        // height of the absorbing layer
-constexpr real POLE_LAT_DEG = 78.3f;       // geomagnetic north pole ...
-constexpr real POLE_LON_DEG = 69.0f;       // ... longitude WEST
+constexpr real E_HEIGHT_KM = 110.0f;  // E-layer height
+constexpr real D_HEIGHT_KM = 90.0f;   // height of the absorbing layer
+constexpr real POLE_LAT_DEG = 78.3f;  // geomagnetic north pole ...
+constexpr real POLE_LON_DEG = 69.0f;  // ... longitude WEST
 constexpr real PATH_MUF_CEILING_MHZ = 100.0f;
 constexpr real E_RAY_ELEVATION_FLOOR_DEG = 18.0f;
-constexpr real REFERENCE_POWER_W = 5e-15f; // 0.5 microvolt across 50 ohms
+constexpr real REFERENCE_POWER_W = 5e-15f;  // 0.5 microvolt across 50 ohms
 
 using BandInputs = std::array<BandInput, BAND_SLOTS>;
 using BandResults = std::array<BandResult, BAND_SLOTS>;
@@ -33,13 +33,12 @@ struct PathArc {
 };
 // Radians, longitudes WEST positive. Coincident and antipodal stations have no one great circle
 // through them; the arc then leaves the receiver due north (along its meridian from a pole).
-void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat,
-                   const real& rx_lon_west, bool long_path, PathArc& arc);
+void make_path_arc(const real& tx_lat, const real& tx_lon_west, const real& rx_lat, const real& rx_lon_west,
+                   bool long_path, PathArc& arc);
 // The point at central angle a (radians) from the receiver along the arc; lon WEST in [0, 2 pi).
 void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west);
 // The same point in degrees, the longitude WEST in [0, 360).
 void path_point_deg(const PathArc& arc, const real& a, real& lat_deg, real& lon_west_deg);
-
 
 // The sun's season on a date, the same at every control point of a prediction: the year angle, the
 // declination (tilt) with its sine and cosine, and the equation-of-time shift of local noon (hours).
@@ -56,15 +55,13 @@ real minimuf_m_factor(const real& path_angle, const int16& hops);
 void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, const real& m_factor,
                  const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop);
 // The same, for the season of month and day and the MUF factor of path angle and hops.
-void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
-                 const real& path_angle, const int16& hops, const real& tx_lat_rad,
-                 const real& rx_lat_rad, HopRecord& hop);
+void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn, const real& path_angle,
+                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop);
 
 // MAXIMUF 3.0: corrected latitude Z of a point (lon WEST positive, degrees).
 void corrected_latitude(const real& lat, const real& lon, real& z);
-void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc,
-                const real& ssn, const real& elevation, real& z_mag, real& f2_height, real& fv,
-                real& hop_muf);
+void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc, const real& ssn,
+                const real& elevation, real& z_mag, real& f2_height, real& fv, real& hop_muf);
 
 // E-layer step: sets hop.e_sun_factor, e_screen, e_luf.
 void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop);
@@ -83,11 +80,11 @@ void absorption_step(const BandInputs& bands, int band_count, const int16& metho
 
 // Signal budget. Elevation in degrees, wavelength and height in metres, gains and loss in dB,
 // phases in radians; sea nonzero = sea ground.
-void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height,
-                         real& vertical_gain, real& horizontal_gain);
-void ground_reflection(const real& elevation, const real& wavelength, const int16& sea,
-                       real& rv_mag, real& rv_arg, real& rh_mag, real& rh_arg, real& loss);
-real four_quadrant_angle(real x, real y);   // angle of x + j y, radians
+void antenna_ground_gain(const real& elevation, const real& wavelength, const real& height, real& vertical_gain,
+                         real& horizontal_gain);
+void ground_reflection(const real& elevation, const real& wavelength, const int16& sea, real& rv_mag, real& rv_arg,
+                       real& rh_mag, real& rh_arg, real& loss);
+real four_quadrant_angle(real x, real y);  // angle of x + j y, radians
 // Both antenna gains of bands 0 .. band_count - 1 (ltx, lrx by each band's polarizations) and,
 // with_bounces, the loss of one bounce on sea and on land: the same values as antenna_ground_gain and
 // ground_reflection, with each band's land coefficients worked out once for all four.

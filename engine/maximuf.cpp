@@ -45,27 +45,26 @@ void corrected_latitude(const real& lat, const real& lon, real& z) {
     z = lat - k;
 }
 
-void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc,
-                const real& ssn, const real& elevation, real& z_mag, real& f2_height, real& fv,
-                real& hop_muf) {
+void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc, const real& ssn,
+                const real& elevation, real& z_mag, real& f2_height, real& fv, real& hop_muf) {
     // The model's domain is R >= 0: below it (a solar flux entry of 0 gives -103.78) its terms
     // turn foF2 negative over much of the globe, so a negative sunspot number counts as none.
     const real r = ssn > 0 ? ssn : 0.0f;
     real z;
     corrected_latitude(lat, lon_west, z);
-    real t = utc - lon_west / 15.0f;   // local time at the point
+    real t = utc - lon_west / 15.0f;  // local time at the point
     if (t > 24.0f) t -= 24.0f;
     if (t < 0.0f) t += 24.0f;
     const real distance_factor = 1.0f - 0.034f * cos_deg((month - 6.25f) * 30.0f);
     real season_month = month;
-    if (z < 0) {   // southern side: the seasons turn half a year
+    if (z < 0) {  // southern side: the seasons turn half a year
         z = -z;
         season_month = month + 6.0f;
     }
     z_mag = z;
     const real cs = cos_deg((season_month - 6.5f) * 30.0f);
-    const real s = (std::fabs(cs) + cs) / 2.0f;   // summer weight
-    const real w = (std::fabs(cs) - cs) / 2.0f;   // winter weight
+    const real s = (std::fabs(cs) + cs) / 2.0f;  // summer weight
+    const real w = (std::fabs(cs) - cs) / 2.0f;  // winter weight
 
     if (z > 77.5f) {
         // Polar cap, on the geographic latitude.
@@ -93,35 +92,39 @@ void maximuf_f2(const real& lat, const real& lon_west, const real& month, const 
                              (8.0f * s - w - (1.0f - 4.0f * w) * r / (150.0f - 138.0f * s) + 18.0f) *
                                  (t5 - 14.5f + 1.3f * s + 0.2f * w + r / (25.0f * s + 75.0f + 100.0f * w)),
                              89.0f, pow48(cos_deg(z - 15.0f + 3.0f * w - (s / 12.0f + w / 150.0f) * r)));
-        const real u4 = term((3.3f - 0.2f * s + 0.8f * w) * (r / (290.0f - 15.0f * s - 130.0f * w) + 1.0f),
-                             (8.0f * s - w - r / (50.0f - 35.0f * s + 100.0f * w) + 18.0f) *
-                                 (t5 - 19.0f + 2.2f * s + 0.2f * w - (1.0f - 5.0f * s / 3.0f) * r / (10.0f * w + 100.0f)),
-                             89.0f, pow48(cos_deg(z - 3.0f - 10.0f * s - (1.0f - 6.0f * s / 5.0f) * r / (5.0f * w + 15.0f))));
-        const real u5 = term((2.6f - 4.7f * s - 1.6f * w) * ((1.0f - 17.0f * s / 5.0f) * r / (180.0f - 130.0f * w) + 1.0f),
-                             (10.0f * w - r / (75.0f - 35.0f * s - 57.0f * w) + 26.0f) *
-                                 (t5 - 24.0f + 0.3f * s - 0.2f * w - (1.0f - 2.0f * s) * r / (200.0f - 100.0f * w)),
-                             89.0f, pow64(cos_deg(z - 3.0f - 4.0f * s - w - r / (75.0f - 50.0f * s - 15.0f * w))));
-        const real u6 = term(-(1.1f * s + 1.3f + 0.2f * w) * (1.0f - r / (130.0f * s + 170.0f + 1490.0f * w)),
-                             (t15 - 28.9f + 0.2f * s + 0.2f * w - r * (1.0f - 7.0f * s / 3.0f - 2.0f * w) / 600.0f) *
-                                 (9.0f * w + 36.0f + r * s / 25.0f),
-                             89.0f, pow16(cos_deg(z - 8.0f + 6.0f * s - 2.0f * w - (1.0f - 2.0f * s) * r / (75.0f - 65.0f * w))));
-        const real u7 = term((0.1f * s - 0.1f * w + 1.3f) * ((1.0f - 4.0f * s / 3.0f) * r / (170.0f - 85.0f * w) + 1.0f),
-                             (7.0f - 0.5f * s - 2.0f * w + (1.0f - s) * r / (10.0f * w + 50.0f)) *
-                                 (t15 - 26.5f - 1.5f * s + 3.5f * w - r * w / 75.0f),
-                             89.0f, pow64(sin_deg(z + 13.0f + 2.0f * s - 2.0f * w)));
+        const real u4 =
+            term((3.3f - 0.2f * s + 0.8f * w) * (r / (290.0f - 15.0f * s - 130.0f * w) + 1.0f),
+                 (8.0f * s - w - r / (50.0f - 35.0f * s + 100.0f * w) + 18.0f) *
+                     (t5 - 19.0f + 2.2f * s + 0.2f * w - (1.0f - 5.0f * s / 3.0f) * r / (10.0f * w + 100.0f)),
+                 89.0f, pow48(cos_deg(z - 3.0f - 10.0f * s - (1.0f - 6.0f * s / 5.0f) * r / (5.0f * w + 15.0f))));
+        const real u5 =
+            term((2.6f - 4.7f * s - 1.6f * w) * ((1.0f - 17.0f * s / 5.0f) * r / (180.0f - 130.0f * w) + 1.0f),
+                 (10.0f * w - r / (75.0f - 35.0f * s - 57.0f * w) + 26.0f) *
+                     (t5 - 24.0f + 0.3f * s - 0.2f * w - (1.0f - 2.0f * s) * r / (200.0f - 100.0f * w)),
+                 89.0f, pow64(cos_deg(z - 3.0f - 4.0f * s - w - r / (75.0f - 50.0f * s - 15.0f * w))));
+        const real u6 =
+            term(-(1.1f * s + 1.3f + 0.2f * w) * (1.0f - r / (130.0f * s + 170.0f + 1490.0f * w)),
+                 (t15 - 28.9f + 0.2f * s + 0.2f * w - r * (1.0f - 7.0f * s / 3.0f - 2.0f * w) / 600.0f) *
+                     (9.0f * w + 36.0f + r * s / 25.0f),
+                 89.0f, pow16(cos_deg(z - 8.0f + 6.0f * s - 2.0f * w - (1.0f - 2.0f * s) * r / (75.0f - 65.0f * w))));
+        const real u7 =
+            term((0.1f * s - 0.1f * w + 1.3f) * ((1.0f - 4.0f * s / 3.0f) * r / (170.0f - 85.0f * w) + 1.0f),
+                 (7.0f - 0.5f * s - 2.0f * w + (1.0f - s) * r / (10.0f * w + 50.0f)) *
+                     (t15 - 26.5f - 1.5f * s + 3.5f * w - r * w / 75.0f),
+                 89.0f, pow64(sin_deg(z + 13.0f + 2.0f * s - 2.0f * w)));
         const real u8 = term(0.8f * (1.0f - s - w) * (r / 70.0f + 1.0f), (t5 - 12.0f) * 13.0f, 89.0f,
                              pow24(cos_deg(z - 25.0f - r / 15.0f)));
         const real u9 = term((1.0f - s - w) * r / 60.0f, (t15 - 23.0f - r / 100.0f) * (r / 75.0f + 20.0f), 89.0f,
                              pow48(cos_deg(z - 18.0f)));
         const real u10 = term(-1.3f * s * (1.0f - r / 150.0f), (t15 - 26.0f) * 36.0f, 89.0f, pow64(cos_deg(z)));
-        const real u11 = term(r * w / 33.0f, (t5 - 13.0f + r / 300.0f) * (r / 75.0f + 15.0f), 89.0f,
-                              pow16(cos_deg(z - 52.0f)));
+        const real u11 =
+            term(r * w / 33.0f, (t5 - 13.0f + r / 300.0f) * (r / 75.0f + 15.0f), 89.0f, pow16(cos_deg(z - 52.0f)));
         const real g1 = u1 + u2 + u3 + u4 + u5 + u6 + u7 + u8 + u9 + u10 + u11;
 
-        const real u12 = term(-r * (1.0f - s) / 150.0f + 0.8f * w * (r / 175.0f + 1.0f),
-                              (60.0f - 24.0f * w - r / (20.0f * w + 10.0f)) *
-                                  (t5 - 10.5f + 1.5f * w + (1.0f - 2.0f * w) * r / 300.0f),
-                              89.0f, pow48(cos_deg(z - 20.0f - 2.0f * w + (1.0f - 33.0f * w / 13.0f) * r / 20.0f)));
+        const real u12 = term(
+            -r * (1.0f - s) / 150.0f + 0.8f * w * (r / 175.0f + 1.0f),
+            (60.0f - 24.0f * w - r / (20.0f * w + 10.0f)) * (t5 - 10.5f + 1.5f * w + (1.0f - 2.0f * w) * r / 300.0f),
+            89.0f, pow48(cos_deg(z - 20.0f - 2.0f * w + (1.0f - 33.0f * w / 13.0f) * r / 20.0f)));
         const real u13 = term(-0.8f * s * (1.0f - r / 600.0f), (t5 - 15.0f) * (18.0f - r / 75.0f), 89.0f,
                               pow48(cos_deg(z - 47.0f - r / 40.0f)));
         const real u14 = term(0.5f * s * (r / 300.0f + 1.0f) + r * w / 250.0f,
@@ -130,8 +133,8 @@ void maximuf_f2(const real& lat, const real& lon_west, const real& month, const 
         const real u15 = term(-r * (1.0f - s - 2.0f * w) / 160.0f,
                               (t5 - 20.0f + w - (1.0f - 2.0f * w) * r / 100.0f) * (45.0f - (1.0f - w) * r / 15.0f),
                               89.0f, pow48(cos_deg(z - 45.0f + 3.0f * w)));
-        const real u16 = term(-r * (1.0f - s - w) / 150.0f, (t5 - 20.5f) * 22.0f, 89.0f,
-                              pow64(cos_deg(z - 6.0f + r / 17.0f)));
+        const real u16 =
+            term(-r * (1.0f - s - w) / 150.0f, (t5 - 20.5f) * 22.0f, 89.0f, pow64(cos_deg(z - 6.0f + r / 17.0f)));
         const real u17 = term(-0.4f * (1.0f - s + w / 4.0f) * (1.0f - r / (48.0f - 18.0f * w)),
                               (t5 - 22.0f - w + r / 150.0f) * (45.0f - 27.0f * w + r * w / 10.0f), 89.0f,
                               pow64(cos_deg(z - 15.0f - 5.0f * w + r / (25.0f - 10.0f * w))));
@@ -142,25 +145,25 @@ void maximuf_f2(const real& lat, const real& lon_west, const real& month, const 
                               (30.0f - 8.0f * s - (7.0f * s / 5.0f + 1.0f) * r / 30.0f) *
                                   (t15 - 24.0f - 1.5f * s - (1.0f - 2.0f * s) * r / 75.0f),
                               89.0f, pow48(cos_deg(z - 32.0f - 6.0f * s - r * s / 15.0f)));
-        const real u20 = term(-0.5f * (1.0f - s - w) * (1.0f - r / 65.0f),
-                              (t15 - 26.5f + r / 150.0f) * (r / 15.0f + 22.0f), 89.0f,
-                              pow48(cos_deg(z - 55.0f - r / 75.0f)));
+        const real u20 =
+            term(-0.5f * (1.0f - s - w) * (1.0f - r / 65.0f), (t15 - 26.5f + r / 150.0f) * (r / 15.0f + 22.0f), 89.0f,
+                 pow48(cos_deg(z - 55.0f - r / 75.0f)));
         const real g2 = u12 + u13 + u14 + u15 + u16 + u17 + u18 + u19 + u20;
 
-        real g3 = 0;   // winter terms: they carry weight w, so only a winter point works them out
+        real g3 = 0;  // winter terms: they carry weight w, so only a winter point works them out
         if (w != 0) {
-            const real u21 = term(-0.4f * (r / 250.0f + 1.0f), (t5 - 8.5f) * 45.0f, 89.0f,
-                                  pow64(cos_deg(z - 60.0f + r / 30.0f)));
-            const real u22 = term(-0.5f * (r / 150.0f + 1.0f), (t5 - 9.5f) * (r / 15.0f + 20.0f), 89.0f,
-                                  pow64(cos_deg(z - 68.0f)));
+            const real u21 =
+                term(-0.4f * (r / 250.0f + 1.0f), (t5 - 8.5f) * 45.0f, 89.0f, pow64(cos_deg(z - 60.0f + r / 30.0f)));
+            const real u22 =
+                term(-0.5f * (r / 150.0f + 1.0f), (t5 - 9.5f) * (r / 15.0f + 20.0f), 89.0f, pow64(cos_deg(z - 68.0f)));
             const real u23 = term(0.6f * (r / 175.0f + 1.0f), (t5 - 15.0f - r / 35.0f) * (22.0f - r / 50.0f), 89.0f,
                                   pow64(cos_deg(z - 27.0f - r / 50.0f)));
-            const real u24 = term(0.2f * (r / 75.0f + 1.0f), (t5 - 17.5f - r / 100.0f) * 45.0f, 89.0f,
-                                  pow64(cos_deg(z - 70.0f)));
+            const real u24 =
+                term(0.2f * (r / 75.0f + 1.0f), (t5 - 17.5f - r / 100.0f) * 45.0f, 89.0f, pow64(cos_deg(z - 70.0f)));
             const real u25 = term(-0.7f * (r / 450.0f + 1.0f), (t5 - 19.0f - r / 75.0f) * (r / 75.0f + 20.0f), 89.0f,
                                   pow24(cos_deg(z - 52.0f + r / 15.0f)));
-            const real u26 = term(-0.6f * (r / 300.0f + 1.0f), (t15 - 29.0f) * 45.0f, 89.0f,
-                                  pow48(cos_deg(z - 57.0f + r / 15.0f)));
+            const real u26 =
+                term(-0.6f * (r / 300.0f + 1.0f), (t15 - 29.0f) * 45.0f, 89.0f, pow48(cos_deg(z - 57.0f + r / 15.0f)));
             g3 = u21 + u22 + u23 + u24 + u25 + u26;
         }
         fv = (g1 + g2 + w * g3) * distance_factor;

@@ -27,9 +27,8 @@ real minimuf_m_factor(const real& path_angle, const int16& hops) {
     return 1.0f + 2.5f * s * std::sqrt(s);
 }
 
-void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn,
-                 const real& path_angle, const int16& hops, const real& tx_lat_rad,
-                 const real& rx_lat_rad, HopRecord& hop) {
+void minimuf_hop(const int16& month, const real& day, const real& utc, const real& ssn, const real& path_angle,
+                 const int16& hops, const real& tx_lat_rad, const real& rx_lat_rad, HopRecord& hop) {
     minimuf_hop(sun_season(month, day), utc, ssn, minimuf_m_factor(path_angle, hops), tx_lat_rad, rx_lat_rad, hop);
 }
 
@@ -110,8 +109,8 @@ void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, cons
     // Steps 9-11: F2 critical frequency and its corrections, in this order.
     hop.fv1 = (1.0f + ssn / 250.0f) * std::sqrt(6.0f + 58.0f * std::sqrt(sun.cosx));
     real f = hop.fv1;
-    f = f * (1.0f - 0.1f * std::exp((sun.t_sun - 24.0f) / 3.0f));             // short sunlit days
-    f = f * (1.0f + 0.1f * (1.0f - sign_of(tx_lat_rad) * sign_of(rx_lat_rad)));  // across the equator
+    f = f * (1.0f - 0.1f * std::exp((sun.t_sun - 24.0f) / 3.0f));                        // short sunlit days
+    f = f * (1.0f + 0.1f * (1.0f - sign_of(tx_lat_rad) * sign_of(rx_lat_rad)));          // across the equator
     f = f * (1.0f - 0.1f * (sign_of(std::fabs(std::sin(phi)) - std::cos(phi)) + 1.0f));  // beyond 45 deg
     hop.fv = f;
     hop.hop_muf = hop.m_factor * hop.fv;

@@ -17,85 +17,85 @@
 // One band of the band table as the engine reads it.
 struct BandInput {
     real freq_mhz = 0;
-    real wavelength_m = 0;                       // 300 / freq_mhz, as the band table holds it
-    real home_height_m = 0, dx_height_m = 0;     // antenna heights
-    bool home_vertical = false, dx_vertical = false;   // polarization: true = vertical
+    real wavelength_m = 0;                            // 300 / freq_mhz, as the band table holds it
+    real home_height_m = 0, dx_height_m = 0;          // antenna heights
+    bool home_vertical = false, dx_vertical = false;  // polarization: true = vertical
     real home_gain_dbi = 0, dx_gain_dbi = 0;
 };
 
 struct PathQuery {
-    int16 method_code = 2;           // |1| MAXIMUF 3.0, else MINIMUF 3.5; < 0 only the end hops count
-    real tx_lat_deg = 0;             // home (transmitter)
+    int16 method_code = 2;  // |1| MAXIMUF 3.0, else MINIMUF 3.5; < 0 only the end hops count
+    real tx_lat_deg = 0;    // home (transmitter)
     real tx_lon_east_deg = 0;
-    real rx_lat_deg = 0;             // DX (receiver)
+    real rx_lat_deg = 0;  // DX (receiver)
     real rx_lon_east_deg = 0;
-    bool long_path = false;          // the long great circle
-    int16 month = 1;                 // 1..12
-    real day = 1;                    // 1..31
-    real local_time_h = 0;           // home local time
-    real ssn = 0;                    // sunspot number (a solar flux entry already converted)
-    real min_elevation_deg = 0;      // below 90: the lowest ray the hop count allows
+    bool long_path = false;      // the long great circle
+    int16 month = 1;             // 1..12
+    real day = 1;                // 1..31
+    real local_time_h = 0;       // home local time
+    real ssn = 0;                // sunspot number (a solar flux entry already converted)
+    real min_elevation_deg = 0;  // below 90: the lowest ray the hop count allows
     real tx_power_w = 0;
-    int16 extra_hops = 0;            // added to the least hop count; the reports pass 0
-    int band_count = 0;              // bands[0 .. band_count - 1] are used (held to 0..10)
+    int16 extra_hops = 0;  // added to the least hop count; the reports pass 0
+    int band_count = 0;    // bands[0 .. band_count - 1] are used (held to 0..10)
     std::array<BandInput, BAND_SLOTS> bands{};
-    bool trace = false;              // keep every hop's record in PathResult::trace
+    bool trace = false;  // keep every hop's record in PathResult::trace
 };
 
 // Geometry shared by every hop of one prediction.
 struct PathGeometry {
-    real utc = 0;                  // hours
-    real f2_layer_height_km = 0;   // hF = 275 + ssn/2, the reflection height of the hop geometry
-    real max_hop_km = 0;           // longest hop the minimum elevation allows
-    real path_angle = 0;           // d, radians (long path: 2 pi minus the short one)
-    int16 hops = 1;                // n
-    real half_hop_angle = 0;       // d / (2n), radians
-    real r_slant_km = 0;           // ground to reflection point
-    real elevation_deg = 0;        // ray elevation
-    real phid_deg = 0;             // angle of incidence at the absorbing layer
-    real path_loss_db = 0;         // 20 log10(4 pi L), L the whole ray path in metres
-    real e_secant = 0;             // obliquity factor of the E layer
+    real utc = 0;                 // hours
+    real f2_layer_height_km = 0;  // hF = 275 + ssn/2, the reflection height of the hop geometry
+    real max_hop_km = 0;          // longest hop the minimum elevation allows
+    real path_angle = 0;          // d, radians (long path: 2 pi minus the short one)
+    int16 hops = 1;               // n
+    real half_hop_angle = 0;      // d / (2n), radians
+    real r_slant_km = 0;          // ground to reflection point
+    real elevation_deg = 0;       // ray elevation
+    real phid_deg = 0;            // angle of incidence at the absorbing layer
+    real path_loss_db = 0;        // 20 log10(4 pi L), L the whole ray path in metres
+    real e_secant = 0;            // obliquity factor of the E layer
 };
 
 // The sun at a control point (MINIMUF). In polar night only year_angle, tilt_angle, t_noon, t_sun
 // and cosx are recomputed; the rest keep the values of the last sunlit hop, as the trace shows.
 struct SunAtPoint {
-    real year_angle = 0;   // radians
-    real tilt_angle = 0;   // radians, positive around the December solstice
-    real t_noon = 0;       // h UTC
-    real t_sun = 0;        // h of sunlight, 0 in polar night
-    real t_rise = 0;       // h UTC [0, 24]
-    real t_set = 0;        // h UTC [0, 24]
+    real year_angle = 0;  // radians
+    real tilt_angle = 0;  // radians, positive around the December solstice
+    real t_noon = 0;      // h UTC
+    real t_sun = 0;       // h of sunlight, 0 in polar night
+    real t_rise = 0;      // h UTC [0, 24]
+    real t_set = 0;       // h UTC [0, 24]
     real cos_zen = 0;
-    real t_relax = 0;      // h, at least 0.1
-    real t_since = 0;      // h, utc unwrapped past t_rise (day) or t_set (night)
-    real day_phase = 0;    // radians, 0 at night
-    real cosx = 0;         // effective solar-activity factor of the F2 layer
+    real t_relax = 0;    // h, at least 0.1
+    real t_since = 0;    // h, utc unwrapped past t_rise (day) or t_set (night)
+    real day_phase = 0;  // radians, 0 at night
+    real cosx = 0;       // effective solar-activity factor of the F2 layer
 };
 
 // Everything one hop computes: what the diagnostic trace prints, and the working values behind it.
 struct HopRecord {
-    int16 khop = 0;                  // 1..n, counted from the receiver
-    bool hop_counts = false;         // takes part in the path MUF, LUF and E cutoff
-    real control_lat_deg = 0;        // middle of the hop
-    real control_lon_west_deg = 0;   // [0, 360)
-    real ground_lat_deg = 0;         // start of the hop (hop 1: the receiver)
-    real ground_lon_west_deg = 0;    // [0, 360)
-    bool sea_flag = false;           // last sea lookup made (hop 1 has none of its own)
+    int16 khop = 0;                 // 1..n, counted from the receiver
+    bool hop_counts = false;        // takes part in the path MUF, LUF and E cutoff
+    real control_lat_deg = 0;       // middle of the hop
+    real control_lon_west_deg = 0;  // [0, 360)
+    real ground_lat_deg = 0;        // start of the hop (hop 1: the receiver)
+    real ground_lon_west_deg = 0;   // [0, 360)
+    bool sea_flag = false;          // last sea lookup made (hop 1 has none of its own)
     SunAtPoint sun;
-    real fv1 = 0;                    // F2 critical frequency before corrections, MHz
-    real fv = 0;                     // F2 critical frequency of the chosen model, MHz
+    real fv1 = 0;  // F2 critical frequency before corrections, MHz
+    real fv = 0;   // F2 critical frequency of the chosen model, MHz
     real m_factor = 0;
-    real hop_muf = 0;                // MHz
-    real z_mag = 0;                  // of the last MAXIMUF run, 0 before any
-    real f2_height_km = 0;           // of the last MAXIMUF run, 0 before any
+    real hop_muf = 0;       // MHz
+    real z_mag = 0;         // of the last MAXIMUF run, 0 before any
+    real f2_height_km = 0;  // of the last MAXIMUF run, 0 before any
     real e_sun_factor = 0;
-    real e_screen = 0;               // MHz
-    real e_luf = 0;                  // MHz
-    real gyro_lat = 0;               // radians
-    real gyro_freq = 0;              // MHz
+    real e_screen = 0;   // MHz
+    real e_luf = 0;      // MHz
+    real gyro_lat = 0;   // radians
+    real gyro_freq = 0;  // MHz
     real abs_zenith_deg = 0;
-    real abs_coeff = 0;              // dB MHz^2
+    real abs_coeff = 0;  // dB MHz^2
     // The path results as they stand after this hop.
     real path_muf = 0, path_luf = 0, path_e_cutoff = 0;
 };
@@ -106,18 +106,17 @@ struct HopTrace {
     std::array<BandResult, BAND_SLOTS> bands{};
 };
 
-
 struct PathResult {
     int16 hops = 0;
-    real muf = 0;         // MHz: the least MUF of the hops that count, at most 100
-    real luf = 0;         // MHz
-    real e_cutoff = 0;    // MHz
-    real utc = 0;         // hours [0, 24)
-    real elevation = 0;   // degrees, the ray elevation of the hops
-    std::array<BandResult, BAND_SLOTS> bands{};   // 0 .. band_count - 1; the rest stay 0
+    real muf = 0;                                // MHz: the least MUF of the hops that count, at most 100
+    real luf = 0;                                // MHz
+    real e_cutoff = 0;                           // MHz
+    real utc = 0;                                // hours [0, 24)
+    real elevation = 0;                          // degrees, the ray elevation of the hops
+    std::array<BandResult, BAND_SLOTS> bands{};  // 0 .. band_count - 1; the rest stay 0
     PathGeometry path;
-    std::vector<HopTrace> trace;   // every hop in order, when the query asks for it
-    EngineCarry carry;             // for the next prediction
+    std::vector<HopTrace> trace;  // every hop in order, when the query asks for it
+    EngineCarry carry;            // for the next prediction
 };
 
 // Whether a band is open on a predicted path: a received power above -20 dB and a frequency

@@ -10,8 +10,8 @@ bool parse_sea_mask(std::span<const std::uint8_t> file_bytes, SeaMask& mask, std
     // A damaged file must not read stray bits: every point stays land.
     mask.words.fill(0);
     if (file_bytes.size() < SEA_MASK_FILE_BYTES) {
-        fault = std::to_string(file_bytes.size()) + " bytes, fewer than a mask's " +
-                std::to_string(SEA_MASK_FILE_BYTES);
+        fault =
+            std::to_string(file_bytes.size()) + " bytes, fewer than a mask's " + std::to_string(SEA_MASK_FILE_BYTES);
         return false;
     }
     const std::optional<std::size_t> length = decode_image_header(file_bytes);
@@ -35,9 +35,9 @@ bool is_sea(const SeaMask& mask, real lat_deg, real lon_west_deg) {
     if (c < 0) {
         c += 360;
     } else if (c > 360) {
-        c -= 360;   // one correction only, as the engine never passes more than a turn
+        c -= 360;  // one correction only, as the engine never passes more than a turn
     }
-    if (c < 0 || c > 360) return false;   // still off the mask: land, never a stray word
+    if (c < 0 || c > 360) return false;  // still off the mask: land, never a stray word
     long r = round_half_even(lat_deg + 90.0f);
     if (r < 0) r = 0;
     if (r > SEA_MASK_ROWS - 1) r = SEA_MASK_ROWS - 1;

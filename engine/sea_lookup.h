@@ -18,16 +18,16 @@
 
 constexpr int SEA_MASK_ROWS = 181;
 constexpr int SEA_MASK_ROW_WORDS = 26;
-constexpr int SEA_MASK_WORDS = SEA_MASK_ROWS * SEA_MASK_ROW_WORDS;   // 4706 words, 9412 bytes
+constexpr int SEA_MASK_WORDS = SEA_MASK_ROWS * SEA_MASK_ROW_WORDS;  // 4706 words, 9412 bytes
 using SeaMaskWords = std::array<std::uint16_t, SEA_MASK_WORDS>;
 
 // The file image: the image files' header (core/image_header.h) with the data length 9412, then
 // the words little-endian.
 constexpr std::size_t SEA_MASK_DATA_BYTES = SEA_MASK_WORDS * 2;
-constexpr std::size_t SEA_MASK_FILE_BYTES = IMAGE_HEADER_BYTES + SEA_MASK_DATA_BYTES;   // 9419
+constexpr std::size_t SEA_MASK_FILE_BYTES = IMAGE_HEADER_BYTES + SEA_MASK_DATA_BYTES;  // 9419
 
 struct SeaMask {
-    SeaMaskWords words{};   // all land until filled
+    SeaMaskWords words{};  // all land until filled
 };
 
 // The mask in a file's bytes. A wrong marker, a length word other than the mask's 9412 bytes or
@@ -43,9 +43,9 @@ using SeaRule = std::function<bool(real lat_deg, real lon_west_deg)>;
 // What the engine asks at each bounce. A small value: it points at the caller's mask or rule,
 // which must outlive the prediction and must not change during it. The default is land everywhere.
 struct SeaLookup {
-    const SeaRule* rule = nullptr;    // asked first when set
-    const SeaMask* mask = nullptr;    // then the mask when set
-    bool sea_everywhere = false;      // else one answer for every point
+    const SeaRule* rule = nullptr;  // asked first when set
+    const SeaMask* mask = nullptr;  // then the mask when set
+    bool sea_everywhere = false;    // else one answer for every point
 };
 inline SeaLookup sea_lookup_of(const SeaMask& mask) { return {nullptr, &mask, false}; }
 inline SeaLookup sea_lookup_of(const SeaRule& rule) { return {&rule, nullptr, false}; }

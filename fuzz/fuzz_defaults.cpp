@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state->band_count < 0 || state->band_count > BAND_SLOTS) __builtin_trap();
 
     std::string error;
-    if (!platform::set_key_script("x", error)) __builtin_trap();   // any key but 1..8 accepts
+    if (!platform::set_key_script("x", error)) __builtin_trap();  // any key but 1..8 accepts
     run_option_screen(*state);
 
     auto reread = std::make_unique<ProgramState>();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int row = 1 + bytes.byte() % platform::text_rows(), col = 1 + bytes.byte() % 80;
         std::string script;
         for (char c : bytes.rest()) {
-            if (c == '{') script += '{';   // a typed brace, not a named key
+            if (c == '{') script += '{';  // a typed brace, not a named key
             script += c;
         }
         script += "\n";

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     } else if (error.empty()) {
-        __builtin_trap();   // a refusal always names what is wrong
+        __builtin_trap();  // a refusal always names what is wrong
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "predict/predict_cli.h"
 #include "fuzz/fuzz_support.h"
+#include "predict/predict_cli.h"
 
 namespace {
 bool in(real v, real low, real high) { return std::isfinite(v) && v >= low && v <= high; }
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PredictOptions options;
     std::string error;
     if (!parse_predict_args(args, options, error)) {
-        if (error.empty()) __builtin_trap();   // a refusal names the argument at fault
+        if (error.empty()) __builtin_trap();  // a refusal names the argument at fault
         return 0;
     }
     if (!in(options.home_lat, -90, 90) || !in(options.home_lon, -180, 180) || !in(options.dx_lat, -90, 90) ||
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out, err;
     const int status = run_predict(options, out, err);
     if (status == 0 && (out.str().empty() || !err.str().empty())) __builtin_trap();
-    if (status != 0 && !out.str().empty()) __builtin_trap();   // nothing on stdout after an error
+    if (status != 0 && !out.str().empty()) __builtin_trap();  // nothing on stdout after an error
     return 0;
 }

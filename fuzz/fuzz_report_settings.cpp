@@ -1,30 +1,29 @@
 // The settings as the option screens, the band table, F3, F4, the atlas and a hand-edited
 // SKYHOP.DEF can leave them (any number the console's input accepts: huge, tiny, negative; a
-// method code of any 16-bit value; an atlas position of any size), through the path report on the VGA map screen and, with the
-// printer toggle, the printed 24-hour report with the engine's trace. A fault or a hang here is
-// one the operator can reach by typing.
-// Input: a stream of choices; each value is a table entry (byte < 200) or the next 4 raw bytes.
-// requires: reports/path_report.cpp map/map_frame.cpp
-// timeout: 60
+// method code of any 16-bit value; an atlas position of any size), through the path report on the VGA map screen and,
+// with the printer toggle, the printed 24-hour report with the engine's trace. A fault or a hang here is one the
+// operator can reach by typing. Input: a stream of choices; each value is a table entry (byte < 200) or the next 4 raw
+// bytes. requires: reports/path_report.cpp map/map_frame.cpp timeout: 60
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "config/config.h"
-#include "engine/engine.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
 #include "fuzz/fuzz_support.h"
 #include "map/sea_mask.h"
-#include "reports/reports.h"
 #include "reports/predict_adapter.h"
+#include "reports/reports.h"
 
 namespace {
 
-const real INTERESTING[] = {0, 1, -1, 0.5f, 3, 10, 14.2f, 40, -75, 89, 89.99f, 90, -90, 91, 180, -180, 181, 360,
-                            300, 1000, 1e5f, 1e10f, 1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e-30f, -1e-30f, 1e-45f};
+const real INTERESTING[] = {0,      1,     -1,    0.5f,   3,       10,       14.2f,  40,      -75,   89,
+                            89.99f, 90,    -90,   91,     180,     -180,     181,    360,     300,   1000,
+                            1e5f,   1e10f, 1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e-30f, -1e-30f, 1e-45f};
 
 real take_value(fuzz::ByteTaker& in) {
     const std::uint8_t choice = in.byte();
@@ -53,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto state = std::make_unique<ProgramState>();
     ProgramState& s = *state;
     const std::uint8_t flags = in.byte();
-    const real ssn_entry = take_value(in);    // option 1: a sunspot number or a flux
-    s.home_lat = take_value(in);               // option 2
+    const real ssn_entry = take_value(in);  // option 1: a sunspot number or a flux
+    s.home_lat = take_value(in);            // option 2
     const real home_lon_entry = take_value(in);
-    s.tx_power_w = take_value(in);                           // option 4
-    s.min_elevation = take_value(in);                        // option 5
-    s.method_code = static_cast<int16>(in.byte() | (in.byte() << 8));   // option 7
-    s.band_count = static_cast<int16>(in.byte() % (BAND_SLOTS + 1));    // the band table
+    s.tx_power_w = take_value(in);                                     // option 4
+    s.min_elevation = take_value(in);                                  // option 5
+    s.method_code = static_cast<int16>(in.byte() | (in.byte() << 8));  // option 7
+    s.band_count = static_cast<int16>(in.byte() % (BAND_SLOTS + 1));   // the band table
     for (int b = 1; b <= s.band_count; ++b) {
         BandEntry& band = s.bands[static_cast<std::size_t>(b)];
-        band.freq_mhz = std::clamp(std::fabs(take_value(in)), 1.01f, 100.0f);   // compaction keeps 1..100
+        band.freq_mhz = std::clamp(std::fabs(take_value(in)), 1.01f, 100.0f);  // compaction keeps 1..100
         band.wavelength_m = 300.0f / band.freq_mhz;
         band.home_height_m = take_value(in);
         band.dx_height_m = take_value(in);
@@ -103,14 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int16 hops = 0;
         real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
         const int16 long_path = probe.long_path ? -1 : 0, month = static_cast<int16>(probe.month_index + 1), extra = 0;
-        predict_path(probe, probe.method_code, probe.home_lat, probe.home_lon, s.cand_lat[1], s.cand_lon[1],
-                     long_path, month, probe.day_of_month, probe.local_time_h, probe.sunspot_number, hops, extra,
-                     muf, luf, e_cutoff, utc);
+        predict_path(probe, probe.method_code, probe.home_lat, probe.home_lon, s.cand_lat[1], s.cand_lon[1], long_path,
+                     month, probe.day_of_month, probe.local_time_h, probe.sunspot_number, hops, extra, muf, luf,
+                     e_cutoff, utc);
         if (hops > 200) s.printer_on = s.trace_on = false;
     }
 
     fuzz::enter_graphics_type(s, (flags >> 4) % 6, false);
     show_path_report(s, 1);
-    if (!s.printer_on) show_path_report(s, 1);   // again: the previous trace is erased first
+    if (!s.printer_on) show_path_report(s, 1);  // again: the previous trace is erased first
     return 0;
 }

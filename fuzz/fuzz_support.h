@@ -45,8 +45,8 @@ struct ByteTaker {
 // One folder per fuzzing process, so targets run side by side without sharing files.
 inline const std::filesystem::path& scratch_dir() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("skyhop-fuzz-" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("skyhop-fuzz-" + std::to_string(static_cast<long>(::getpid())));
         std::filesystem::create_directories(p);
         return p;
     }();
@@ -56,7 +56,7 @@ inline const std::filesystem::path& scratch_dir() {
 inline std::string write_scratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
     const std::string path = (scratch_dir() / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) std::abort();   // the fuzzing machine itself is broken: stop loudly
+    if (f == nullptr) std::abort();  // the fuzzing machine itself is broken: stop loudly
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
     return path;
@@ -65,9 +65,9 @@ inline std::string write_scratch(const std::string& name, const std::uint8_t* da
 }  // namespace fuzz
 
 #include "map/map.h"
+#include "map/screen.h"
 #include "platform/console.h"
 #include "shell/shell.h"
-#include "map/screen.h"
 
 namespace fuzz {
 
@@ -90,7 +90,7 @@ inline void enter_graphics_type(ProgramState& state, std::uint8_t choice, bool r
     static const char* const TYPES[] = {"VGA", "EGA", "EGA-MONOCHROME", "MCGA", "CGA", "HERC"};
     state.graphics_type = TYPES[choice % 6];
     select_video_mode(state);
-    if (state.video_error) std::abort();   // every mode exists on the headless surface
+    if (state.video_error) std::abort();  // every mode exists on the headless surface
     state.map_rebuild_needed = rebuild;
     set_map_frame(state);
 }

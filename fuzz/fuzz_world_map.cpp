@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.ok = true;
     long strokes_points = 0;
     const StrokeSink draw = [&](int colour, const real* xs, const real* ys, int n, long) {
-        if (n < 0 || n > 1000) __builtin_trap();   // the stroke buffer holds points 1..1000
+        if (n < 0 || n > 1000) __builtin_trap();  // the stroke buffer holds points 1..1000
         strokes_points += n;
         draw_polyline(*state, colour, xs, ys, n);
     };

@@ -8,10 +8,10 @@
 
 // The sun of one redraw, from the date values derive_date_time left in the moment; home_lon east.
 struct SunPosition {
-    real year_angle = 0;        // radians, about 0 at the December solstice
-    real declination = 0;       // radians, north positive
-    real noon_clock_h = 12;     // home clock time of solar noon, daylight saving included
-    real subsolar_lon = 0;      // radians, east positive, not folded
+    real year_angle = 0;     // radians, about 0 at the December solstice
+    real declination = 0;    // radians, north positive
+    real noon_clock_h = 12;  // home clock time of solar noon, daylight saving included
+    real subsolar_lon = 0;   // radians, east positive, not folded
 };
 SunPosition sun_position(const Moment& moment, real home_lon);
 // The terminator as the pieces the map's terminator draws: points 1..n of xs (map x) and ys

@@ -1,20 +1,20 @@
-// The sun of each redraw and the day/night line it casts on the map, as numbers; the map draws them. The sun model is a simple one:
-// a cosine declination curve, a two-term equation of time, and a clock taken to keep the mean time
-// of the home meridian plus one hour of daylight saving from April to October.
+// The sun of each redraw and the day/night line it casts on the map, as numbers; the map draws them. The sun model is a
+// simple one: a cosine declination curve, a two-term equation of time, and a clock taken to keep the mean time of the
+// home meridian plus one hour of daylight saving from April to October.
 #include <array>
 #include <cmath>
 
-#include "geometry/geometry.h"
 #include "core/constants.h"
 #include "core/numeric.h"
+#include "geometry/geometry.h"
 
 namespace {
 
-constexpr int TERMINATOR_CAPACITY = 400;   // points 1..400; 363 at most are stored
-constexpr int TERMINATOR_STEPS = 363;      // whole degrees; the last three repeat the first three
-constexpr real WRAP_STEP_DEG = 60;         // a longer step crossed an edge or went over a pole
-constexpr real OUTSIDE_EDGE_DEG = 185;     // 5 degrees outside the window: the viewport cuts it
-constexpr real SEED_LIMIT_DEG = 178;       // inside the frame box at 179.5
+constexpr int TERMINATOR_CAPACITY = 400;  // points 1..400; 363 at most are stored
+constexpr int TERMINATOR_STEPS = 363;     // whole degrees; the last three repeat the first three
+constexpr real WRAP_STEP_DEG = 60;        // a longer step crossed an edge or went over a pole
+constexpr real OUTSIDE_EDGE_DEG = 185;    // 5 degrees outside the window: the viewport cuts it
+constexpr real SEED_LIMIT_DEG = 178;      // inside the frame box at 179.5
 
 real fold_map_x(real x) {
     if (std::fabs(x) > 180) x -= sign_of(x) * 360;
@@ -30,7 +30,7 @@ SunPosition sun_position(const Moment& moment, real home_lon) {
     sun.declination = -0.409f * std::cos(x);
     sun.noon_clock_h = 12 + 0.13f * std::sin(x) + 0.156f * std::sin(2 * x);
     const int month = moment.month_index + 1;
-    if (month >= 4 && month <= 10) sun.noon_clock_h += 1;   // daylight saving, April to October
+    if (month >= 4 && month <= 10) sun.noon_clock_h += 1;  // daylight saving, April to October
     // At clock time noon_clock_h the sun stands over the home meridian.
     sun.subsolar_lon = -2 * PI * (moment.local_time_h - sun.noon_clock_h) / 24 + home_lon / DEG_PER_RAD;
     return sun;

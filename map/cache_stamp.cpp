@@ -27,8 +27,10 @@ template <typename T>
 bool parse_whole(const std::string& text, T& value, int base = 10) {
     const char* end = text.data() + text.size();
     std::from_chars_result r;
-    if constexpr (std::is_floating_point_v<T>) r = std::from_chars(text.data(), end, value);
-    else r = std::from_chars(text.data(), end, value, base);
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::from_chars(text.data(), end, value);
+    else
+        r = std::from_chars(text.data(), end, value, base);
     return r.ec == std::errc() && r.ptr == end && !text.empty();
 }
 
@@ -86,7 +88,7 @@ std::optional<CacheStamp> parse_cache_stamp(std::string_view text) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);   // an editor's CR LF
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // an editor's CR LF
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             if (line.empty()) continue;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "core/state.h"
+#include "platform/console.h"
 
 // Graphics type -> mode number, layout values, colour table and day tile; switches the screen into
 // the mode, or shows the error screen and sets video_error when the machine cannot show it.
@@ -20,8 +20,8 @@ void select_video_mode(ProgramState& state);
 void build_day_tile(Display& state);
 
 void set_map_window(Display& display, real x_min, real x_max, real y_min, real y_max);
-void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top,
-                      real lon_tick_deg, real lat_tick_deg);
+void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top, real lon_tick_deg,
+                      real lat_tick_deg);
 // The one line-drawing operation for point lists, with its jump guard. Points in map coordinates
 // at indices 1..n of xs (map x) and ys (latitude); entry 0 is not read. Nothing is drawn for n < 2.
 void draw_polyline(const Display& display, int colour, const real* xs, const real* ys, int n);
@@ -59,12 +59,12 @@ struct FileSum {
     bool operator==(const FileSum&) const = default;
 };
 FileSum file_sum_of(const std::vector<std::uint8_t>& bytes);
-FileSum file_sum_of_file(const std::string& name);   // not present when it cannot be read
+FileSum file_sum_of_file(const std::string& name);  // not present when it cannot be read
 
 struct CacheStamp {
-    real home_lat = 0, home_lon = 0;   // east positive, exactly as the map was drawn for
+    real home_lat = 0, home_lon = 0;  // east positive, exactly as the map was drawn for
     std::string graphics_type;
-    FileSum world, west, east;         // WORLD.ALL, SKYHOP1.SCR, SKYHOP2.SCR
+    FileSum world, west, east;  // WORLD.ALL, SKYHOP1.SCR, SKYHOP2.SCR
 };
 std::string cache_stamp_text(const CacheStamp& stamp);
 // Nothing when a line is missing, a value does not read or the last line has no line end.

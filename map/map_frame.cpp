@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "map/map.h"
-#include "platform/surface.h"
 #include "map/screen.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ void set_map_window(Display& display, real x_min, real x_max, real y_min, real y
     display.map_window = MapWindow{x_min, x_max, y_min, y_max};
 }
 
-void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top,
-                      real lon_tick_deg, real lat_tick_deg) {
+void set_map_viewport(Display& display, int frame_colour, int left, int right, int bottom, int top, real lon_tick_deg,
+                      real lat_tick_deg) {
     // In the colour modes this also makes the frame colour the default drawing colour of the ticks.
     set_colour(display, frame_colour, 0);
     if (left < 0) left = 0;
@@ -62,7 +62,7 @@ void set_map_viewport(Display& display, int frame_colour, int left, int right, i
 }
 
 void draw_grid(const Display&) {
-    constexpr int GRID_COLOUR = 6;   // Brown
+    constexpr int GRID_COLOUR = 6;  // Brown
     // The meridians are every 60 degrees of map x, so they follow the home meridian, not Greenwich.
     for (int lat = -90; lat <= 90; lat += 30) {
         platform::line(-180, static_cast<real>(lat), 180, static_cast<real>(lat), GRID_COLOUR);

@@ -3,17 +3,17 @@
 // frame box, drawn in the same colour, bound the fills as well.
 #include <array>
 
-#include "map/map.h"
-#include "map/screen.h"
-#include "platform/surface.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "map/map.h"
+#include "map/screen.h"
+#include "platform/surface.h"
 
 namespace {
 
 struct SeaSeed {
-    real lon_deg;   // east positive
+    real lon_deg;  // east positive
     real lat_deg;
 };
 
@@ -22,16 +22,14 @@ struct SeaSeed {
 // Black Sea, the Persian Gulf, the Gulf of Oman, the Red Sea (two), the Sea of Japan (two), the
 // Irish Sea, Hudson Bay, the Baltic, the Gulf of Bothnia, the North Sea and the Gulf of Mexico.
 constexpr std::array<SeaSeed, 43> SEA_SEEDS{{
-    {6, 0},     {45, -5},   {60, 0},    {75, 0},    {90, 0},    {105, -15}, {120, -15},
-    {135, 15},  {150, 0},   {180, 88},  {90, 88},   {0, 88},    {-90, 88},  {-180, 88},
-    {165, 0},   {180, 0},   {-165, 0},  {-150, 0},  {-135, 0},  {-120, 0},  {-105, 0},
-    {-90, 0},   {-45, 5},   {-30, 0},   {-15, 0},   {58, -5},   {-124, 34}, {-70, 32},
-    {5, 40},    {51, 40},   {31, 43},   {50, 28},   {59, 24},   {37, 23},   {40, 18},
-    {138, 40},  {133, 36},  {-4, 54},   {-90, 60},  {20, 58},   {20, 62.5f}, {7, 55},
-    {-90, 23},
+    {6, 0},    {45, -5},  {60, 0},   {75, 0},   {90, 0},     {105, -15}, {120, -15}, {135, 15}, {150, 0},
+    {180, 88}, {90, 88},  {0, 88},   {-90, 88}, {-180, 88},  {165, 0},   {180, 0},   {-165, 0}, {-150, 0},
+    {-135, 0}, {-120, 0}, {-105, 0}, {-90, 0},  {-45, 5},    {-30, 0},   {-15, 0},   {58, -5},  {-124, 34},
+    {-70, 32}, {5, 40},   {51, 40},  {31, 43},  {50, 28},    {59, 24},   {37, 23},   {40, 18},  {138, 40},
+    {133, 36}, {-4, 54},  {-90, 60}, {20, 58},  {20, 62.5f}, {7, 55},    {-90, 23},
 }};
 
-constexpr int SEA_COLOUR = 1;   // Blue
+constexpr int SEA_COLOUR = 1;  // Blue
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sea_lookup.h"
 #include "core/state.h"
+#include "engine/sea_lookup.h"
 
 // What the program's predictions ask at each bounce: the answer set by set_sea_answer, else the
 // mask of the file set by set_sea_mask_file (SEA-MAP.DAT by default). The mask is loaded at the

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <string>
 
-#include "map/sea_mask.h"
-#include "platform/console.h"
-#include "platform/surface.h"
 #include "core/constants.h"
 #include "core/image_header.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
+#include "map/sea_mask.h"
+#include "platform/console.h"
+#include "platform/surface.h"
 
 namespace {
 
-constexpr int SEA_COLOUR = 1;   // the fill colour of draw_sea_fills
+constexpr int SEA_COLOUR = 1;  // the fill colour of draw_sea_fills
 constexpr const char* SEA_MASK_FILE = "SEA-MAP.DAT";
 
 int clamped_round(real v, int hi) {

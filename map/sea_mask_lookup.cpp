@@ -12,9 +12,9 @@ namespace {
 struct ProgramSea {
     std::string file = "SEA-MAP.DAT";
     bool loaded = false;
-    SeaMask mask;      // all land until a sound file fills it
-    SeaRule answer;    // forced by set_sea_answer
-    SeaRule first_use; // loads the mask at the first bounce, then looks it up
+    SeaMask mask;       // all land until a sound file fills it
+    SeaRule answer;     // forced by set_sea_answer
+    SeaRule first_use;  // loads the mask at the first bounce, then looks it up
 };
 
 // A missing or damaged file must not read stray bits: every point stays land, and the operator is
@@ -64,5 +64,5 @@ void set_sea_answer(std::function<bool(real lat_deg, real lon_west_deg)> answer)
 void set_sea_mask_file(const std::string& path) {
     ProgramSea& sea = program_sea();
     sea.file = path;
-    sea.loaded = false;   // the next lookup reads the new file
+    sea.loaded = false;  // the next lookup reads the new file
 }

@@ -10,9 +10,8 @@
 void draw_sun_terminator(ProgramState& state) {
     const SunPosition sun = sun_position(state, state.home_lon);
     const int line_colour = state.colour_table[1];
-    trace_terminator(state.home_lon, sun, [&](const real* xs, const real* ys, int n) {
-        draw_polyline(state, line_colour, xs, ys, n);
-    });
+    trace_terminator(state.home_lon, sun,
+                     [&](const real* xs, const real* ys, int n) { draw_polyline(state, line_colour, xs, ys, n); });
     real seed_x = 0, seed_lat = 0;
     day_fill_seed(state.home_lon, sun, seed_x, seed_lat);
     // The frame box and the terminator, both in the coastline colour, bound the day fill.
@@ -26,9 +25,8 @@ void draw_sun_terminator(ProgramState& state) {
     // A month index outside the table (never made by the date entry) shows January rather than
     // reading past month_names.
     const int month = (state.month_index >= 0 && state.month_index <= 11) ? state.month_index : 0;
-    platform::print_using(R"(\\ \  \ \\:\\ Local .. Sunspot Number = ####)",
-                          {state.day_text, state.month_names[month], state.hour_text, state.minute_text,
-                           state.sunspot_number},
-                          false);
+    platform::print_using(
+        R"(\\ \  \ \\:\\ Local .. Sunspot Number = ####)",
+        {state.day_text, state.month_names[month], state.hour_text, state.minute_text, state.sunspot_number}, false);
     set_colour(state, 14, 0);
 }

@@ -14,7 +14,7 @@ struct ModeRow {
     int16 video_mode;
     int16 text_rows, max_y, view_left, view_right, view_bottom, view_top;
     bool colour_display;
-    std::array<int16, 8> colours;   // colour_table(0..7): entry k is feature class k
+    std::array<int16, 8> colours;  // colour_table(0..7): entry k is feature class k
 };
 
 // The two-colour modes draw States, Rivers and the unnamed class 3 in black, which hides them.
@@ -32,8 +32,8 @@ struct TypeName {
     int16 video_mode;
 };
 // Compared in this order; the first equal name wins.
-constexpr std::array<TypeName, 6> TYPE_NAMES{{
-    {"VGA", 12}, {"EGA", 9}, {"MCGA", 11}, {"CGA", 2}, {"HERC", 3}, {"EGA-MONOCHROME", 10}}};
+constexpr std::array<TypeName, 6> TYPE_NAMES{
+    {{"VGA", 12}, {"EGA", 9}, {"MCGA", 11}, {"CGA", 2}, {"HERC", 3}, {"EGA-MONOCHROME", 10}}};
 
 const ModeRow* row_of(int16 video_mode) {
     for (const ModeRow& row : MODE_TABLE) {
@@ -47,8 +47,7 @@ void show_mode_error(ProgramState& state) {
     platform::locate(10, 1);
     platform::print_line("                            Video Screen Selection Error");
     platform::print_line();
-    platform::print_using("The Selected Video Mode ( & ) is not possible on your Machine.",
-                          {state.graphics_type});
+    platform::print_using("The Selected Video Mode ( & ) is not possible on your Machine.", {state.graphics_type});
     platform::print_line();
     platform::print_line("              Hit <Enter> to Return to the Option Menu to ");
     platform::print_line("              Select a Valid Graphics Mode Using Option 6");

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "map/map.h"
-#include "map/sea_mask.h"
-#include "platform/console.h"
-#include "platform/surface.h"
 #include "core/constants.h"
 #include "core/image_header.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "map/map.h"
 #include "map/screen.h"
+#include "map/sea_mask.h"
+#include "platform/console.h"
+#include "platform/surface.h"
 
 namespace {
 
-constexpr int POINT_CAPACITY = 1000;    // points 1..1000 of the stroke buffer
-constexpr real JUMP_DEG = 20;           // a step this long is a break, not a line
-constexpr real EDGE_ZONE_DEG = 170;     // a point this far out lies near a map edge
-constexpr real EDGE_POINT_DEG = 181;    // one degree past the edge, so the frame cuts the stroke
+constexpr int POINT_CAPACITY = 1000;  // points 1..1000 of the stroke buffer
+constexpr real JUMP_DEG = 20;         // a step this long is a break, not a line
+constexpr real EDGE_ZONE_DEG = 170;   // a point this far out lies near a map edge
+constexpr real EDGE_POINT_DEG = 181;  // one degree past the edge, so the frame cuts the stroke
 constexpr std::uint16_t CACHE_DATA_BYTES = 65000;
 // WORLD.ALL: the shipped map is 474 KB; even full-resolution shorelines fit in this many bytes.
 constexpr std::size_t WORLD_FILE_MAX_BYTES = std::size_t{64} << 20;
@@ -47,10 +47,12 @@ struct StrokeBuffer {
 };
 
 class StrokeTracer {
-public:
+  public:
     explicit StrokeTracer(const StrokeSink& sink) : sink_(sink) {}
 
-    void flush(long record) { sink_(buf_.draw_colour, buf_.line_x.data(), buf_.line_lat.data(), buf_.line_count, record); }
+    void flush(long record) {
+        sink_(buf_.draw_colour, buf_.line_x.data(), buf_.line_lat.data(), buf_.line_count, record);
+    }
 
     void append(real x, real lat, long record) {
         if (buf_.line_count == POINT_CAPACITY) {
@@ -68,7 +70,7 @@ public:
 
     StrokeBuffer& buffer() { return buf_; }
 
-private:
+  private:
     const StrokeSink& sink_;
     StrokeBuffer buf_;
 };
@@ -97,8 +99,8 @@ void save_cache(ProgramState& state, const FileSum& world) {
     const std::vector<std::uint8_t> west = cache_file_bytes(state.map_half_west);
     const std::vector<std::uint8_t> east = cache_file_bytes(state.map_half_east);
     std::string error;
-    const bool ok = platform::write_binary(WEST_CACHE_FILE, west, error) &&
-                    platform::write_binary(EAST_CACHE_FILE, east, error);
+    const bool ok =
+        platform::write_binary(WEST_CACHE_FILE, west, error) && platform::write_binary(EAST_CACHE_FILE, east, error);
     state.map_cache_unsaved = !ok;
     if (!ok) {
         report_cache_error(state, error);
@@ -209,8 +211,8 @@ void build_world_map(ProgramState& state) {
 
     // The sea-mask configuration: home on the equator at the date line, VGA. The caches are
     // already written, so they do not hold these fills.
-    const bool sea_mask_setup = std::fabs(state.home_lat) < 0.001f && std::fabs(state.home_lon + 180) < 0.001f &&
-                                state.video_mode == 12;
+    const bool sea_mask_setup =
+        std::fabs(state.home_lat) < 0.001f && std::fabs(state.home_lon + 180) < 0.001f && state.video_mode == 12;
     if (sea_mask_setup) {
         draw_sea_fills(state);
         build_sea_mask(state);

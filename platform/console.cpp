@@ -86,8 +86,7 @@ void scroll_up() {
     std::fill(g.end() - detail::TEXT_COLUMNS, g.end(), blank);
     const int text_height = std::min(s.rows * s.cell_height, s.height);
     const std::size_t stride = s.width;
-    std::memmove(s.pixels.data(), s.pixels.data() + s.cell_height * stride,
-                 (text_height - s.cell_height) * stride);
+    std::memmove(s.pixels.data(), s.pixels.data() + s.cell_height * stride, (text_height - s.cell_height) * stride);
     std::memset(s.pixels.data() + (text_height - s.cell_height) * stride, s.bg & 15, s.cell_height * stride);
 }
 

@@ -22,8 +22,8 @@ bool start(int argc, char** argv, int& exit_status);
 [[noreturn]] void fatal_error(std::string_view what);
 
 // ---- screen -----------------------------------------------------------------------------------
-int text_rows();                       // 25 or 30 (25 in text mode)
-void locate(int row, int col);         // rows and columns from 1
+int text_rows();                // 25 or 30 (25 in text mode)
+void locate(int row, int col);  // rows and columns from 1
 void hide_cursor(bool hidden);
 int cursor_row();
 int cursor_col();
@@ -32,14 +32,14 @@ int cursor_col();
 void colour(int foreground, int background);
 int foreground();
 int background();
-void cls();                            // the graphics viewport while one is set, else everything
-void full_clear();                     // text and graphics, viewport ignored
-void print(std::string_view text);     // no line end
+void cls();                         // the graphics viewport while one is set, else everything
+void full_clear();                  // text and graphics, viewport ignored
+void print(std::string_view text);  // no line end
 void print_line(std::string_view text = "");
-void print_number(float value);        // number_text (core/number_text.h) and one blank (a printed item), no line end
-void next_zone();                      // a comma between printed items: next 14-column zone
-char char_at(int row, int col);        // shadow grid, for tests and snapshots
-int colour_at(int row, int col);       // foreground of a cell
+void print_number(float value);   // number_text (core/number_text.h) and one blank (a printed item), no line end
+void next_zone();                 // a comma between printed items: next 14-column zone
+char char_at(int row, int col);   // shadow grid, for tests and snapshots
+int colour_at(int row, int col);  // foreground of a cell
 
 // Picture printing. A run of '#' (with at most one '.') is a number field; "\  \" is a text field
 // as wide as its backslashes and blanks; '&' prints a whole text; everything else is literal.
@@ -47,10 +47,10 @@ struct PictureArg {
     bool is_text = false;
     double number = 0;
     std::string text;
-    PictureArg(double n) : number(n) {}                       // NOLINT: implicit on purpose
-    PictureArg(float n) : number(n) {}                        // NOLINT
-    PictureArg(int n) : number(n) {}                          // NOLINT
-    PictureArg(const char* t) : is_text(true), text(t) {}     // NOLINT
+    PictureArg(double n) : number(n) {}                               // NOLINT: implicit on purpose
+    PictureArg(float n) : number(n) {}                                // NOLINT
+    PictureArg(int n) : number(n) {}                                  // NOLINT
+    PictureArg(const char* t) : is_text(true), text(t) {}             // NOLINT
     PictureArg(std::string t) : is_text(true), text(std::move(t)) {}  // NOLINT
 };
 std::string format_picture(std::string_view picture, const std::vector<PictureArg>& args);
@@ -82,24 +82,24 @@ struct InputItem {
     std::string text;
 };
 void input_items(std::string_view prompt, std::vector<InputItem>& items);
-double input_number(std::string_view prompt);   // one numeric item; an empty line reads as 0
+double input_number(std::string_view prompt);     // one numeric item; an empty line reads as 0
 std::string input_text(std::string_view prompt);  // one text item
 // Pure parse of one typed line into items (used by input_items and its tests).
 bool parse_input_line(std::string_view line, std::vector<InputItem>& items);
 
-void enable_function_key(int n, bool on);       // n = 1..10
+void enable_function_key(int n, bool on);                    // n = 1..10
 void set_timer(int seconds, std::function<void()> handler);  // arms; 1..86 400 seconds
 void enable_timer(bool on);
 bool timer_enabled();
 
 // ---- printer ----------------------------------------------------------------------------------
-void printer_print(std::string_view text);      // no line end
+void printer_print(std::string_view text);  // no line end
 void printer_print_line(std::string_view text = "");
 void printer_print_using(std::string_view picture, const std::vector<PictureArg>& args, bool line_end = true);
-void printer_tab(int column);                   // new line first when already past it
-void printer_set_width(int columns);            // 80 or 128; longer lines wrap
-void printer_form_feed();                       // character 12
-void printer_print_number(float value);         // plain number form and one blank, no line end
+void printer_tab(int column);            // new line first when already past it
+void printer_set_width(int columns);     // 80 or 128; longer lines wrap
+void printer_form_feed();                // character 12
+void printer_print_number(float value);  // plain number form and one blank, no line end
 const std::string& printer_file_name();
 // Whether printing since a mark was lost (the file could not be opened or written), and why in a
 // few words ("no folder", "disk full"): the report says so instead of "Printed to".
@@ -108,14 +108,14 @@ PrinterMark printer_mark();
 bool printer_failed_since(PrinterMark mark, std::string& why);
 
 // ---- clock ------------------------------------------------------------------------------------
-std::string clock_date();   // mm-dd-yyyy
-std::string clock_time();   // hh:mm:ss
-void short_wait_ms(int ms); // a real (headless: skipped) pause that lets events in
+std::string clock_date();    // mm-dd-yyyy
+std::string clock_time();    // hh:mm:ss
+void short_wait_ms(int ms);  // a real (headless: skipped) pause that lets events in
 
 // ---- files --------------------------------------------------------------------------------------
 // Only regular files are read, each within the size its format can hold: above it the file is
 // refused whole, with a message that names the limit.
-constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{1} << 20;   // SKYHOP.DEF, SKYHOP.ATL, PREFIX.ATL
+constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{1} << 20;  // SKYHOP.DEF, SKYHOP.ATL, PREFIX.ATL
 
 // What opening a data file for reading finds: MISSING (no such file or folder on its path),
 // UNREADABLE (it is there but the open fails; why holds the system's reason, "Permission
@@ -123,7 +123,7 @@ constexpr std::size_t TEXT_FILE_MAX_BYTES = std::size_t{1} << 20;   // SKYHOP.DE
 // waits, not even on a FIFO, and the file is closed at once.
 enum class FileState { OK, MISSING, UNREADABLE, NOT_REGULAR };
 FileState file_state(const std::string& name, std::string& why);
-bool file_can_open(const std::string& name);   // file_state is OK
+bool file_can_open(const std::string& name);  // file_state is OK
 
 // Sequential reading: items separated by commas or line ends, numbers also by blanks, texts
 // optionally quoted, leading blanks skipped.
@@ -131,12 +131,12 @@ struct SeqReader {
     std::string data;
     std::size_t pos = 0;
     bool ok = false;
-    std::string error;   // why the open failed, naming the file ("SKYHOP.ATL not found")
+    std::string error;  // why the open failed, naming the file ("SKYHOP.ATL not found")
 };
 bool seq_open(SeqReader& file, const std::string& name, std::size_t max_bytes = TEXT_FILE_MAX_BYTES);
 void seq_from_text(SeqReader& file, std::string text);
-bool seq_eof(const SeqReader& file);           // nothing but blanks and line ends left
-bool seq_read_number(SeqReader& file, float& value);   // false when absent or not a number
+bool seq_eof(const SeqReader& file);                  // nothing but blanks and line ends left
+bool seq_read_number(SeqReader& file, float& value);  // false when absent or not a number
 bool seq_read_text(SeqReader& file, std::string& value);
 
 // Sequential writing in the console's number form and print zones, CR LF line ends.
@@ -145,7 +145,7 @@ struct SeqWriter {
     std::size_t line_start = 0;
 };
 void seq_write_text(SeqWriter& file, std::string_view text);
-void seq_write_number(SeqWriter& file, float value);   // sign position, digits, trailing blank
+void seq_write_number(SeqWriter& file, float value);  // sign position, digits, trailing blank
 void seq_next_zone(SeqWriter& file);
 void seq_end_line(SeqWriter& file);
 // Writes to a temporary name beside the file (NAME.tmp-PID-N), synced, and renames it over the
@@ -158,7 +158,7 @@ bool seq_save(const SeqWriter& file, const std::string& name, std::string& error
 struct RecordFile {
     std::vector<std::uint8_t> data;
     bool ok = false;
-    std::string error;   // why the open failed, naming the file
+    std::string error;  // why the open failed, naming the file
 };
 bool record_open(RecordFile& file, const std::string& name, std::size_t max_bytes);
 long record_file_length(const RecordFile& file);

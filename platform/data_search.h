@@ -12,12 +12,12 @@ namespace platform {
 // What the folder list depends on, gathered once from the process (this_process_places) or given
 // by a test.
 struct DataPlaces {
-    std::string xdg_data_home;    // $XDG_DATA_HOME; used only when absolute
-    std::string home;             // $HOME
-    std::string executable;       // the running program's own path, symlinks resolved
-    std::string build_dir;        // the build tree the program was built in
-    std::string source_data_dir;  // the source tree's data/, for a program run from its build tree
-    std::string install_data_dir; // the configured prefix's share/skyhop
+    std::string xdg_data_home;     // $XDG_DATA_HOME; used only when absolute
+    std::string home;              // $HOME
+    std::string executable;        // the running program's own path, symlinks resolved
+    std::string build_dir;         // the build tree the program was built in
+    std::string source_data_dir;   // the source tree's data/, for a program run from its build tree
+    std::string install_data_dir;  // the configured prefix's share/skyhop
 };
 DataPlaces this_process_places();
 
@@ -34,7 +34,7 @@ struct DataSearch {
 // The first folder holding `name` as a regular file (a directory or FIFO of that name is passed
 // over). A file in the current folder is found as `name` itself.
 DataSearch find_data_file(const std::string& name, const std::vector<std::string>& folders);
-DataSearch find_data_file(const std::string& name);   // over this process's folders
+DataSearch find_data_file(const std::string& name);  // over this process's folders
 
 // Reads a regular file whole when it holds at most max_bytes. False, with why ("not a regular
 // file", "larger than 1048576 bytes", the system's reason), for anything else: a FIFO is opened

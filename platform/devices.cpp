@@ -1,7 +1,7 @@
 // The line printer (a file the program appends to) and the clock. The headless clock moves only by
 // the key script's {WAIT}, so a scripted run prints the same dates and times every time.
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +20,10 @@ namespace {
 struct Printer {
     std::string file_name = "SKYHOP.PRN";
     std::FILE* file = nullptr;
-    bool failed = false;        // reported once; printing goes on without a file
-    PrinterMark lost = 0;       // pieces of printing lost so far, for printer_failed_since
-    std::string lost_reason;    // why, in a few words
-    int column = 0;             // characters on the current line
+    bool failed = false;      // reported once; printing goes on without a file
+    PrinterMark lost = 0;     // pieces of printing lost so far, for printer_failed_since
+    std::string lost_reason;  // why, in a few words
+    int column = 0;           // characters on the current line
     int width = 80;
 };
 
@@ -35,25 +35,25 @@ Printer& printer() {
 // The reason a printer file failed, short enough for the report panel after "Print failed: ".
 std::string short_reason(int error) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "no folder";
-    case ENOSPC:
-    case EDQUOT:
-        return "disk full";
-    case EACCES:
-    case EPERM:
-        return "no access";
-    case EROFS:
-        return "read-only";
-    case EISDIR:
-        return "a folder";
-    case EFBIG:
-        return "too large";
-    case EIO:
-        return "I/O error";
-    default:
-        return std::strerror(error);
+        case ENOENT:
+        case ENOTDIR:
+            return "no folder";
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EACCES:
+        case EPERM:
+            return "no access";
+        case EROFS:
+            return "read-only";
+        case EISDIR:
+            return "a folder";
+        case EFBIG:
+            return "too large";
+        case EIO:
+            return "I/O error";
+        default:
+            return std::strerror(error);
     }
 }
 
@@ -196,8 +196,8 @@ void civil_from_days(long z, long& y, unsigned& m, unsigned& d) {
 
 struct Clock {
     bool base_set = false;
-    double base = 0;      // wall-clock seconds at start
-    double waited = 0;    // seconds added by {WAIT}
+    double base = 0;    // wall-clock seconds at start
+    double waited = 0;  // seconds added by {WAIT}
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
@@ -245,7 +245,8 @@ bool set_clock(std::string_view text) {
     const std::string t(text);
     if (std::sscanf(t.c_str(), "%2u-%2u-%4ld %2u:%2u:%2u%c", &mo, &d, &y, &h, &mi, &s, &tail) != 6) return false;
     if (y < 1 || y > 9999 || h > 23 || mi > 59 || s > 59) return false;
-    if (!date_exists(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d))) return false;   // 02-30 and the like
+    if (!date_exists(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d)))
+        return false;  // 02-30 and the like
     const long days = days_from_civil(y, mo, d);
     Clock& c = the_clock();
     c.base = days * 86400.0 + h * 3600.0 + mi * 60.0 + s;

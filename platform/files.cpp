@@ -72,17 +72,17 @@ bool read_whole(const std::string& name, std::size_t max_bytes, std::string& out
     struct stat st {};
     std::string why;
     switch (open_for_reading(name, fd, st, why)) {
-    case FileState::OK:
-        break;
-    case FileState::MISSING:
-        error = name + " not found";
-        return false;
-    case FileState::UNREADABLE:
-        error = name + " cannot be read: " + why;
-        return false;
-    case FileState::NOT_REGULAR:
-        error = name + " is not a regular file but " + why;
-        return false;
+        case FileState::OK:
+            break;
+        case FileState::MISSING:
+            error = name + " not found";
+            return false;
+        case FileState::UNREADABLE:
+            error = name + " cannot be read: " + why;
+            return false;
+        case FileState::NOT_REGULAR:
+            error = name + " is not a regular file but " + why;
+            return false;
     }
     const std::string too_large = name + " is larger than its limit of " + size_text(max_bytes);
     if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
@@ -153,7 +153,7 @@ bool same_bytes(const std::string& file, const void* data, std::size_t size) {
 void sync_folder(const std::filesystem::path& folder) {
     const int fd = open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);   // some file systems cannot sync a folder; the rename stands all the same
+    ::fsync(fd);  // some file systems cannot sync a folder; the rename stands all the same
     ::close(fd);
 }
 
@@ -182,7 +182,7 @@ bool write_whole(const std::string& name, const void* data, std::size_t size, st
     if (exists) {
         mode = old.st_mode & 07777;
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(fd, old.st_uid, old.st_gid);   // permitted only to root; the group may work
+            (void)::fchown(fd, old.st_uid, old.st_gid);  // permitted only to root; the group may work
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -222,7 +222,7 @@ bool write_whole(const std::string& name, const void* data, std::size_t size, st
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-constexpr char DOS_EOF = 0x1A;   // a DOS editor's end-of-file mark ends the items
+constexpr char DOS_EOF = 0x1A;  // a DOS editor's end-of-file mark ends the items
 
 void skip_blanks_and_line_ends(SeqReader& f) {
     while (f.pos < f.data.size() && (is_blank(f.data[f.pos]) || is_line_end(f.data[f.pos]))) ++f.pos;
@@ -373,8 +373,8 @@ int remove_stale_temporaries(const std::string& folder) {
         const std::string tail = file.substr(mark + std::strlen(TEMP_MARK));
         const std::size_t dash = tail.find('-');
         if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
-            tail.find_first_not_of("0123456789-") != std::string::npos || tail.find('-', dash + 1) != std::string::npos ||
-            dash > 9)
+            tail.find_first_not_of("0123456789-") != std::string::npos ||
+            tail.find('-', dash + 1) != std::string::npos || dash > 9)
             continue;
         const long pid = std::stol(tail.substr(0, dash));
         if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;

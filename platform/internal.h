@@ -46,7 +46,7 @@ struct Screen {
     // Text state
     int row = 1, col = 1;
     bool cursor_hidden = false;
-    bool line_input = false;   // a line is being typed: the cursor shows even when hidden
+    bool line_input = false;  // a line is being typed: the cursor shows even when hidden
     int fg = 7, bg = 0;
 
     // Graphics state: viewport in screen pixels (inclusive), world window on it
@@ -54,7 +54,7 @@ struct Screen {
     int view_left = 0, view_top = 0, view_right = 639, view_bottom = 399;
     bool window_set = false;
     double win_x1 = 0, win_y1 = 0, win_x2 = 1, win_y2 = 1;
-    double last_x = 0, last_y = 0;   // world coordinates of the last point drawn
+    double last_x = 0, last_y = 0;  // world coordinates of the last point drawn
     bool refused[16] = {};
 };
 Screen& screen();
@@ -78,13 +78,13 @@ struct Events {
     std::function<void()> timer_handler;
     bool timer_enabled = false;
     bool timer_pending = false;
-    double timer_next_due = 0;   // clock seconds
+    double timer_next_due = 0;  // clock seconds
     bool in_handler = false;
 };
 Events& events();
 // The clock in seconds since the civil epoch, counted as local wall-clock time.
 double clock_seconds();
-void advance_clock(double seconds);   // headless {WAIT}
+void advance_clock(double seconds);  // headless {WAIT}
 // Marks the timer due when its time has come (enabled) or lets the moment pass (disabled).
 void update_timer();
 // Runs a pending timer handler: called only at the safe points.
@@ -98,9 +98,9 @@ void set_backend(Backend b);
 // Headless key queue: the items of a script given whole (tests), else the program's script, read
 // from its file descriptor as the keys are taken.
 struct ScriptStream {
-    int fd = -1;            // -1: no stream
-    std::string label;      // the script's name in messages, "" for standard input
-    std::string buffer;     // read but not yet taken: at most one item and one read's worth
+    int fd = -1;         // -1: no stream
+    std::string label;   // the script's name in messages, "" for standard input
+    std::string buffer;  // read but not yet taken: at most one item and one read's worth
     std::size_t pos = 0;
     int line = 1;
     std::size_t bytes_read = 0;

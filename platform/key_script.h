@@ -14,14 +14,14 @@ namespace platform {
 struct ScriptItem {
     enum Kind { KEY, SNAP, WAIT } kind = KEY;
     int key = 0;
-    std::string name;      // SNAP: the file name without extension
-    double seconds = 0;    // WAIT
+    std::string name;    // SNAP: the file name without extension
+    double seconds = 0;  // WAIT
 };
 
 // The limits of a script: an item in braces, the whole script, and one {WAIT}.
 constexpr std::size_t MAX_SCRIPT_ITEM_BYTES = 4096;
 constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{16} << 20;
-constexpr double MAX_WAIT_SECONDS = 10'000'000;   // about 115 days
+constexpr double MAX_WAIT_SECONDS = 10'000'000;  // about 115 days
 
 enum class ScriptStep { ITEM, END, MORE, ERROR };
 // Takes the next item of text from pos, counting line ends in line. With at_end false a text that

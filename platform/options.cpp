@@ -32,8 +32,10 @@ std::vector<Option> read_options(const std::vector<std::string>& args, std::span
         const OptionSpec* spec = o.spec < 0 ? nullptr : &table[static_cast<std::size_t>(o.spec)];
         const bool takes_value = spec != nullptr && spec->takes_value;
         if (takes_value && !inline_value) {
-            if (i + 1 < args.size()) o.value = args[++i];
-            else o.fault = OptionFault::NEEDS_VALUE;
+            if (i + 1 < args.size())
+                o.value = args[++i];
+            else
+                o.fault = OptionFault::NEEDS_VALUE;
         } else if (!takes_value && inline_value) {
             o.fault = OptionFault::TAKES_NO_VALUE;
         }

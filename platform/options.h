@@ -11,24 +11,24 @@
 namespace platform {
 
 struct OptionSpec {
-    std::string_view name;      // as typed: "--keys", "-h"
+    std::string_view name;  // as typed: "--keys", "-h"
     bool takes_value = false;
-    bool once = false;          // a second use is refused rather than the last one winning
+    bool once = false;  // a second use is refused rather than the last one winning
 };
 
 enum class OptionFault {
     NONE,
-    NEEDS_VALUE,      // a flag that takes a value ends the command line
-    TAKES_NO_VALUE,   // "--flag=value" for a flag that takes none, or one not in the table
-    UNKNOWN,          // not in the table
-    REPEATED,         // a once-only flag given again
+    NEEDS_VALUE,     // a flag that takes a value ends the command line
+    TAKES_NO_VALUE,  // "--flag=value" for a flag that takes none, or one not in the table
+    UNKNOWN,         // not in the table
+    REPEATED,        // a once-only flag given again
 };
 
 struct Option {
-    std::string text;    // the argument as given: "--keys=a.txt"
-    std::string flag;    // a "--" argument up to its first "=" ("--keys"), any other one whole
+    std::string text;  // the argument as given: "--keys=a.txt"
+    std::string flag;  // a "--" argument up to its first "=" ("--keys"), any other one whole
     std::string value;
-    int spec = -1;       // the table row of the flag; -1 when it is in none
+    int spec = -1;  // the table row of the flag; -1 when it is in none
     OptionFault fault = OptionFault::NONE;
 };
 

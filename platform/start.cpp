@@ -4,13 +4,13 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -116,8 +116,7 @@ bool output_written() {
 }
 
 const OptionSpec OPTIONS[] = {
-    {"--help"}, {"-h"}, {"--version"}, {"--headless"},
-    {"--keys", true}, {"--clock", true}, {"--printer", true},
+    {"--help"}, {"-h"}, {"--version"}, {"--headless"}, {"--keys", true}, {"--clock", true}, {"--printer", true},
 };
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 // 350-line and Hercules modes, 8 on CGA. Hercules has 348 lines, so its 25th row loses the two
 // blank bottom lines of its glyphs.
 constexpr ModeGeometry MODES[] = {
-    {0, 640, 400, 25, 16},  {12, 640, 480, 30, 16}, {9, 640, 350, 25, 14}, {11, 640, 480, 30, 16},
-    {2, 640, 200, 25, 8},   {3, 720, 348, 25, 14},  {10, 640, 350, 25, 14},
+    {0, 640, 400, 25, 16}, {12, 640, 480, 30, 16}, {9, 640, 350, 25, 14},  {11, 640, 480, 30, 16},
+    {2, 640, 200, 25, 8},  {3, 720, 348, 25, 14},  {10, 640, 350, 25, 14},
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ Screen& screen() {
 }
 
 int round_pixel(double v) {
-    if (!(v > -1e9)) return -1000000000;   // NaN and far-off values land well outside any screen
+    if (!(v > -1e9)) return -1000000000;  // NaN and far-off values land well outside any screen
     if (v > 1e9) return 1000000000;
     return static_cast<int>(std::floor(v + 0.5));
 }
@@ -104,12 +104,18 @@ bool clip_far_segment(const detail::Screen& s, double& x0, double& y0, double& x
             if (q[i] < 0) return false;
         } else {
             const double t = q[i] / p[i];
-            if (p[i] < 0) t0 = std::max(t0, t); else t1 = std::min(t1, t);
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
         }
     }
     if (t0 > t1) return false;
     const double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
-    x0 = nx0; y0 = ny0; x1 = nx1; y1 = ny1;
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
     return true;
 }
 
@@ -133,8 +139,14 @@ void raster_line(detail::Screen& s, double fx0, double fy0, double fx1, double f
         plot(s, x0, y0, c);
         if (x0 == x1 && y0 == y1) break;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += sx; }
-        if (e2 <= dx) { err += dx; y0 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
     }
 }
 
@@ -142,7 +154,9 @@ void raster_line(detail::Screen& s, double fx0, double fy0, double fx1, double f
 // each fill, so the stamps are cleared only once in 255 fills (bytes keep them in the cache).
 std::vector<std::uint8_t> fill_stamp;
 std::uint8_t fill_generation = 0;
-struct FillSeed { int x, y; };
+struct FillSeed {
+    int x, y;
+};
 std::vector<FillSeed> fill_stack;
 
 // Fills the 4-connected region of non-border pixels around the seed, inside the clip rectangle.
@@ -264,7 +278,7 @@ void refuse_mode(int mode, bool refused) {
 
 void set_window(float x1, float y1, float x2, float y2) {
     detail::Screen& s = screen();
-    if (x1 == x2 || y1 == y2 || !std::isfinite(x1 + y1 + x2 + y2)) return;   // no area: keep the old window
+    if (x1 == x2 || y1 == y2 || !std::isfinite(x1 + y1 + x2 + y2)) return;  // no area: keep the old window
     s.window_set = true;
     s.win_x1 = std::min(x1, x2);
     s.win_x2 = std::max(x1, x2);

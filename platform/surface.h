@@ -29,8 +29,8 @@ void clear_viewport_setting();
 
 // Colour -1 means the default colour, the current text foreground.
 void line(float x1, float y1, float x2, float y2, int colour = -1);
-void line_relative(float dx, float dy, int colour = -1);   // from the last point
-void move_to(float x, float y);                            // sets the last point
+void line_relative(float dx, float dy, int colour = -1);  // from the last point
+void move_to(float x, float y);                           // sets the last point
 void box(float x1, float y1, float x2, float y2, int colour);
 void flood_fill(float x, float y, int fill_colour, int border_colour);
 // 8-row tile, four plane bytes a row (blue, green, red, intensity), bit 7 the leftmost pixel.
@@ -40,12 +40,12 @@ void capture(float x1, float y1, float x2, float y2, ImageBuffer& buffer);
 // in another mode or with a damaged header.
 bool put_or(float x, float y, const ImageBuffer& buffer);
 bool image_matches_mode(const ImageBuffer& buffer, int mode);
-int point_colour(float x, float y);        // 0..15, -1 outside the viewport
+int point_colour(float x, float y);  // 0..15, -1 outside the viewport
 void pset(float x, float y, int colour);
 
 // Pixel access in screen pixels, rows from the top (tests, snapshots, the window backend).
 int pixel(int x, int y);
 void set_pixel(int x, int y, int colour);
-const std::uint8_t* framebuffer();   // screen_width() * screen_height() palette indices
+const std::uint8_t* framebuffer();  // screen_width() * screen_height() palette indices
 
 }  // namespace platform

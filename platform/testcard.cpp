@@ -12,10 +12,12 @@ namespace platform {
 
 namespace {
 
-struct CardLayout { int mode, max_y, left, right, bottom, top; };
+struct CardLayout {
+    int mode, max_y, left, right, bottom, top;
+};
 // The map viewport of each graphics mode (the program's own layout table).
 constexpr CardLayout LAYOUTS[] = {
-    {12, 479, 200, 600, 20, 400}, {9, 349, 200, 600, 20, 300}, {11, 479, 200, 600, 20, 400},
+    {12, 479, 200, 600, 20, 400}, {9, 349, 200, 600, 20, 300},  {11, 479, 200, 600, 20, 400},
     {2, 199, 200, 600, 10, 175},  {10, 349, 200, 600, 20, 300}, {3, 347, 225, 675, 20, 300},
 };
 
@@ -33,7 +35,8 @@ bool draw_test_card(int mode) {
     if (!set_mode(mode)) return false;
     colour(15, 0);
     locate(1, 1);
-    print_using("SKYHOP test card  mode ##  ###x###  ## rows", {mode, screen_width(), screen_height(), text_rows()}, false);
+    print_using("SKYHOP test card  mode ##  ###x###  ## rows", {mode, screen_width(), screen_height(), text_rows()},
+                false);
     if (mode == 0) {
         // Text screen: colours and blinking, no graphics.
         for (int c = 0; c < 16; ++c) {
@@ -74,7 +77,7 @@ bool draw_test_card(int mode) {
     for (int lat = -90; lat <= 90; lat += 30) line(-180, static_cast<float>(lat), 180, static_cast<float>(lat), 6);
     for (int x = -180; x <= 180; x += 60) line(static_cast<float>(x), -90, static_cast<float>(x), 90, 6);
     box(-170, -80, -20, -10, 14);
-    line(-170, -80, -20, -10, 14);   // a diagonal the fill must not leak through
+    line(-170, -80, -20, -10, 14);  // a diagonal the fill must not leak through
     flood_fill(-150, -30, 1, 14);
     box(20, -80, 170, -10, 14);
     tile_fill(90, -45, day_tile(), 14);

@@ -23,8 +23,8 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
 // Reads an X11 window's pixels (ARGB) as the server holds them. The test card installs one, and
 // the window check then compares what the operator would see, not only what the program drew;
 // the program itself links no X11.
-using WindowGrabber = std::function<bool(void* display, unsigned long window, int& width, int& height,
-                                         std::vector<std::uint32_t>& rgb)>;
+using WindowGrabber =
+    std::function<bool(void* display, unsigned long window, int& width, int& height, std::vector<std::uint32_t>& rgb)>;
 void set_window_grabber(WindowGrabber grabber);
 
 }  // namespace platform

@@ -17,6 +17,10 @@
 #include <utility>
 
 #include "config/config.h"
+#include "core/calendar.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/text.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 #include "geometry/great_circle.h"
@@ -24,16 +28,12 @@
 #include "platform/data_search.h"
 #include "platform/options.h"
 #include "reports/reports.h"
-#include "core/calendar.h"
-#include "core/constants.h"
-#include "core/numeric.h"
-#include "core/text.h"
 
 namespace {
 
 // Input ranges the engine is proven finite over (see the engine's guard tests).
 constexpr real MAX_SSN = 300;
-constexpr real MAX_FLUX = 350;      // converts to a sunspot number of about 305
+constexpr real MAX_FLUX = 350;  // converts to a sunspot number of about 305
 constexpr real MAX_POWER_W = 10000;
 // The interactive program holds the minimum elevation to the same span: near 90 degrees every
 // hop shrinks to nothing and a path needs tens of thousands of them.
@@ -161,7 +161,8 @@ bool parse_locator(std::string_view text, real& lat, real& lon) {
 bool parse_clock(std::string_view text, real& hours) {
     const auto parts = split(text, ':');
     int h, m;
-    if (parts.size() != 2 || parts[1].size() != 2 || !parse_whole(parts[0], h) || !parse_whole(parts[1], m)) return false;
+    if (parts.size() != 2 || parts[1].size() != 2 || !parse_whole(parts[0], h) || !parse_whole(parts[1], m))
+        return false;
     if (h > 24 || m > 59 || (h == 24 && m != 0)) return false;
     hours = static_cast<real>(h) + static_cast<real>(m) / 60.0f;
     return true;
@@ -169,9 +170,12 @@ bool parse_clock(std::string_view text, real& hours) {
 
 bool parse_polarization(std::string_view text, bool& vertical) {
     const std::string t = lower(text);
-    if (t == "h") vertical = false;
-    else if (t == "v") vertical = true;
-    else return false;
+    if (t == "h")
+        vertical = false;
+    else if (t == "v")
+        vertical = true;
+    else
+        return false;
     return true;
 }
 
@@ -236,16 +240,16 @@ struct TableField {
 struct RowColumn {
     const char* name;
     bool whole;
-    const char* heading;   // over the hour rows
-    TableField table;      // in each hour row
+    const char* heading;  // over the hour rows
+    TableField table;     // in each hour row
     real (*value)(const Row&);
 };
 struct BandColumn {
     const char* name;
     bool whole;
-    const char* heading;   // over the band table of a single moment
-    TableField moment;     // in that band table, one line a band
-    TableField hour;       // in each hour row, under the band's frequency (Prcv alone fits there)
+    const char* heading;  // over the band table of a single moment
+    TableField moment;    // in that band table, one line a band
+    TableField hour;      // in each hour row, under the band's frequency (Prcv alone fits there)
     real (*value)(const BandRow&);
 };
 
@@ -325,7 +329,7 @@ int defaults_fault(const std::string& data, std::string& why) {
             return n;
         }
         const std::string& line = lines[static_cast<std::size_t>(n - 1)];
-        if (n == 1) continue;   // the graphics type: any text, and not used here
+        if (n == 1) continue;  // the graphics type: any text, and not used here
         if (n == 2 && !line_holds(line, "NNNN", numbers)) {
             why = "expected latitude, longitude, sunspot number and redraw minutes";
             return n;
@@ -368,23 +372,29 @@ bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == '
 
 // The defaults file holds what the operator typed on the option screens; the same limits apply.
 bool check_defaults(const ProgramState& s, std::string& why) {
-    if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180)) why = "home position out of range";
-    else if (!in_range(s.sunspot_number, sunspot_number_of_flux(0), MAX_SSN)) why = "sunspot number outside -103.78..300";
-    else if (!in_range(s.tx_power_w, 0, MAX_POWER_W)) why = "power outside 0..10000 W";
-    else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH)) why = "minimum elevation outside 0..60";
+    if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180))
+        why = "home position out of range";
+    else if (!in_range(s.sunspot_number, sunspot_number_of_flux(0), MAX_SSN))
+        why = "sunspot number outside -103.78..300";
+    else if (!in_range(s.tx_power_w, 0, MAX_POWER_W))
+        why = "power outside 0..10000 W";
+    else if (!in_range(s.min_elevation, MIN_ELEVATION_LOW, MIN_ELEVATION_HIGH))
+        why = "minimum elevation outside 0..60";
     for (int b = 1; why.empty() && b <= s.band_count; ++b) {
         const BandEntry& e = s.bands[b];
-        if (!in_range(e.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ)) why = "band " + std::to_string(b) + " outside 1..100 MHz";
+        if (!in_range(e.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ))
+            why = "band " + std::to_string(b) + " outside 1..100 MHz";
         else if (!in_range(e.home_height_m, 0, MAX_HEIGHT_M) || !in_range(e.dx_height_m, 0, MAX_HEIGHT_M))
             why = "band " + std::to_string(b) + " antenna height outside 0..100 m";
-        else if (!in_range(e.home_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI) || !in_range(e.dx_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI))
+        else if (!in_range(e.home_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI) ||
+                 !in_range(e.dx_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI))
             why = "band " + std::to_string(b) + " gain outside -100..100 dBi";
     }
     return why.empty();
 }
 
 std::string fixed4(real value) {
-    if (std::fabs(value) < 0.00005f) value = 0;   // no "-0.0000"
+    if (std::fabs(value) < 0.00005f) value = 0;  // no "-0.0000"
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
     return text;
@@ -423,9 +433,7 @@ std::string position_text(real lat, real lon) {
     return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
 }
 
-std::string column_text(bool whole, real value) {
-    return whole ? std::to_string(std::lround(value)) : fixed4(value);
-}
+std::string column_text(bool whole, real value) { return whole ? std::to_string(std::lround(value)) : fixed4(value); }
 
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
     const char* sep = "";
@@ -461,8 +469,9 @@ void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& 
         << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
     for (int b = 1; b <= s.band_count; ++b) {
         const BandEntry& e = s.bands[b];
-        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz) << ", \"home_height_m\": " << fixed4(e.home_height_m)
-            << ", \"home_pol\": \"" << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
+        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz)
+            << ", \"home_height_m\": " << fixed4(e.home_height_m) << ", \"home_pol\": \""
+            << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
             << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
             << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
     }
@@ -472,7 +481,8 @@ void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         out << (i ? ",\n    " : "\n    ") << '{';
-        for (const RowColumn& c : ROW_COLUMNS) out << '"' << c.name << "\": " << column_text(c.whole, c.value(r)) << ", ";
+        for (const RowColumn& c : ROW_COLUMNS)
+            out << '"' << c.name << "\": " << column_text(c.whole, c.value(r)) << ", ";
         out << "\"bands\": [";
         for (std::size_t b = 0; b < r.bands.size(); ++b) {
             const char* sep = "";
@@ -742,7 +752,9 @@ bool set_sea_mask(PredictOptions& o, const std::string& value, std::string& why)
 }
 
 bool set_all_sea(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_SEA, why); }
-bool set_all_land(PredictOptions& o, const std::string&, std::string& why) { return set_sea(o, SeaMode::ALL_LAND, why); }
+bool set_all_land(PredictOptions& o, const std::string&, std::string& why) {
+    return set_sea(o, SeaMode::ALL_LAND, why);
+}
 
 bool set_format(PredictOptions& o, const std::string& value, std::string& why) {
     constexpr std::pair<const char*, OutputFormat> FORMATS[] = {
@@ -801,20 +813,28 @@ const std::vector<platform::OptionSpec>& flag_specs() {
 
 std::string fault_text(platform::OptionFault fault) {
     switch (fault) {
-    case platform::OptionFault::NEEDS_VALUE: return "needs a value";
-    case platform::OptionFault::TAKES_NO_VALUE: return "takes no value";
-    case platform::OptionFault::UNKNOWN: return "unknown argument (see --help)";
-    case platform::OptionFault::REPEATED: return "given twice";
-    case platform::OptionFault::NONE: break;
+        case platform::OptionFault::NEEDS_VALUE:
+            return "needs a value";
+        case platform::OptionFault::TAKES_NO_VALUE:
+            return "takes no value";
+        case platform::OptionFault::UNKNOWN:
+            return "unknown argument (see --help)";
+        case platform::OptionFault::REPEATED:
+            return "given twice";
+        case platform::OptionFault::NONE:
+            break;
     }
     return "";
 }
 
 // What a prediction cannot do without; --help and --version need none of it.
 bool required_given(const PredictOptions& o, std::string& error) {
-    if (!o.home_set && o.defaults_file.empty()) error = "--home: missing (or give --defaults FILE)";
-    else if (!o.dx_set) error = "--dx: missing";
-    else if (!o.date_set) error = "--date: missing";
+    if (!o.home_set && o.defaults_file.empty())
+        error = "--home: missing (or give --defaults FILE)";
+    else if (!o.dx_set)
+        error = "--dx: missing";
+    else if (!o.date_set)
+        error = "--date: missing";
     return error.empty();
 }
 
@@ -825,8 +845,10 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
     error.clear();
     for (const platform::Option& option : platform::read_options(args, flag_specs())) {
         std::string why;
-        if (option.fault != platform::OptionFault::NONE) why = fault_text(option.fault);
-        else if (FLAGS[static_cast<std::size_t>(option.spec)].apply(o, option.value, why)) continue;
+        if (option.fault != platform::OptionFault::NONE)
+            why = fault_text(option.fault);
+        else if (FLAGS[static_cast<std::size_t>(option.spec)].apply(o, option.value, why))
+            continue;
         error = option.flag + ": " + why;
         return false;
     }
@@ -896,7 +918,7 @@ void apply_flags(const PredictOptions& o, ProgramState& state) {
 // Where the answer at each ground bounce comes from: the mask read (kept here: the lookup points
 // at it) or one answer for the whole globe.
 struct SeaChoice {
-    std::string name;             // what the JSON calls it: the file read, "all-sea" or "all-land"
+    std::string name;  // what the JSON calls it: the file read, "all-sea" or "all-land"
     bool from_mask = false;
     SeaMask mask;
     SeaLookup answer = ALL_LAND;  // when there is no mask
@@ -957,7 +979,7 @@ PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
     q.ssn = s.sunspot_number;
     q.min_elevation_deg = s.min_elevation;
     q.tx_power_w = s.tx_power_w;
-    q.extra_hops = 0;   // as the reports predict
+    q.extra_hops = 0;  // as the reports predict
     q.band_count = std::clamp<int>(s.band_count, 0, BAND_SLOTS);
     for (int b = 1; b <= q.band_count; ++b) {
         const BandEntry& band = s.bands[static_cast<std::size_t>(b)];
@@ -1002,21 +1024,22 @@ std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, co
     EngineCarry carry;
     std::vector<Row> rows;
     switch (o.time_mode) {
-    case TimeMode::LOCAL:
-        rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
-        rows.back().gmt = rows.back().utc;
-        break;
-    case TimeMode::UTC:
-        rows.push_back(predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
-        rows.back().gmt = rows.back().utc;
-        break;
-    case TimeMode::DAY_TABLE:
-        // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
-        for (int hour = 0; hour <= 24; ++hour) {
-            const real gmt = static_cast<real>(hour);
-            rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
-        }
-        break;
+        case TimeMode::LOCAL:
+            rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
+            rows.back().gmt = rows.back().utc;
+            break;
+        case TimeMode::UTC:
+            rows.push_back(
+                predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
+            rows.back().gmt = rows.back().utc;
+            break;
+        case TimeMode::DAY_TABLE:
+            // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
+            for (int hour = 0; hour <= 24; ++hour) {
+                const real gmt = static_cast<real>(hour);
+                rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
+            }
+            break;
     }
     return rows;
 }
@@ -1053,11 +1076,17 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
 
     GreatCirclePath path;
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
-    errno = 0;   // what a failed write leaves here is the reason finish_output names
+    errno = 0;  // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
-    case OutputFormat::CSV: print_csv(out, rows, state.band_count); break;
-    case OutputFormat::JSON: print_json(out, o, state, path, sea.name, rows); break;
-    case OutputFormat::TABLE: print_table(out, o, state, path, rows); break;
+        case OutputFormat::CSV:
+            print_csv(out, rows, state.band_count);
+            break;
+        case OutputFormat::JSON:
+            print_json(out, o, state, path, sea.name, rows);
+            break;
+        case OutputFormat::TABLE:
+            print_table(out, o, state, path, rows);
+            break;
     }
     return finish_output(out, err);
 }

@@ -24,20 +24,20 @@ enum class OutputFormat { TABLE, CSV, JSON };
 struct PredictOptions {
     bool help = false, version = false;
     bool home_set = false, dx_set = false, date_set = false;
-    real home_lat = 0, home_lon = 0;   // degrees, EAST positive
-    real dx_lat = 0, dx_lon = 0;       // degrees, EAST positive
+    real home_lat = 0, home_lon = 0;  // degrees, EAST positive
+    real dx_lat = 0, dx_lon = 0;      // degrees, EAST positive
     bool long_path = false;
     int16 month = 1;
     real day = 1;
     TimeMode time_mode = TimeMode::DAY_TABLE;
-    real time_h = 0;                   // --local or --utc, hours
+    real time_h = 0;  // --local or --utc, hours
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 1;                  // MAXIMUF 3.0, the closer of the two models
+    int16 method = 1;  // MAXIMUF 3.0, the closer of the two models
     real power_w = 100;
-    real min_elev = 3;                 // degrees, 0..60
-    std::vector<BandSpec> bands;       // empty: the defaults file's, else one 14.2 MHz band
+    real min_elev = 3;            // degrees, 0..60
+    std::vector<BandSpec> bands;  // empty: the defaults file's, else one 14.2 MHz band
     std::string defaults_file;
     SeaMode sea_mode = SeaMode::DEFAULT_FILE;
     std::string sea_file;

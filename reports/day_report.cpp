@@ -5,17 +5,17 @@
 #include <array>
 #include <cmath>
 
-#include "platform/console.h"
-#include "reports/report_text.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "platform/console.h"
+#include "reports/report_text.h"
+#include "reports/reports.h"
 
 namespace {
 
-constexpr int CHART_ZERO_COLUMN = 20;   // the column of 0 MHz
-constexpr int LAST_COLUMN = 128;        // the printer's wide line, set by every prediction
+constexpr int CHART_ZERO_COLUMN = 20;  // the column of 0 MHz
+constexpr int LAST_COLUMN = 128;       // the printer's wide line, set by every prediction
 const char* const CHART_SCALE = "0    5   10   15   20   25   30   35   40 MHZ";
 const char* const CHART_RULE = ":----:----:----:----:----:----:----:----:";
 
@@ -38,7 +38,7 @@ void print_chart_row(int hour, real muf) {
     const real f90 = muf / 1.13f;
     const real f10 = muf / 0.87f;
     platform::printer_tab(10);
-    platform::printer_print_number(static_cast<real>(hour));   // " 7 ": blank, digits, blank
+    platform::printer_print_number(static_cast<real>(hour));  // " 7 ": blank, digits, blank
     // A MUF of about 94 MHz or more (the engine's ceiling of 100 included) would run the upper
     // dashes past the last printer column and wrap onto a line of their own: the bar stops at the
     // last column, and the star is kept on it when even the MUF lies beyond. The column bounds
@@ -55,7 +55,7 @@ void print_day_report(ProgramState& state) {
     using platform::printer_print_line;
     using platform::printer_tab;
     const auto entry = static_cast<std::size_t>(state.report_selection);
-    if (entry < 1 || entry > CANDIDATE_SLOTS) return;   // only a reported candidate comes here
+    if (entry < 1 || entry > CANDIDATE_SLOTS) return;  // only a reported candidate comes here
     install_engine_printer();
     state.dx_lat = state.cand_lat[entry];
     state.dx_lon = state.cand_lon[entry];
@@ -65,7 +65,7 @@ void print_day_report(ProgramState& state) {
     // Page 1: the elevation in the head is still the single-time report's.
     report_text::print_header(state, head);
     printer_print_line("");
-    std::array<real, 26> muf_by_hour{};   // slots 1..25 = GMT 0..24
+    std::array<real, 26> muf_by_hour{};  // slots 1..25 = GMT 0..24
     int muf_count = 0;
     for (int hour = 0; hour <= 24; ++hour) {
         const real table_local_time = positive_mod(static_cast<real>(hour) + state.home_lon / 15.0f, 24.0f);

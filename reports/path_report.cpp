@@ -4,18 +4,17 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine.h"
-#include "geometry/great_circle.h"
-#include "map/map.h"
-#include "platform/console.h"
-#include "reports/report_text.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
-#include "reports/predict_adapter.h"
+#include "engine/engine.h"
+#include "geometry/great_circle.h"
+#include "map/map.h"
 #include "map/screen.h"
-
+#include "platform/console.h"
+#include "reports/predict_adapter.h"
+#include "reports/report_text.h"
+#include "reports/reports.h"
 
 void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     using platform::locate;

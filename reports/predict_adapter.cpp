@@ -22,12 +22,11 @@ void put_band_results(ProgramState& state, const std::array<BandResult, BAND_SLO
 
 void set_engine_listener(EngineListener l) { listener = std::move(l); }
 
-void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat,
-                  const real& tx_lon, const real& rx_lat, const real& rx_lon,
-                  const int16& long_path, const int16& month, const real& day,
-                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops,
-                  real& muf, real& luf, real& e_cutoff, real& utc) {
-    if (listener.on_call) listener.on_call(state);   // the printer's line width for the trace
+void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat, const real& tx_lon,
+                  const real& rx_lat, const real& rx_lon, const int16& long_path, const int16& month, const real& day,
+                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops, real& muf, real& luf,
+                  real& e_cutoff, real& utc) {
+    if (listener.on_call) listener.on_call(state);  // the printer's line width for the trace
     PathQuery query;
     query.method_code = method_code;
     query.tx_lat_deg = tx_lat;

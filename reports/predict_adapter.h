@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "engine/predict.h"
 #include "core/state.h"
+#include "engine/predict.h"
 
 // The prediction, in the program's historical order: inputs are read, outputs (hops, muf, luf,
 // e_cutoff, utc) written through their references; callers commonly pass the ProgramState's own

@@ -25,14 +25,13 @@ void print_header(const ProgramState& state, const ReportHead& head) {
     printer_print_using("Range=#####km,#####nm", {head.path.range_km, head.path.range_nm}, false);
     printer_print_using("Az=#### El=###.# deg", {head.path.azimuth_deg, state.elevation});
     printer_print_using("\\\\ \\  \\ \\\\:\\\\ Local .. Sunspot Number = ####",
-                        {state.day_text, month_name(state), state.hour_text, state.minute_text,
-                         state.sunspot_number});
+                        {state.day_text, month_name(state), state.hour_text, state.minute_text, state.sunspot_number});
 }
 
 void print_time_line(const ProgramState& state, real local_time) {
-    platform::printer_print_using("T=###.# GMT=###.# Fmuf=##.# Fluf=##.# F-Ecof=##.# MHz ## Hops",
-                                  {local_time, state.utc, state.muf, state.luf, state.e_cutoff,
-                                   static_cast<int>(state.hops)});
+    platform::printer_print_using(
+        "T=###.# GMT=###.# Fmuf=##.# Fluf=##.# F-Ecof=##.# MHz ## Hops",
+        {local_time, state.utc, state.muf, state.luf, state.e_cutoff, static_cast<int>(state.hops)});
 }
 
 ReportHead make_head(const ProgramState& state) {
@@ -48,9 +47,8 @@ void predict_at(ProgramState& state, real local_time) {
     const int16 month = static_cast<int16>(state.month_index + 1);
     const int16 long_path = state.long_path ? -1 : 0;
     const int16 extra_hops = 0;
-    predict_path(state, state.method_code, state.home_lat, state.home_lon, state.dx_lat,
-                 state.dx_lon, long_path, month, state.day_of_month, local_time,
-                 state.sunspot_number, state.hops, extra_hops, state.muf, state.luf,
+    predict_path(state, state.method_code, state.home_lat, state.home_lon, state.dx_lat, state.dx_lon, long_path, month,
+                 state.day_of_month, local_time, state.sunspot_number, state.hops, extra_hops, state.muf, state.luf,
                  state.e_cutoff, state.utc);
 }
 

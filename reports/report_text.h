@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "geometry/great_circle.h"
 #include "core/state.h"
+#include "geometry/great_circle.h"
 #include "platform/console.h"
 
 namespace report_text {
 
 struct ReportHead {
-    std::string banner;      // 49 characters (or the long text cut to 48 plus a blank)
-    std::string path_word;   // "Short" or "Long " (five characters)
-    GreatCirclePath path;    // range, nautical miles, azimuth of the path taken
+    std::string banner;     // 49 characters (or the long text cut to 48 plus a blank)
+    std::string path_word;  // "Short" or "Long " (five characters)
+    GreatCirclePath path;   // range, nautical miles, azimuth of the path taken
 };
 
 // Banner of candidate report_selection, path word and the range and azimuth of dx_lat, dx_lon.

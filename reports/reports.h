@@ -14,8 +14,7 @@ struct HopRecord;
 // a timed redraw) goes to the screen only, so the printer never fills by itself.
 enum class ReportOutput { ScreenAndPrinter, ScreenOnly };
 
-void show_path_report(ProgramState& state, int entry,
-                      ReportOutput output = ReportOutput::ScreenAndPrinter);
+void show_path_report(ProgramState& state, int entry, ReportOutput output = ReportOutput::ScreenAndPrinter);
 void print_day_report(ProgramState& state);
 
 // The title line of every report: " prefix  name " centred in a 49-character row of asterisks, or

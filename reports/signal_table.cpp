@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "map/screen.h"
 #include "platform/console.h"
 #include "reports/reports.h"
-#include "map/screen.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 // after the listing limit is reached; only a strictly greater Prcv replaces it, so of two equal
 // bands the higher slot (the scan runs downwards) stays.
 struct Listing {
-    std::vector<int> slots;   // listed band slots, highest frequency first
+    std::vector<int> slots;  // listed band slots, highest frequency first
     bool none_feasible = true;
     int best_band = 1;
 };
@@ -32,7 +32,8 @@ Listing select_bands(const ProgramState& state, int limit) {
             best_prcv = result.prcv;
             listing.best_band = b;
         }
-        if (static_cast<int>(listing.slots.size()) < limit && band_feasible(band.freq_mhz, result.prcv, state.muf, state.luf)) {
+        if (static_cast<int>(listing.slots.size()) < limit &&
+            band_feasible(band.freq_mhz, result.prcv, state.muf, state.luf)) {
             listing.none_feasible = false;
             listing.slots.push_back(b);
         }
@@ -52,7 +53,6 @@ void print_band_line(const BandEntry& band, const BandResult& result) {
 }
 
 }  // namespace
-
 
 void show_signal_table(ProgramState& state) {
     platform::locate(5, 1);

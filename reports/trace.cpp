@@ -1,13 +1,13 @@
 // The engine's diagnostic trace on the printer: one block per hop, printed from the engine's
 // per-hop record while the F10 toggle is on, and the 128-column printer line that every
 // prediction sets up before it starts.
-#include "engine/engine.h"
-#include "platform/console.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "platform/console.h"
 #include "reports/predict_adapter.h"
+#include "reports/reports.h"
 
 void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop) {
     using platform::printer_print_using;
@@ -29,9 +29,9 @@ void print_trace_hop(const ProgramState& state, const PathGeometry& path, const 
     for (int b = 1; b <= count; ++b) {
         const BandEntry& band = state.bands[b];
         const BandResult& result = state.band_results[b];
-        printer_print_using("     F= ###.# TX.LOSS=###.# RX.LOSS=###.# REF.LOSS=###.# ABSORB=###.# PR= ###.#  ###",
-                            {band.freq_mhz, result.ltx, result.lrx, result.lref, result.labs, result.prcv,
-                             hop.sea_flag ? -1 : 0});
+        printer_print_using(
+            "     F= ###.# TX.LOSS=###.# RX.LOSS=###.# REF.LOSS=###.# ABSORB=###.# PR= ###.#  ###",
+            {band.freq_mhz, result.ltx, result.lrx, result.lref, result.labs, result.prcv, hop.sea_flag ? -1 : 0});
     }
     platform::printer_print_line("");
 }

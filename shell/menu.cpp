@@ -4,16 +4,16 @@
 
 #include "atlas/atlas.h"
 #include "config/config.h"
-#include "geometry/geometry.h"
-#include "map/map.h"
-#include "platform/console.h"
-#include "platform/surface.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
+#include "map/map.h"
 #include "map/screen.h"
+#include "platform/console.h"
+#include "platform/surface.h"
+#include "reports/reports.h"
 #include "shell/shell.h"
 
 namespace {
@@ -40,8 +40,7 @@ void enter_position(ProgramState& state) {
     state.cand_lat[1] = state.dx_lat;
     state.cand_lon[1] = state.dx_lon;
     state.cand_prefix[1] = "";
-    state.cand_name[1] = "Lat= " + number_text(state.dx_lat) + " .. Long= " +
-                         number_text(-state.dx_lon);
+    state.cand_name[1] = "Lat= " + number_text(state.dx_lat) + " .. Long= " + number_text(-state.dx_lon);
     state.selection = 1;
     clear_panel(state);
     state.current_entry = 1;
@@ -83,52 +82,52 @@ void report_again_for_new_moment(ProgramState& state) {
 
 Entry dispatch(ProgramState& state) {
     switch (state.menu_choice) {
-    case 1:
-        lookup_by_prefix(state);
-        report_lookup_result(state);
-        return Entry::Menu;
-    case 2:
-        lookup_by_country(state);
-        report_lookup_result(state);
-        return Entry::Menu;
-    case 3:
-        enter_position(state);
-        return Entry::Menu;
-    case 4:
-        platform::enable_timer(false);
-        clear_panel(state);
-        select_date_time(state);
-        return Entry::Redraw;
-    case 5:
-        return Entry::RealTime;
-    case 6:
-        state.long_path = !state.long_path;
-        if (state.current_entry > 0) {
+        case 1:
+            lookup_by_prefix(state);
+            report_lookup_result(state);
+            return Entry::Menu;
+        case 2:
+            lookup_by_country(state);
+            report_lookup_result(state);
+            return Entry::Menu;
+        case 3:
+            enter_position(state);
+            return Entry::Menu;
+        case 4:
+            platform::enable_timer(false);
             clear_panel(state);
-            show_path_report(state, state.current_entry);
-        }
-        return Entry::Menu;
-    case 7:
-        platform::full_clear();
-        configuration_pass(state);
-        return Entry::RealTime;
-    case 8:
-        state.printer_on = !state.printer_on;
-        return Entry::Menu;
-    case 9:
-        platform::end_program(0);
-    case 10:
-        state.trace_on = !state.trace_on;
-        return Entry::Menu;
-    default:
-        return Entry::Menu;
+            select_date_time(state);
+            return Entry::Redraw;
+        case 5:
+            return Entry::RealTime;
+        case 6:
+            state.long_path = !state.long_path;
+            if (state.current_entry > 0) {
+                clear_panel(state);
+                show_path_report(state, state.current_entry);
+            }
+            return Entry::Menu;
+        case 7:
+            platform::full_clear();
+            configuration_pass(state);
+            return Entry::RealTime;
+        case 8:
+            state.printer_on = !state.printer_on;
+            return Entry::Menu;
+        case 9:
+            platform::end_program(0);
+        case 10:
+            state.trace_on = !state.trace_on;
+            return Entry::Menu;
+        default:
+            return Entry::Menu;
     }
 }
 
 }  // namespace
 
 void redraw_map(ProgramState& state) {
-    platform::cls();   // the viewport only, to colour 0
+    platform::cls();  // the viewport only, to colour 0
     // The clear took the trace with it: erasing it again in black would cut the fresh map.
     state.path_drawn = false;
     derive_date_time(state);

@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include "core/state.h"
 #include "platform/console.h"
 #include "platform/workdir.h"
-#include "core/state.h"
 #include "shell/shell.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "atlas/atlas.h"
 #include "config/config.h"
 #include "map/map.h"
-#include "platform/console.h"
 #include "map/screen.h"
+#include "platform/console.h"
 #include "shell/shell.h"
 
 namespace {
@@ -99,4 +99,3 @@ int run_skyhop(ProgramState& state) {
     menu_loop(state);
     return 0;
 }
-

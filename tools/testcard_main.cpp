@@ -26,10 +26,14 @@ int run_test_card(int argc, char** argv) {
     std::string shot;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check-window") == 0) check = true;
-        else if (std::strcmp(argv[i], "--check-mode") == 0 && i + 1 < argc) check_mode = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--window-shot") == 0 && i + 1 < argc) shot = argv[++i];
-        else args.push_back(argv[i]);
+        if (std::strcmp(argv[i], "--check-window") == 0)
+            check = true;
+        else if (std::strcmp(argv[i], "--check-mode") == 0 && i + 1 < argc)
+            check_mode = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--window-shot") == 0 && i + 1 < argc)
+            shot = argv[++i];
+        else
+            args.push_back(argv[i]);
     }
     int status = 0;
     if (!platform::start(static_cast<int>(args.size()), args.data(), status)) return status;
@@ -40,7 +44,7 @@ int run_test_card(int argc, char** argv) {
         const bool ok = platform::check_window_shows_screen(report, shot);
         std::printf("%s\n", report.c_str());
         if (!ok) platform::end_program(1);
-        platform::wait_key();   // the close the check queued ends the program with status 0
+        platform::wait_key();  // the close the check queued ends the program with status 0
         std::printf("closing the window did not end the program\n");
         platform::end_program(3);
     }

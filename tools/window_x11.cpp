@@ -1,6 +1,6 @@
 // A screenshot of the window as the X server holds it, for the test card's window check: what
-// the operator would see, not only what the program drew. Only the test card links libX11. Kept apart because the X11 headers define
-// short macro names (None, Bool, Status) that clash with ordinary code.
+// the operator would see, not only what the program drew. Only the test card links libX11. Kept apart because the X11
+// headers define short macro names (None, Bool, Status) that clash with ordinary code.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -26,11 +26,15 @@ bool grab_x11_window(void* display, unsigned long window, int& width, int& heigh
             auto channel = [p](unsigned long mask) {
                 if (mask == 0) return 0u;
                 unsigned shift = 0;
-                while (!(mask & 1)) { mask >>= 1; ++shift; }
+                while (!(mask & 1)) {
+                    mask >>= 1;
+                    ++shift;
+                }
                 return static_cast<unsigned>(((p >> shift) & mask) * 255 / mask);
             };
             rgb[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (channel(image->red_mask) << 16) |
-                                                           (channel(image->green_mask) << 8) | channel(image->blue_mask);
+                                                           (channel(image->green_mask) << 8) |
+                                                           channel(image->blue_mask);
         }
     XDestroyImage(image);
     return true;

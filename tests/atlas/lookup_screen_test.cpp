@@ -23,7 +23,7 @@ namespace {
 
 // The platform is started once, as the program starts it; each test then gives its own keys.
 class HeadlessPlatform : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         const fs::path dir = fs::path(SKYHOP_BINARY_DIR) / "atlas-work";
         fs::create_directories(dir);
@@ -40,7 +40,7 @@ const auto* const headless_platform = ::testing::AddGlobalTestEnvironment(new He
 
 // A scratch directory as the current directory: the atlas files and the snapshots live there.
 class Scratch {
-public:
+  public:
     explicit Scratch(const std::string& name)
         : dir_(fs::path(SKYHOP_BINARY_DIR) / "atlas-work" / name), previous_(fs::current_path()) {
         fs::remove_all(dir_);
@@ -64,7 +64,7 @@ public:
         return "";
     }
 
-private:
+  private:
     fs::path dir_, previous_;
 };
 
@@ -119,9 +119,15 @@ const std::string RANGES =
 const std::string SHORT_RANGE = "AA-AL,1.00,2.00,Five Characters\r\n";
 
 TEST(AtlasLoad, CountScreenAndBothTables) {
-    struct Case { const char* label; std::string atlas; int count; const char* row3; };
+    struct Case {
+        const char* label;
+        std::string atlas;
+        int count;
+        const char* row3;
+    };
     const Case cases[] = {
-        {"three records and trailing blank lines", "K,37.6,91.87,USA\r\nJA,36.4,-138.38,Japan\r\nVK,-23.7,-132.33,Australia\r\n\r\n\r\n", 3,
+        {"three records and trailing blank lines",
+         "K,37.6,91.87,USA\r\nJA,36.4,-138.38,Japan\r\nVK,-23.7,-132.33,Australia\r\n\r\n\r\n", 3,
          "               3 DX Atlas Entries Loaded"},
         {"an empty file", "", 0, "               0 DX Atlas Entries Loaded"},
     };
@@ -137,7 +143,7 @@ TEST(AtlasLoad, CountScreenAndBothTables) {
         EXPECT_EQ(grid_row(1), "") << c.label;
         EXPECT_EQ(grid_row(2), "") << c.label;
         EXPECT_EQ(grid_row(3), c.row3) << c.label;
-        EXPECT_EQ(platform::cursor_row(), 6) << c.label;   // two empty lines after the count
+        EXPECT_EQ(platform::cursor_row(), 6) << c.label;  // two empty lines after the count
         EXPECT_EQ(platform::foreground(), 14) << c.label;
         ASSERT_EQ(state.range_count, 5) << c.label;
         EXPECT_EQ(state.range_low[1], "AA");
@@ -164,18 +170,24 @@ TEST(PrefixLookup, ListsMatchesInFileOrderAndChoosesOne) {
     ASSERT_EQ(state->selection, 3);
     EXPECT_EQ(state->cand_prefix[3], "KL7");
     EXPECT_FLOAT_EQ(state->cand_lat[3], 61.40f);
-    EXPECT_FLOAT_EQ(state->cand_lon[3], -148.87f);   // east positive once chosen
-    EXPECT_EQ(grid_row(5), "");                       // the panel is left cleared
+    EXPECT_FLOAT_EQ(state->cand_lon[3], -148.87f);  // east positive once chosen
+    EXPECT_EQ(grid_row(5), "");                     // the panel is left cleared
     EXPECT_EQ(grid_row(11), "");
 }
 
 TEST(PrefixLookup, FallsBackToTheRanges) {
-    struct Case { const char* typed; std::string ranges; const char* listed; int selection; real lat; };
+    struct Case {
+        const char* typed;
+        std::string ranges;
+        const char* listed;
+        int selection;
+        real lat;
+    };
     const Case cases[] = {
         {"zs6", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},
-        {"DR1ABC", RANGES, " 1 DA-DR  Germany", 1, 51.0f},   // a whole call through its series
-        {"AM", RANGES + SHORT_RANGE, " 1 AA-L  Five Character", 1, 1.0f},   // "AA-AL" keeps the high end L
-        {"ZU1", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},   // its series ZU is the high end
+        {"DR1ABC", RANGES, " 1 DA-DR  Germany", 1, 51.0f},                 // a whole call through its series
+        {"AM", RANGES + SHORT_RANGE, " 1 AA-L  Five Character", 1, 1.0f},  // "AA-AL" keeps the high end L
+        {"ZU1", RANGES, " 1 ZR-ZU  South Africa", 1, -29.07f},             // its series ZU is the high end
         {"Z", RANGES, "", -1, 0},
     };
     for (const auto& c : cases) {
@@ -210,11 +222,15 @@ TEST(PrefixLookup, PagesOnFromTheAtlasIntoTheRanges) {
     EXPECT_EQ(scratch.snap_row("two", 8), "Select one");
     EXPECT_EQ(scratch.snap_row("two", 9), "<CR> for More?");
     EXPECT_EQ(state->selection, -1);
-    EXPECT_EQ(grid_row(7), "KH Not Found");   // the empty lines of both exhausted scans first
+    EXPECT_EQ(grid_row(7), "KH Not Found");  // the empty lines of both exhausted scans first
 }
 
 TEST(PrefixLookup, FullPageOffersNoPagingAndTakesOnlyListedNumbers) {
-    struct Case { const char* typed; int selection; const char* label; };
+    struct Case {
+        const char* typed;
+        int selection;
+        const char* label;
+    };
     const Case cases[] = {
         {"\n", 1, "empty entry chooses 1"},
         {"16\n", 16, "last listed line"},
@@ -251,7 +267,8 @@ TEST(PrefixLookup, ThirtyRowsListTwentyOneLines) {
 
 TEST(CountryLookup, ShortNamesMatchTheTypedTextsStart) {
     Scratch scratch("country-ger");
-    auto state = screen_with("DL,51,-10,Fed. Rep. of Germany\r\nJA,36.4,-138.38,Japan\r\nX,1,2,GER\r\nY,1,2,GEM\r\n", RANGES);
+    auto state =
+        screen_with("DL,51,-10,Fed. Rep. of Germany\r\nJA,36.4,-138.38,Japan\r\nX,1,2,GER\r\nY,1,2,GEM\r\n", RANGES);
     keys("germany\n{SNAP page}\n");
     lookup_by_country(*state);
     EXPECT_EQ(scratch.snap_row("page", 5), " 1 DL  Fed. Rep. of Ger");
@@ -279,7 +296,11 @@ TEST(CountryLookup, PagesOnAtSelectOne) {
 }
 
 TEST(CountryLookup, NothingFoundAndNumbersOffThePage) {
-    struct Case { const char* script; const char* last_row; int row; };
+    struct Case {
+        const char* script;
+        const char* last_row;
+        int row;
+    };
     const Case cases[] = {
         {"atlantis\n", "ATLANTIS Not Found", 6},
         {"japan\n2\n", "JAPAN Not Found", 8},
@@ -327,12 +348,17 @@ TEST(ShippedAtlas, EveryRecordLoadsAndCanBeFound) {
 }
 
 TEST(ShippedAtlas, PrefixesAndWholeCallsFindTheirCountries) {
-    struct Case { const char* script; const char* prefix; const char* name; real lat, lon_east; };
+    struct Case {
+        const char* script;
+        const char* prefix;
+        const char* name;
+        real lat, lon_east;
+    };
     const Case cases[] = {
         {"JA\n1\n", "JA", "Japan", 36.40f, 138.38f},
-        {"vk\n\n", "VK", "Australia", -23.70f, 132.33f},             // a full page: Enter takes 1
-        {"DL1ABC\n1\n", "DL", "Fed. Rep. of Germany", 51.00f, 10.00f},   // its own prefix first
-        {"W1AW\n1\n", "W1", "New England (Boston)", 42.36f, -71.06f},     // its call area
+        {"vk\n\n", "VK", "Australia", -23.70f, 132.33f},                // a full page: Enter takes 1
+        {"DL1ABC\n1\n", "DL", "Fed. Rep. of Germany", 51.00f, 10.00f},  // its own prefix first
+        {"W1AW\n1\n", "W1", "New England (Boston)", 42.36f, -71.06f},   // its call area
         {"FT/J\n1\n", "FT/J", "Juan de Nova & Europa", -17.05f, 42.72f},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,7 @@ namespace {
 
 struct Loaded {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    std::string notes;   // what went to stderr
+    std::string notes;  // what went to stderr
 };
 
 Loaded load(const std::string& text, bool ranges) {
@@ -29,7 +29,12 @@ Loaded load(const std::string& text, bool ranges) {
 }
 
 TEST(OffGlobeRecords, AreSkippedWithTheirFileAndLine) {
-    struct Case { const char* label; std::string text; int count; const char* notes; };
+    struct Case {
+        const char* label;
+        std::string text;
+        int count;
+        const char* notes;
+    };
     const Case cases[] = {
         {"latitude 1e38", "K,37.6,91.87,USA\r\nXX,1e38,10,Nowhere\r\nJA,36.4,-138.38,Japan\r\n", 2,
          "skyhop: SKYHOP.ATL line 2: latitude 1e+38, longitude 10 is off the globe; the record is skipped\n"},
@@ -40,7 +45,8 @@ TEST(OffGlobeRecords, AreSkippedWithTheirFileAndLine) {
          "skyhop: SKYHOP.ATL line 3: latitude 0, longitude 180.5 is off the globe; the record is skipped\n"
          "skyhop: SKYHOP.ATL line 4: latitude 0, longitude -181 is off the globe; the record is skipped\n"},
         // The line is the one the record starts on, after blank lines and with records sharing one.
-        {"records spread over lines", "K,37.6,91.87,USA\n\n\nXX\n-1e30\n5,Below,JA,36.4,-138.38,Japan\r\rYY,1,999,Far\n", 2,
+        {"records spread over lines",
+         "K,37.6,91.87,USA\n\n\nXX\n-1e30\n5,Below,JA,36.4,-138.38,Japan\r\rYY,1,999,Far\n", 2,
          "skyhop: SKYHOP.ATL line 4: latitude -1e+30, longitude 5 is off the globe; the record is skipped\n"
          "skyhop: SKYHOP.ATL line 8: latitude 1, longitude 999 is off the globe; the record is skipped\n"},
         {"every record off the globe", "XX,100,0,A\nYY,100,0,B\n", 0,
@@ -60,11 +66,13 @@ TEST(OffGlobeRecords, LeaveNoGapInTheTables) {
     EXPECT_EQ(atlas.state->atlas_prefix[2], "JA");
     EXPECT_FLOAT_EQ(atlas.state->atlas_lat[2], 36.4f);
 
-    const Loaded ranges = load("AA--AL,37.6,91.87,United States\r\nDA--DR,51,1e38,Germany\r\nJA--JS,36.4,-138.38,Japan\r\n", true);
+    const Loaded ranges =
+        load("AA--AL,37.6,91.87,United States\r\nDA--DR,51,1e38,Germany\r\nJA--JS,36.4,-138.38,Japan\r\n", true);
     ASSERT_EQ(ranges.state->range_count, 2);
     EXPECT_EQ(ranges.state->range_low[2], "JA");
     EXPECT_EQ(ranges.state->range_name[2], "Japan");
-    EXPECT_EQ(ranges.notes, "skyhop: PREFIX.ATL line 2: latitude 51, longitude 1e+38 is off the globe; the record is skipped\n");
+    EXPECT_EQ(ranges.notes,
+              "skyhop: PREFIX.ATL line 2: latitude 51, longitude 1e+38 is off the globe; the record is skipped\n");
 }
 
 // Skipped records do not take places in the table: 500 good records still load after bad ones.

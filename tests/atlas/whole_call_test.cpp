@@ -32,7 +32,7 @@ std::unique_ptr<ProgramState> tables(const std::string& atlas, const std::string
 
 std::unique_ptr<ProgramState> shipped_screen() {
     auto state = std::make_unique<ProgramState>();
-    EXPECT_TRUE(platform::set_mode(9));   // EGA: 25 text rows, 16 lines a page
+    EXPECT_TRUE(platform::set_mode(9));  // EGA: 25 text rows, 16 lines a page
     state->video_mode = 9;
     state->text_rows = static_cast<int16>(platform::text_rows());
     platform::full_clear();
@@ -63,20 +63,27 @@ std::vector<std::string> listed_lines(const fs::path& snapshot) {
 
 std::string entry_text(const ProgramState& state, const CallMatch& m) {
     switch (m.source) {
-    case CallMatch::Source::atlas: return state.atlas_prefix[m.index] + "  " + state.atlas_name[m.index];
-    case CallMatch::Source::range:
-        return state.range_low[m.index] + "-" + state.range_high[m.index] + "  " + state.range_name[m.index];
-    case CallMatch::Source::none: break;
+        case CallMatch::Source::atlas:
+            return state.atlas_prefix[m.index] + "  " + state.atlas_name[m.index];
+        case CallMatch::Source::range:
+            return state.range_low[m.index] + "-" + state.range_high[m.index] + "  " + state.range_name[m.index];
+        case CallMatch::Source::none:
+            break;
     }
     return "";
 }
 
 TEST(WholeCall, ShippedAtlasFromF1) {
-    struct Case { const char* typed; const char* first; int lines; const char* chosen_name; };
+    struct Case {
+        const char* typed;
+        const char* first;
+        int lines;
+        const char* chosen_name;
+    };
     const Case cases[] = {
         // A call in the last series of a range, and ranges of a single series.
         {"DR1ABC", "DA-DR  Germany", 1, "Germany"},
-        {"PY2XX", "PY  Brazil", 1, "Brazil"},   // its own SKYHOP.ATL prefix before PP-PY
+        {"PY2XX", "PY  Brazil", 1, "Brazil"},  // its own SKYHOP.ATL prefix before PP-PY
         {"4X1AB", "4X  Israel", 1, "Israel"},
         {"4Z5AB", "4Z-4Z  Israel", 1, "Israel"},
         {"PZ1AA", "PZ  Suriname", 1, "Suriname"},
@@ -86,7 +93,7 @@ TEST(WholeCall, ShippedAtlasFromF1) {
         {"EA8XX", "EA8  Canary Islands", 1, "Canary Islands"},
         {"DL1ABC", "DL  Fed. Rep. of Ger", 1, "Fed. Rep. of Germany"},
         {"kh6xx", "KH6  Hawaii", 1, "Hawaii"},
-        {"KL7ABC", "KL  Alaska", 1, "Alaska"},   // a place of its own, not the W7 area
+        {"KL7ABC", "KL  Alaska", 1, "Alaska"},  // a place of its own, not the W7 area
         // Call areas; every US series shares the W areas.
         {"K1ABC", "W1  New England (Bos", 1, "New England (Boston)"},
         {"N1XX", "W1  New England (Bos", 1, "New England (Boston)"},
@@ -139,18 +146,24 @@ TEST(WholeCall, NothingHoldsTheCall) {
 // The order of the rules, on tables small enough to show which one decided.
 TEST(WholeCall, OrderOfTheRules) {
     const std::string atlas =
-        "K,37.6,91.87,USA\n"          // 1
-        "W,37.6,91.87,USA\n"          // 2
-        "W4,33.75,84.39,Atlanta\n"    // 3
-        "KP4,18.18,66.55,Puerto Rico\n"   // 4
-        "JA,36.4,-138.38,Japan\n"     // 5
-        "JA1,35.68,-139.69,Tokyo\n"   // 6
-        "JA,1,1,Japan again\n";       // 7
+        "K,37.6,91.87,USA\n"             // 1
+        "W,37.6,91.87,USA\n"             // 2
+        "W4,33.75,84.39,Atlanta\n"       // 3
+        "KP4,18.18,66.55,Puerto Rico\n"  // 4
+        "JA,36.4,-138.38,Japan\n"        // 5
+        "JA1,35.68,-139.69,Tokyo\n"      // 6
+        "JA,1,1,Japan again\n";          // 7
     const std::string ranges =
-        "AA--AL,37.6,91.87,United States\n"   // 1
-        "DA--DR,51,-10,Germany\n"             // 2
-        "JA--JS,36.4,-138.38,Japan\n";        // 3
-    struct Case { const char* label; std::string extra_atlas; const char* call; CallMatch::Source source; int index; };
+        "AA--AL,37.6,91.87,United States\n"  // 1
+        "DA--DR,51,-10,Germany\n"            // 2
+        "JA--JS,36.4,-138.38,Japan\n";       // 3
+    struct Case {
+        const char* label;
+        std::string extra_atlas;
+        const char* call;
+        CallMatch::Source source;
+        int index;
+    };
     const Case cases[] = {
         {"a US area before the country prefix", "", "K4XYZ", CallMatch::Source::atlas, 3},
         {"AA-AL calls share the W areas", "", "AL4B", CallMatch::Source::atlas, 3},

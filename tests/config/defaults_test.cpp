@@ -99,10 +99,10 @@ TEST(DefaultsFile, ReadsEveryItemOfTheLayout) {
 TEST(DefaultsFile, BandRecordsOutsideOneToHundredMegahertzAreSkipped) {
     // Records 1 and 3 used, 2 empty: they load as slots 1 and 2. The band table keeps 1 to 100 MHz,
     // and so does the reader: 1 and 100 are kept, 0.99 and 100.5 skipped.
-    auto s = load(fixture({band_lines("3.6", "10 , Hor , 0"), band_lines("0", "5 , Vert , 0"),
-                           band_lines("28.5", "10 , Hor , 0"), band_lines("1", "10 , Hor , 0"),
-                           band_lines("0.99", "10 , Hor , 0"), band_lines("100", "10 , Hor , 0"),
-                           band_lines("100.5", "10 , Hor , 0"), band_lines("1.01", "10 , Hor , 0")}));
+    auto s = load(
+        fixture({band_lines("3.6", "10 , Hor , 0"), band_lines("0", "5 , Vert , 0"), band_lines("28.5", "10 , Hor , 0"),
+                 band_lines("1", "10 , Hor , 0"), band_lines("0.99", "10 , Hor , 0"), band_lines("100", "10 , Hor , 0"),
+                 band_lines("100.5", "10 , Hor , 0"), band_lines("1.01", "10 , Hor , 0")}));
     ASSERT_EQ(s->band_count, 5);
     EXPECT_FLOAT_EQ(s->bands[1].freq_mhz, 3.6f);
     EXPECT_FLOAT_EQ(s->bands[2].freq_mhz, 28.5f);
@@ -187,7 +187,7 @@ TEST(DefaultsFile, ShippedFileHoldsTheExampleSettings) {
     EXPECT_FLOAT_EQ(s->redraw_minutes, 20);
     EXPECT_FLOAT_EQ(s->tx_power_w, 100);
     EXPECT_FLOAT_EQ(s->min_elevation, 3);
-    EXPECT_EQ(s->method_code, 1);   // MAXIMUF, the closer of the two models
+    EXPECT_EQ(s->method_code, 1);  // MAXIMUF, the closer of the two models
     const float freqs[] = {3.6f, 7.1f, 10.12f, 14.2f, 18.1f, 21.2f, 24.9f, 28.5f};
     ASSERT_EQ(s->band_count, 8);
     for (int i = 1; i <= 8; ++i) {
@@ -228,7 +228,7 @@ TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
     for (int i = 0; i < 1000; ++i) thousand += "junk, 1 2 3\r\n";
     const std::string band = band_lines("14.2", "10 , Hor , 2.1");
     std::string dos_end = fixture({band}, " 150 , 5 , -2");
-    dos_end.replace(dos_end.size() - 2, 2, "\x1a");   // the mark right after the last item
+    dos_end.replace(dos_end.size() - 2, 2, "\x1a");  // the mark right after the last item
 
     struct Case {
         const char* label;
@@ -246,43 +246,36 @@ TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
         {"cut inside line 2", "EGA\r\n 12  -3\r\n", "EGA", 12, -3, 100, 20, 8, 100, 3, 1, 2},
         {"unparsable sunspot", "EGA\r\n 12  -3  lots  10\r\n", "EGA", 12, -3, 100, 10, 8, 100, 3, 1, 2},
         {"1OO for 100", fixture({band}, " 1OO , 5 , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 5, -2, 23},
-        {"redraw the timer cannot hold", "EGA\r\n 40.5  -80  120.5  0\r\n", "EGA", 40.5f, -80, 120.5f, 20, 8,
-         100, 3, 1, 2},
-        {"cut inside the bands", good.substr(0, good.find("0 , 0")), "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3,
-         1, 5},
+        {"redraw the timer cannot hold", "EGA\r\n 40.5  -80  120.5  0\r\n", "EGA", 40.5f, -80, 120.5f, 20, 8, 100, 3, 1,
+         2},
+        {"cut inside the bands", good.substr(0, good.find("0 , 0")), "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 1, 5},
         {"cut inside line 23", fixture({band}, " 150 , x"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3, 1, 23},
         {"overflowing number", "EGA\r\n 1e999  -3  1  1\r\n", "EGA", 40, -3, 1, 1, 8, 100, 3, 1, 2},
         {"1e39", "EGA\r\n 33  1e39  1  1\r\n", "EGA", 33, -75, 1, 1, 8, 100, 3, 1, 2},
         {"nan", fixture({band}, " 150 , nan , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3, -2, 23},
-        {"NUL inside a number", "EGA\r\n 40.5  -80  12" + std::string(1, '\0') + ".5   15\r\n", "EGA", 40.5f,
-         -80, 100, 15, 8, 100, 3, 1, 2},
+        {"NUL inside a number", "EGA\r\n 40.5  -80  12" + std::string(1, '\0') + ".5   15\r\n", "EGA", 40.5f, -80, 100,
+         15, 8, 100, 3, 1, 2},
         {"NUL in the text", std::string("EG") + '\0' + "A\r\n 40.5  -80  120.5   15\r\n", "EGA", 40.5f, -80, 120.5f, 15,
          8, 100, 3, 1, 1},
-        {"stray comma in line 2", "EGA\r\n 40.5 ,, -80  120.5   15\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8, 100,
-         3, 1, 2},
-        {"stray comma in line 23", fixture({band}, " 150 ,, 5 , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5,
-         -2, 23},
-        {"value deleted from line 23", fixture({band}, " 150 , , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3,
-         1, 23},
-        {"more items on line 2", "EGA\r\n 40.5  -80  120.5   15  99\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8,
-         100, 3, 1, 2},
-        {"two numbers run together", "EGA\r\n 40.5-80  120.5   15\r\n", "EGA", 40, -75, 100, 20, 8, 100, 3,
-         1, 2},
-        {"latitude off the globe", "EGA\r\n 91  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3,
-         1, 2},
+        {"stray comma in line 2", "EGA\r\n 40.5 ,, -80  120.5   15\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8, 100, 3, 1,
+         2},
+        {"stray comma in line 23", fixture({band}, " 150 ,, 5 , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, -2, 23},
+        {"value deleted from line 23", fixture({band}, " 150 , , -2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 3, 1, 23},
+        {"more items on line 2", "EGA\r\n 40.5  -80  120.5   15  99\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8, 100, 3, 1,
+         2},
+        {"two numbers run together", "EGA\r\n 40.5-80  120.5   15\r\n", "EGA", 40, -75, 100, 20, 8, 100, 3, 1, 2},
+        {"latitude off the globe", "EGA\r\n 91  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3, 1, 2},
         {"latitude -1e9", "EGA\r\n -1e9  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3, 1, 2},
-        {"method beyond 16 bits", fixture({band}, " 150 , 5 , 40000"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5,
-         1, 23},
+        {"method beyond 16 bits", fixture({band}, " 150 , 5 , 40000"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, 1, 23},
         {"1000 lines", thousand, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 24},
         {"unknown adapter", "Amiga\r\n", "VGA", 40, -75, 100, 20, 8, 100, 3, 1, 1},
         {"whole file", good, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
-        {"elevation held to 60", fixture({band}, " 150 , 89.99 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 60,
-         2, 0},
+        {"elevation held to 60", fixture({band}, " 150 , 89.99 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 60, 2, 0},
         {"elevation held to 0", fixture({band}, " 150 , -5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 0, 2, 0},
         {"DOS end-of-file mark", good + "\x1a", "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
         {"DOS end-of-file mark ending line 23", dos_end, "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, -2, 0},
-        {"DOS end-of-file mark inside", good.substr(0, 40) + "\x1a" + good.substr(40), "EGA", 40.5f, -80, 120.5f,
-         15, 1, 100, 3, 1, 3},
+        {"DOS end-of-file mark inside", good.substr(0, 40) + "\x1a" + good.substr(40), "EGA", 40.5f, -80, 120.5f, 15, 1,
+         100, 3, 1, 3},
     };
     for (const auto& c : cases) {
         auto s = previous();
@@ -303,7 +296,8 @@ TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
         EXPECT_EQ(crlf_lines(defaults_text(*s)).size(), 23u) << c.label;
         auto reread = std::make_unique<ProgramState>();
         EXPECT_EQ(read_defaults(temp_file("rewritten.def", defaults_text(*s)), *reread).first_bad_line, 0)
-            << c.label << "\n" << defaults_text(*s);
+            << c.label << "\n"
+            << defaults_text(*s);
     }
 
     std::string garbage;
@@ -356,7 +350,7 @@ TEST(DefaultsFile, StartSettingsAreTheShippedExample) {
     auto shipped = load(shipped_text());
     auto start = std::make_unique<ProgramState>();
     set_start_settings(*start);
-    shipped->method_code = start->method_code;   // the one setting the shipped file may choose otherwise
+    shipped->method_code = start->method_code;  // the one setting the shipped file may choose otherwise
     EXPECT_EQ(defaults_text(*start), defaults_text(*shipped));
     EXPECT_EQ(start->method_code, 1) << "the answer the option screen offers first";
 }

@@ -16,13 +16,13 @@
 #include <unistd.h>
 
 #include "config/config.h"
+#include "core/constants.h"
+#include "core/numeric.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
-#include "core/constants.h"
-#include "core/numeric.h"
-#include "core/text.h"
-#include "core/state.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +41,8 @@ void started() {
         fs::create_directories(dir);
         fs::current_path(dir);
         std::ofstream("empty.keys").flush();
-        const char* args[] = {"skyhop", "--headless", "--keys", "empty.keys", "--clock", "06-15-2026 08:05:09",
-                              "--printer", "config_test.prn"};
+        const char* args[] = {"skyhop",  "--headless",          "--keys",    "empty.keys",
+                              "--clock", "06-15-2026 08:05:09", "--printer", "config_test.prn"};
         int status = 0;
         EXPECT_TRUE(platform::start(8, const_cast<char**>(args), status));
         // Leaving a screen because the script ran out ends the process with status 0, which would
@@ -128,12 +128,22 @@ TEST_F(Screens, OptionScreenShowsTheSettings) {
 }
 
 TEST_F(Screens, SunspotEntryTakesNegativeValuesAsSolarFlux) {
-    struct Case { const char* entry; float ssn; const char* shown; };
+    struct Case {
+        const char* entry;
+        float ssn;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"-70", 7.01f, "  7"}, {"-100", 46.65f, " 47"}, {"-150", 104.96f, "105"},
-        {"-200", 156.54f, "157"}, {"75", 75, " 75"},
+        {"-70", 7.01f, "  7"},
+        {"-100", 46.65f, " 47"},
+        {"-150", 104.96f, "105"},
+        {"-200", 156.54f, "157"},
+        {"75", 75, " 75"},
         // A sunspot number of 0 is a real value at solar minimum; only a negative entry is a flux.
-        {"0", 0, "  0"}, {"", 0, "  0"}, {"-0", 0, "  0"}, {"-0.01", -103.76f, "%-104"},
+        {"0", 0, "  0"},
+        {"", 0, "  0"},
+        {"-0", 0, "  0"},
+        {"-0.01", -103.76f, "%-104"},
     };
     for (const auto& c : cases) {
         run(std::string("1") + c.entry + "\n{SNAP flux}x", run_option_screen);
@@ -143,9 +153,13 @@ TEST_F(Screens, SunspotEntryTakesNegativeValuesAsSolarFlux) {
 }
 
 TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
-    struct Case { const char* entry; float east; const char* shown; };
+    struct Case {
+        const char* entry;
+        float east;
+        const char* shown;
+    };
     const Case cases[] = {
-        {"80", -80, "  80.0"}, {"-10", 10, " -10.0"}, {"200", 160, "-160.0"},
+        {"80", -80, "  80.0"},       {"-10", 10, " -10.0"},   {"200", 160, "-160.0"},
         {"77.25", -77.2f, "  77.2"}, {"-180", 180, "-180.0"}, {"3599.96", 0, "   0.0"},
     };
     for (const auto& c : cases) {
@@ -161,13 +175,17 @@ TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
 }
 
 TEST_F(Screens, MethodChoiceAndItsText) {
-    struct Case { const char* keys; int code; const char* text; };
+    struct Case {
+        const char* keys;
+        int code;
+        const char* text;
+    };
     const Case cases[] = {
         {"2\ne\n", -2, "MiniMUF 3.5 using Path Endpoint Bounces"},
         {"1\nA\n", 1, "MaxiMUF 3.0 using All Bounces"},
         {"1\nE\n", -1, "MaxiMUF 3.0 using Path Endpoint Bounces"},
         {"3\n\n", 3, "MiniMUF 3.5 using All Bounces"},
-        {"\nends\n", 1, "MaxiMUF 3.0 using All Bounces"},   // empty number means 1; only E or e picks the ends
+        {"\nends\n", 1, "MaxiMUF 3.0 using All Bounces"},  // empty number means 1; only E or e picks the ends
         {"0\n\n", 1, "MaxiMUF 3.0 using All Bounces"},
     };
     for (const auto& c : cases) {
@@ -239,7 +257,9 @@ TEST_F(Screens, EntriesThatAreNoNumberAreAskedAgain) {
     const std::string long_line(300, '7');
     run("11e999\n-\n12abc\n" + long_line + "\n75\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->sunspot_number, 75);
-    run("1\x01" "5\x7f\nx", run_option_screen);
+    run("1\x01"
+        "5\x7f\nx",
+        run_option_screen);
     EXPECT_FLOAT_EQ(state->sunspot_number, 5) << "control characters are no part of the entry";
     run("2\n\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->home_lat, 0) << "an empty entry reads as 0";
@@ -279,7 +299,7 @@ TEST_F(Screens, FailedSaveIsReportedAndKeepsTheOldFile) {
     run("x{WAIT 2}{SNAP failed} ", run_option_screen);
     platform::enable_timer(false);
     setrlimit(RLIMIT_FSIZE, &unlimited);
-    platform::set_clock("06-15-2026 08:05:09");   // back to the moment the other tests expect
+    platform::set_clock("06-15-2026 08:05:09");  // back to the moment the other tests expect
     std::ifstream in("SKYHOP.DEF", std::ios::binary);
     std::stringstream kept;
     kept << in.rdbuf();
@@ -333,7 +353,7 @@ TEST_F(Screens, ImpossibleModeBringsTheOptionScreenBack) {
 
 TEST_F(Screens, VerticalFlagsAreDerivedOnAcceptance) {
     state->bands[2].home_pol = "Vert";
-    state->bands[2].dx_pol = "vert";   // only a capital V counts
+    state->bands[2].dx_pol = "vert";  // only a capital V counts
     state->bands[3].home_vertical = true;
     run("x", run_option_screen);
     EXPECT_TRUE(state->bands[2].home_vertical);
@@ -368,7 +388,12 @@ TEST_F(Screens, BandTableShowsAllTenSlots) {
 
 TEST_F(Screens, FrequencyEditsCompactTheTable) {
     using F = std::vector<float>;
-    struct Case { const char* label; std::string keys; F freqs; int count; };
+    struct Case {
+        const char* label;
+        std::string keys;
+        F freqs;
+        int count;
+    };
     const Case cases[] = {
         {"slot 3 deleted", "3\n10\nx\n", F{3.6f, 7.1f, 21.2f, 28.5f, 0, 0, 0, 0, 0, 0}, 4},
         {"144 deletes", "1\n1144\nx\n", F{7.1f, 14.2f, 21.2f, 28.5f, 0, 0, 0, 0, 0, 0}, 4},
@@ -399,7 +424,7 @@ TEST_F(Screens, FrequencyEditsCompactTheTable) {
 
 TEST_F(Screens, AntennaEditsNeitherSortNorRecount) {
     five_bands(*state);
-    std::swap(state->bands[1].freq_mhz, state->bands[2].freq_mhz);   // out of order on purpose
+    std::swap(state->bands[1].freq_mhz, state->bands[2].freq_mhz);  // out of order on purpose
     state->band_count = 3;
     run("1\n233\n30\n4v\n5horizontal\n66.5\n7-1\nx\n", edit_band_table);
     const BandEntry& b = state->bands[1];
@@ -416,9 +441,12 @@ TEST_F(Screens, AntennaEditsNeitherSortNorRecount) {
 }
 
 TEST_F(Screens, PolarisationAnswers) {
-    struct Case { const char* answer; const char* pol; };
-    const Case cases[] = {{"v", "Vert"}, {"V", "Vert"}, {"vertical", "Vert"}, {"", "Vert"},
-                          {"h", "Hor"},  {"horizontal", "Hor"}, {"H", "Hor"}, {"x", "Vert"}};
+    struct Case {
+        const char* answer;
+        const char* pol;
+    };
+    const Case cases[] = {{"v", "Vert"}, {"V", "Vert"},         {"vertical", "Vert"}, {"", "Vert"},
+                          {"h", "Hor"},  {"horizontal", "Hor"}, {"H", "Hor"},         {"x", "Vert"}};
     for (const auto& c : cases) {
         run(std::string("2\n5") + c.answer + "\nx\n", edit_band_table);
         EXPECT_EQ(state->bands[2].dx_pol, c.pol) << c.answer;
@@ -499,17 +527,22 @@ TEST_F(Screens, OptionEightReachesTheTable) {
 // ---- date and time --------------------------------------------------------------------------
 
 TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
-    struct Case { const char* keys; int month; float day, hours; const char* d, *h, *m; };
+    struct Case {
+        const char* keys;
+        int month;
+        float day, hours;
+        const char *d, *h, *m;
+    };
     const Case cases[] = {
         {"12-25\n14:30\n", 11, 25, 14.5f, "25", "14", "30"},
-        {"1-15\n7:30\n", 0, 15, 7.5f, "15", "07", "30"},   // fields, not columns
+        {"1-15\n7:30\n", 0, 15, 7.5f, "15", "07", "30"},  // fields, not columns
         {"6-15\n9:45\n", 5, 15, 9.75f, "15", "09", "45"},
         {"6-5\n1:30\n", 5, 5, 1.5f, "05", "01", "30"},
-        {"02-29\n00:00\n", 1, 29, 0, "29", "00", "00"},   // the year is not asked: Feb 29 is a date
+        {"02-29\n00:00\n", 1, 29, 0, "29", "00", "00"},  // the year is not asked: Feb 29 is a date
         {" 12-01 \n 0:07 \n", 11, 1, 7 / 60.0f, "01", "00", "07"},
         {"03-01\n23:59\n", 2, 1, 23.9833f, "01", "23", "59"},
-        {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},   // empty date: today
-        {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},     // empty time: now, seconds dropped
+        {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},  // empty date: today
+        {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},   // empty time: now, seconds dropped
     };
     for (const auto& c : cases) {
         run(c.keys, select_date_time);
@@ -525,20 +558,22 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
 
 TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
     // 12.5 less one rounds to the index 12, past December, so it is refused like 13.
-    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n",
-        select_date_time);
+    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
     EXPECT_EQ(state->date_text, "12-31");
     EXPECT_EQ(state->time_text, "23:00");
     // Other forms: three-digit fields, a year, decimals, one-digit minutes, other separators.
-    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n",
-        select_date_time);
+    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-15");
     EXPECT_EQ(state->time_text, "23:59");
     derive_date_time(*state);
     EXPECT_EQ(state->hour_text + ":" + state->minute_text, "23:59");
     run("abc\n{SNAP date}02-30\n{SNAP nodate}06-01\n7:7\n{SNAP time}24:00\n{SNAP notime}\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-01");
-    const struct { const char* snap; const char* message; const char* prompt; } shown[] = {
+    const struct {
+        const char* snap;
+        const char* message;
+        const char* prompt;
+    } shown[] = {
         {"date", "Date as MM-DD or M-D", "Date (MM-DD) ?"},
         {"nodate", "No Such Date", "Date (MM-DD) ?"},
         {"time", "Time as HH:MM or H:MM", "Time (HH:MM) ?"},
@@ -577,9 +612,13 @@ TEST_F(Screens, RealTimeFollowsTheClock) {
 }
 
 TEST(NumberAtStart, ReadsDigitsAndOnePoint) {
-    struct Case { const char* text; std::size_t start; float value; };
-    const Case cases[] = {{"12-25", 0, 12}, {"12-25", 3, 25}, {"  7.5x", 0, 7.5f}, {"1.2.3", 0, 1.2f},
-                          {"-5", 0, 0}, {"", 0, 0}, {"12", 3, 0}, {"ab", 0, 0}, {".", 0, 0}};
+    struct Case {
+        const char* text;
+        std::size_t start;
+        float value;
+    };
+    const Case cases[] = {{"12-25", 0, 12}, {"12-25", 3, 25}, {"  7.5x", 0, 7.5f}, {"1.2.3", 0, 1.2f}, {"-5", 0, 0},
+                          {"", 0, 0},       {"12", 3, 0},     {"ab", 0, 0},        {".", 0, 0}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(leading_number(c.text, c.start), c.value) << c.text;
     EXPECT_TRUE(std::isfinite(leading_number(std::string(60, '9'), 0)));
 }

@@ -7,7 +7,11 @@
 namespace {
 
 TEST(Calendar, DatesThatExist) {
-    struct Case { int year, month, day; bool month_day, whole_date; const char* label; };
+    struct Case {
+        int year, month, day;
+        bool month_day, whole_date;
+        const char* label;
+    };
     const Case cases[] = {
         {2024, 2, 29, true, true, "leap day in a leap year"},
         {2023, 2, 29, true, false, "leap day, common year: typed without a year it still exists"},

@@ -11,7 +11,11 @@
 namespace {
 
 TEST(ImageHeader, WrittenBytes) {
-    struct Case { std::uint16_t length; ImageHeaderBytes bytes; const char* label; };
+    struct Case {
+        std::uint16_t length;
+        ImageHeaderBytes bytes;
+        const char* label;
+    };
     const Case cases[] = {
         {65000, {0xFD, 0, 0, 0, 0, 0xE8, 0xFD}, "a map half"},
         {9412, {0xFD, 0, 0, 0, 0, 0xC4, 0x24}, "the sea mask"},
@@ -20,7 +24,11 @@ TEST(ImageHeader, WrittenBytes) {
 }
 
 TEST(ImageHeader, ReadLength) {
-    struct Case { std::vector<std::uint8_t> bytes; std::optional<std::size_t> length; const char* label; };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::size_t> length;
+        const char* label;
+    };
     const Case cases[] = {
         {{0xFD, 0, 0, 0, 0, 0xE8, 0xFD}, 65000, "header alone: the data is the caller's check"},
         {{0xFD, 0x12, 0x34, 0x56, 0x78, 0xC4, 0x24, 1, 2}, 9412, "address words ignored, data after"},

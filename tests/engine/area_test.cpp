@@ -121,7 +121,7 @@ struct MapCase {
 // Every step on both paths and all four methods; the half-degree maps take the quicker MINIMUF.
 // One test each, so they run side by side.
 const MapCase MAP_CASES[] = {
-    {1, 1, false, "Degree_Maximuf_Short"},       {1, -1, true, "Degree_MaximufEnds_Long"},
+    {1, 1, false, "Degree_Maximuf_Short"},        {1, -1, true, "Degree_MaximufEnds_Long"},
     {0.5f, 2, false, "HalfDegree_Minimuf_Short"}, {0.5f, -2, true, "HalfDegree_MinimufEnds_Long"},
     {10, 1, false, "TenDegrees_Maximuf_Short"},   {10, -2, true, "TenDegrees_MinimufEnds_Long"},
 };
@@ -151,10 +151,18 @@ TEST_P(AreaMap, CellsArePathPredictionsWhateverTheThreads) {
     const auto column_of = [&](real lon) { return static_cast<int>(std::lround((lon + 180) / grid.step_deg)); };
     const int last_row = grid.rows - 1, last_column = grid.columns - 1;
     const std::pair<int, int> samples[] = {
-        {0, 0}, {0, column_of(-70)}, {0, last_column},
-        {last_row, 0}, {last_row, column_of(110)}, {last_row, last_column},
-        {row_of(40), column_of(-70)}, {row_of(-40), column_of(110)},
-        {row_of(40), 0}, {row_of(40), last_column}, {row_of(-40), 0}, {row_of(-40), last_column},
+        {0, 0},
+        {0, column_of(-70)},
+        {0, last_column},
+        {last_row, 0},
+        {last_row, column_of(110)},
+        {last_row, last_column},
+        {row_of(40), column_of(-70)},
+        {row_of(-40), column_of(110)},
+        {row_of(40), 0},
+        {row_of(40), last_column},
+        {row_of(-40), 0},
+        {row_of(-40), last_column},
         {row_of(0), column_of(-70)},
     };
     for (const auto& [row, column] : samples) {
@@ -177,8 +185,8 @@ TEST_P(AreaMap, CellsArePathPredictionsWhateverTheThreads) {
         expected.hops = path.hops;
         for (int b = 0; b < 3; ++b) {
             expected.prcv_db[static_cast<std::size_t>(b)] = path.bands[static_cast<std::size_t>(b)].prcv;
-            if (band_open(query.bands[static_cast<std::size_t>(b)].freq_mhz, path.bands[static_cast<std::size_t>(b)].prcv,
-                          path.muf, path.luf)) {
+            if (band_open(query.bands[static_cast<std::size_t>(b)].freq_mhz,
+                          path.bands[static_cast<std::size_t>(b)].prcv, path.muf, path.luf)) {
                 expected.open_bands = static_cast<std::uint16_t>(expected.open_bands | (1U << b));
             }
         }
@@ -218,7 +226,7 @@ TEST(AreaPrediction, BandsAboveTheCountStayClosedAndZero) {
         EXPECT_FALSE(cell.open(2));
         any_open = any_open || cell.open(0) || cell.open(1);
     }
-    EXPECT_TRUE(any_open);   // a 400 W map on 7 and 14 MHz opens somewhere
+    EXPECT_TRUE(any_open);  // a 400 W map on 7 and 14 MHz opens somewhere
 }
 
 TEST(BandOpen, StrictBoundsInSinglePrecision) {

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int CHAINS = 8;              // one thread each
-constexpr int PER_CHAIN = 125;         // 1000 predictions in all
+constexpr int CHAINS = 8;       // one thread each
+constexpr int PER_CHAIN = 125;  // 1000 predictions in all
 constexpr std::uint32_t SEED = 20240611;
 
 // A field added to a record must join the comparison below; these sizes say when one was.
@@ -44,9 +44,9 @@ struct Bits {
                        s.t_since, s.day_phase, s.cosx}) {
             add(x);
         }
-        for (real x : {h.fv1, h.fv, h.m_factor, h.hop_muf, h.z_mag, h.f2_height_km, h.e_sun_factor, h.e_screen,
-                       h.e_luf, h.gyro_lat, h.gyro_freq, h.abs_zenith_deg, h.abs_coeff, h.path_muf, h.path_luf,
-                       h.path_e_cutoff}) {
+        for (real x :
+             {h.fv1, h.fv, h.m_factor, h.hop_muf, h.z_mag, h.f2_height_km, h.e_sun_factor, h.e_screen, h.e_luf,
+              h.gyro_lat, h.gyro_freq, h.abs_zenith_deg, h.abs_coeff, h.path_muf, h.path_luf, h.path_e_cutoff}) {
             add(x);
         }
     }
@@ -67,13 +67,14 @@ struct Bits {
         }
         const EngineCarry& c = r.carry;
         add(c.sea_flag);
-        for (real x : {c.z_mag, c.f2_height_km, c.t_rise, c.t_set, c.cos_zen, c.t_relax, c.t_since, c.day_phase}) add(x);
+        for (real x : {c.z_mag, c.f2_height_km, c.t_rise, c.t_set, c.cos_zen, c.t_relax, c.t_since, c.day_phase})
+            add(x);
     }
 };
 
 struct Case {
     PathQuery query;
-    int sea_kind = 0;   // 0 the shared mask, 1 all sea, 2 all land
+    int sea_kind = 0;  // 0 the shared mask, 1 all sea, 2 all land
 };
 
 std::vector<Case> random_cases(std::mt19937& rng) {

@@ -21,7 +21,11 @@ std::vector<std::uint8_t> one_sea_cell_file() {
 }
 
 TEST(SeaMaskParse, SoundOrRefusedAllLand) {
-    struct Case { const char* label; void (*damage)(std::vector<std::uint8_t>&); bool sound; };
+    struct Case {
+        const char* label;
+        void (*damage)(std::vector<std::uint8_t>&);
+        bool sound;
+    };
     const Case cases[] = {
         {"sound", [](std::vector<std::uint8_t>&) {}, true},
         {"bytes past the mask are ignored", [](std::vector<std::uint8_t>& b) { b.push_back(0xFF); }, true},
@@ -34,7 +38,7 @@ TEST(SeaMaskParse, SoundOrRefusedAllLand) {
         std::vector<std::uint8_t> bytes = one_sea_cell_file();
         c.damage(bytes);
         SeaMask mask;
-        mask.words.fill(0xFFFF);   // a mask left over from an earlier file
+        mask.words.fill(0xFFFF);  // a mask left over from an earlier file
         std::string fault = "stale";
         EXPECT_EQ(parse_sea_mask(bytes, mask, fault), c.sound) << c.label;
         EXPECT_EQ(fault.empty(), c.sound) << c.label << ": " << fault;
@@ -49,7 +53,12 @@ TEST(SeaLookupForms, RuleThenMaskThenOneAnswer) {
     ASSERT_TRUE(parse_sea_mask(one_sea_cell_file(), mask, fault)) << fault;
     const SeaRule north_is_sea = [](real lat, real) { return lat > 0; };
     const SeaRule no_rule;
-    struct Case { const char* label; SeaLookup lookup; real lat, lon_w; bool sea; };
+    struct Case {
+        const char* label;
+        SeaLookup lookup;
+        real lat, lon_w;
+        bool sea;
+    };
     const Case cases[] = {
         {"mask, sea cell", sea_lookup_of(mask), 0, 30, true},
         {"mask, land cell", sea_lookup_of(mask), 10, 30, false},

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "core/state.h"
-#include "geometry/great_circle.h"
 #include "core/constants.h"
 #include "core/numeric.h"
+#include "core/state.h"
 #include "core/text.h"
+#include "geometry/great_circle.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(GreatCircle, ReportValues) {
         great_circle_path(state.home_lat, state.home_lon, c.lat, c.lon, c.long_path, path);
         SCOPED_TRACE(c.label);
         if (std::isnan(c.proj_x)) {
-            EXPECT_NEAR(std::hypot(path.proj_x, path.proj_y), 1, 1e-6);   // a whole half turn
+            EXPECT_NEAR(std::hypot(path.proj_x, path.proj_y), 1, 1e-6);  // a whole half turn
         } else {
             EXPECT_NEAR(path.proj_x, c.proj_x, 1e-5);
             EXPECT_NEAR(path.proj_y, c.proj_y, 1e-5);

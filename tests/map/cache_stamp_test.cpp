@@ -47,12 +47,11 @@ TEST(CacheStamp, OnlyAStampOfTheSameHomeTypeAndFilesVouchesForTheCache) {
          StampVerdict::WORLD_CHANGED},
         {"WORLD.ALL of another size", now, changed([](CacheStamp& s) { s.world.size += 6; }),
          StampVerdict::WORLD_CHANGED},
-        {"WORLD.ALL gone: the cache is all the map there is", now,
-         changed([](CacheStamp& s) { s.world = FileSum{}; }), StampVerdict::MATCH},
+        {"WORLD.ALL gone: the cache is all the map there is", now, changed([](CacheStamp& s) { s.world = FileSum{}; }),
+         StampVerdict::MATCH},
         {"SKYHOP1.SCR from another build", now, changed([](CacheStamp& s) { s.west.fnv1a += 1; }),
          StampVerdict::WEST_CHANGED},
-        {"SKYHOP2.SCR cut short", now, changed([](CacheStamp& s) { s.east.size = 40000; }),
-         StampVerdict::EAST_CHANGED},
+        {"SKYHOP2.SCR cut short", now, changed([](CacheStamp& s) { s.east.size = 40000; }), StampVerdict::EAST_CHANGED},
         {"SKYHOP2.SCR gone", now, changed([](CacheStamp& s) { s.east = FileSum{}; }), StampVerdict::EAST_CHANGED},
     };
     for (const Case& c : cases) EXPECT_EQ(compare_cache_stamp(c.recorded, c.current), c.verdict) << c.label;
@@ -81,7 +80,10 @@ TEST(CacheStamp, TextReadsBackAsTheSameStampAndDamagedTextAsNone) {
         t.replace(t.find(from), from.size(), to);
         return t;
     };
-    struct Bad { const char* label; std::string text; };
+    struct Bad {
+        const char* label;
+        std::string text;
+    };
     const Bad bad[] = {
         {"empty", ""},
         {"cut short in the middle of a sum", good.substr(0, good.size() - 9)},
@@ -97,7 +99,7 @@ TEST(CacheStamp, TextReadsBackAsTheSameStampAndDamagedTextAsNone) {
 }
 
 class CacheStampBuild : public maptest::MapTest {
-protected:
+  protected:
     void SetUp() override {
         MapTest::SetUp();
         enter_mode("VGA", true);

@@ -40,13 +40,16 @@ int runs_on_column(int col, int from, int to, int colour) {
 }
 
 TEST_F(MapTest, ViewportSitsWhereTheModeTableSaysWithItsBorderOutside) {
-    struct Case { const char* type; int left, right, top_row, bottom_row; };
-    for (const Case c : {Case{"VGA", 200, 600, 79, 459}, Case{"HERC", 225, 675, 47, 327},
-                         Case{"CGA", 200, 600, 24, 189}}) {
+    struct Case {
+        const char* type;
+        int left, right, top_row, bottom_row;
+    };
+    for (const Case c :
+         {Case{"VGA", 200, 600, 79, 459}, Case{"HERC", 225, 675, 47, 327}, Case{"CGA", 200, 600, 24, 189}}) {
         state = ProgramState{};
         enter_mode(c.type, true);
         const int frame = state.colour_table[1];
-        const int mid_row = (c.top_row + c.bottom_row) / 2 + 3;   // clear of the latitude ticks
+        const int mid_row = (c.top_row + c.bottom_row) / 2 + 3;  // clear of the latitude ticks
         const int mid_col = (c.left + c.right) / 2 + 5;
         EXPECT_EQ(platform::pixel(c.left - 1, mid_row), frame) << c.type;
         EXPECT_EQ(platform::pixel(c.right + 1, mid_row), frame) << c.type;
@@ -65,7 +68,10 @@ TEST_F(MapTest, ViewportSitsWhereTheModeTableSaysWithItsBorderOutside) {
 
 TEST_F(MapTest, TickCountsFollowTheTickSteps) {
     enter_mode("VGA", true);
-    struct Case { real lon_step, lat_step; int per_edge; };
+    struct Case {
+        real lon_step, lat_step;
+        int per_edge;
+    };
     for (const Case c : {Case{30, 15, 13}, Case{480, 250, 1}}) {
         platform::set_mode(12);
         set_map_window(state, -180, 180, -90, 90);
@@ -84,7 +90,11 @@ TEST_F(MapTest, TickCountsFollowTheTickSteps) {
 
 TEST_F(MapTest, PolylineJumpGuardDrawsUpToThirtyPercentOfTheWindow) {
     enter_mode("VGA", true);
-    struct Case { real x1, y1, x2, y2; bool drawn; const char* label; };
+    struct Case {
+        real x1, y1, x2, y2;
+        bool drawn;
+        const char* label;
+    };
     const Case cases[] = {
         {-54, 0, 54, 0, true, "exactly 108 degrees of x"},
         {-54.5f, 10, 54.5f, 10, false, "109 degrees of x"},
@@ -124,9 +134,9 @@ TEST_F(MapTest, PolylineOfNoneOrOnePointDrawsNothing) {
 TEST_F(MapTest, GridFollowsTheHomeMeridian) {
     enter_mode("VGA");
     draw_grid(state);
-    EXPECT_EQ(colour_at(0, 10), 6);     // the home meridian, whatever home_lon is
+    EXPECT_EQ(colour_at(0, 10), 6);  // the home meridian, whatever home_lon is
     EXPECT_EQ(colour_at(60, -40), 6);
-    EXPECT_EQ(colour_at(37, 30), 6);    // a latitude line
+    EXPECT_EQ(colour_at(37, 30), 6);  // a latitude line
     EXPECT_EQ(colour_at(30, 10), 0);
     EXPECT_EQ(colour_at(37, 45), 0);
 }

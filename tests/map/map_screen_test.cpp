@@ -6,21 +6,21 @@
 #include <filesystem>
 #include <string>
 
-#include "geometry/geometry.h"
-#include "map/sea_mask.h"
-#include "map_test_support.h"
-#include "platform/key_script.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
 #include "map/screen.h"
+#include "map/sea_mask.h"
+#include "map_test_support.h"
+#include "platform/key_script.h"
 
 namespace {
 
 using maptest::MapTest;
 
 class MapScreen : public MapTest {
-protected:
+  protected:
     void SetUp() override {
         MapTest::SetUp();
         const auto world = std::filesystem::path(SKYHOP_SOURCE_DIR) / "data" / "WORLD.ALL";
@@ -86,7 +86,7 @@ TEST_F(MapScreen, VgaShowsBlueSeasSunlitLandAndTheGrid) {
 }
 
 TEST_F(MapScreen, HomeMovesTheMapWithIt) {
-    build_and_redraw("VGA", -33.9f, 18.4f);   // Cape Town
+    build_and_redraw("VGA", -33.9f, 18.4f);  // Cape Town
     EXPECT_EQ(geo(-40, 25), 1) << "mid-Atlantic";
     EXPECT_NE(geo(10, 23), 1) << "Sahara";
     EXPECT_TRUE(sunlit_land_near(25, -25)) << "Kalahari at noon";

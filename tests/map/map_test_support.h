@@ -4,24 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "map/map.h"
+#include "map/screen.h"
 #include "platform/console.h"
 #include "platform/surface.h"
-#include "core/state.h"
 #include "shell/shell.h"
-#include "map/screen.h"
 
 namespace maptest {
 
 struct Record {
-    int code, lat_min, lon_min;   // lat and lon in minutes of arc, lon east positive
+    int code, lat_min, lon_min;  // lat and lon in minutes of arc, lon east positive
 };
 
 inline std::vector<std::uint8_t> world_bytes(const std::vector<Record>& records) {
@@ -63,7 +63,7 @@ inline void start_headless() {
 // Each test runs in a fresh directory of its own, with the headless screen in the given mode and
 // the map frame set up as the redraw sets it.
 class MapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         start_headless();
         old_dir_ = std::filesystem::current_path();
@@ -92,7 +92,8 @@ protected:
         const double row = (state.max_y - state.view_top) + (90.0 - y) / 180.0 * (state.view_top - state.view_bottom);
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if (platform::pixel(static_cast<int>(col + 0.5) + dx, static_cast<int>(row + 0.5) + dy) == colour) return true;
+                if (platform::pixel(static_cast<int>(col + 0.5) + dx, static_cast<int>(row + 0.5) + dy) == colour)
+                    return true;
             }
         }
         return false;

@@ -18,22 +18,23 @@ struct MaskFile {
     std::vector<std::uint16_t> words = std::vector<std::uint16_t>(181 * ROW_WORDS, 0);
     void set(int column, int row) { words[row * ROW_WORDS + column / 15] |= 1u << (column % 15); }
     std::string write(const std::string& name, std::uint8_t marker = 0xFD, int length = 9412, size_t keep = 0) const {
-        std::vector<std::uint8_t> bytes = {marker, 0, 0xA0, 0, 0, static_cast<std::uint8_t>(length & 0xFF),
-                                           static_cast<std::uint8_t>(length >> 8)};
+        std::vector<std::uint8_t> bytes = {
+            marker, 0, 0xA0, 0, 0, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
         for (std::uint16_t w : words) {
             bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
             bytes.push_back(static_cast<std::uint8_t>(w >> 8));
         }
         if (keep) bytes.resize(keep);
         const std::string path = std::string(SKYHOP_BINARY_DIR) + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 };
 
 TEST(SeaMaskLookup, ColumnsAndRows) {
     MaskFile mask;
-    mask.set(360, 90);   // Greenwich, the column kept at both ends
+    mask.set(360, 90);  // Greenwich, the column kept at both ends
     mask.set(359, 90);
     mask.set(2, 90);
     mask.set(30, 90);    // word 2, bit 0
@@ -41,7 +42,11 @@ TEST(SeaMaskLookup, ColumnsAndRows) {
     mask.set(100, 180);  // the north pole row
     mask.set(100, 0);    // the south pole row
     set_sea_mask_file(mask.write("sea_mask_columns.dat"));
-    struct Case { real lat, lon_w; bool sea; const char* label; };
+    struct Case {
+        real lat, lon_w;
+        bool sea;
+        const char* label;
+    };
     const Case cases[] = {
         {0, 359.6f, true, "359.6 rounds to column 360"},
         {0, -0.6f, true, "-0.6 rounds to -1, column 359"},
@@ -61,7 +66,10 @@ TEST(SeaMaskLookup, ColumnsAndRows) {
 TEST(SeaMaskLookup, MissingOrDamagedFileIsAllLand) {
     MaskFile mask;
     for (int c = 0; c <= 360; ++c) mask.set(c, 90);
-    struct Case { std::string path; const char* label; };
+    struct Case {
+        std::string path;
+        const char* label;
+    };
     const Case cases[] = {
         {std::string(SKYHOP_BINARY_DIR) + "/no-such-sea-map.dat", "missing"},
         {mask.write("sea_mask_marker.dat", 0xFE), "wrong marker"},

@@ -3,9 +3,9 @@
 #include <set>
 #include <utility>
 
+#include "map/screen.h"
 #include "map/sea_mask.h"
 #include "map_test_support.h"
-#include "map/screen.h"
 
 namespace {
 
@@ -35,7 +35,11 @@ TEST(SeaMaskBuild, ReadsEachWholeDegreeOnceAndSetsOnlyBitsZeroToFourteen) {
 }
 
 TEST(SeaMaskBuild, MapPointsLandInTheirCells) {
-    struct Case { real x, lat; int row, word, bit; const char* label; };
+    struct Case {
+        real x, lat;
+        int row, word, bit;
+        const char* label;
+    };
     const Case cases[] = {
         {150, 0, 90, 2, 0, "30 west on the equator"},
         {-160, 0, 90, 22, 10, "20 east"},
@@ -44,9 +48,8 @@ TEST(SeaMaskBuild, MapPointsLandInTheirCells) {
         {0, 45, 135, 12, 0, "the date line"},
     };
     for (const auto& c : cases) {
-        const SeaMaskWords words = sea_mask_from_colours([&](real x, real lat) {
-            return (x == c.x && lat == c.lat) ? 1 : 14;
-        });
+        const SeaMaskWords words =
+            sea_mask_from_colours([&](real x, real lat) { return (x == c.x && lat == c.lat) ? 1 : 14; });
         int set_bits = 0;
         for (auto w : words) set_bits += __builtin_popcount(w);
         EXPECT_EQ(set_bits, 1) << c.label;
@@ -73,7 +76,7 @@ TEST(SeaMaskBuild, FileImageHasTheHeaderAndLittleEndianWords) {
 }
 
 class SeaFills : public MapTest {
-protected:
+  protected:
     void SetUp() override {
         MapTest::SetUp();
         enter_mode("VGA");
@@ -83,22 +86,22 @@ protected:
 };
 
 TEST_F(SeaFills, FillsOverwriteTheDayPatternButStopAtTheCoast) {
-    platform::tile_fill(0, 0, state.day_tile, 14);   // the whole frame sunlit
-    coast_square(0, -6, 12, 6);                       // seed 1 (6 E, 0 N) inside
-    coast_square(-30, -40, -10, -30);                 // land with no seed inside
+    platform::tile_fill(0, 0, state.day_tile, 14);  // the whole frame sunlit
+    coast_square(0, -6, 12, 6);                     // seed 1 (6 E, 0 N) inside
+    coast_square(-30, -40, -10, -30);               // land with no seed inside
     draw_sea_fills(state);
     EXPECT_EQ(colour_at(6, 0), 1);
     EXPECT_EQ(colour_at(2, 4), 1);
-    EXPECT_EQ(colour_at(-100, -40), 1);     // the open ocean, from the other seeds
+    EXPECT_EQ(colour_at(-100, -40), 1);  // the open ocean, from the other seeds
     const int land = colour_at(-20, -35);
     EXPECT_TRUE(land == 4 || land == 12) << land;
-    EXPECT_EQ(colour_at(0, 0), 14);         // the coast itself stays
+    EXPECT_EQ(colour_at(0, 0), 14);  // the coast itself stays
 }
 
 TEST_F(SeaFills, SeedOnACoastlinePixelFillsNothing) {
     platform::tile_fill(0, 0, state.day_tile, 14);
     coast_square(0, -6, 12, 6);
-    platform::line(0, 0, 12, 0, state.colour_table[1]);   // through seed 1 itself
+    platform::line(0, 0, 12, 0, state.colour_table[1]);  // through seed 1 itself
     draw_sea_fills(state);
     EXPECT_EQ(colour_at(6, 0), 14);
     for (real y : {3.0f, -3.0f}) {
@@ -109,13 +112,13 @@ TEST_F(SeaFills, SeedOnACoastlinePixelFillsNothing) {
 }
 
 TEST_F(SeaFills, SeedsMoveWithTheHomeMeridian) {
-    state.home_lon = 100;   // seed 1 (6 E) now lies at map x -94
+    state.home_lon = 100;  // seed 1 (6 E) now lies at map x -94
     set_map_frame(state);
     coast_square(-100, -6, -88, 6);
     platform::line(-100, 0, -88, 0, state.colour_table[1]);
     draw_sea_fills(state);
     EXPECT_EQ(colour_at(-94, 0), 14);
-    EXPECT_EQ(colour_at(-94, 3), 0);        // neither half holds a seed
+    EXPECT_EQ(colour_at(-94, 3), 0);  // neither half holds a seed
     EXPECT_EQ(colour_at(60, -40), 1);
 }
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "geometry/geometry.h"
-#include "map_test_support.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "geometry/geometry.h"
+#include "map_test_support.h"
 
 namespace {
 
@@ -23,7 +23,12 @@ ProgramState at(int month_index, real day, real clock_h, real home_lon = 0) {
 }
 
 TEST(SunPosition, DeclinationAndNoonAtTheSolsticesAndEquinox) {
-    struct Case { const char* label; int month_index; real day; real decl_deg, noon_h; };
+    struct Case {
+        const char* label;
+        int month_index;
+        real day;
+        real decl_deg, noon_h;
+    };
     const Case cases[] = {
         {"March 21", 2, 21, 0.19f, 12.13f},
         {"June 21, daylight saving", 5, 21, 23.43f, 13.00f},
@@ -85,7 +90,10 @@ std::vector<Piece> pieces_of(const ProgramState& s) {
 }
 
 TEST(Terminator, PiecesEndOutsideTheEdgesWithNoStrokeAcrossTheMap) {
-    struct Case { const char* label; ProgramState s; };
+    struct Case {
+        const char* label;
+        ProgramState s;
+    };
     const Case cases[] = {
         {"June noon", at(5, 21, 13)},
         {"December evening, home 75 W", at(11, 22, 18.5f, -75)},
@@ -134,18 +142,18 @@ TEST_F(SunScreen, DayPatternFillsTheSunlitSideOnly) {
     enter_mode("VGA");
     state.month_index = 5;
     state.day_of_month = 21;
-    state.local_time_h = 13;   // solar noon at home in June
+    state.local_time_h = 13;  // solar noon at home in June
     draw_sun_terminator(state);
     for (real y : {0.0f, 20.0f, -30.0f}) {
         const int c = colour_at(1, y);
         EXPECT_TRUE(c == 4 || c == 12) << y << ": " << c;
     }
-    EXPECT_EQ(colour_at(175, 0), 0);     // midnight, 180 degrees away
+    EXPECT_EQ(colour_at(175, 0), 0);  // midnight, 180 degrees away
     EXPECT_EQ(colour_at(-175, -20), 0);
-    const int midnight_sun = colour_at(100, 80);   // lit all day at 80 N
+    const int midnight_sun = colour_at(100, 80);  // lit all day at 80 N
     EXPECT_TRUE(midnight_sun == 4 || midnight_sun == 12) << midnight_sun;
-    EXPECT_EQ(colour_at(0, -80), 0);     // polar night
-    EXPECT_EQ(colour_at(-179.5f, 10), 14);   // the frame box in the coastline colour
+    EXPECT_EQ(colour_at(0, -80), 0);        // polar night
+    EXPECT_EQ(colour_at(-179.5f, 10), 14);  // the frame box in the coastline colour
 }
 
 TEST_F(SunScreen, TwoColourModesDrawLineAndBoxButNoFill) {
@@ -171,7 +179,7 @@ TEST_F(SunScreen, StatusLine) {
     state.minute_text = "07";
     state.sunspot_number = 120;
     platform::locate(3, 1);
-    platform::print(std::string(79, 'X'));   // a report's leftovers on row 3
+    platform::print(std::string(79, 'X'));  // a report's leftovers on row 3
     draw_sun_terminator(state);
     std::string row;
     for (int col = 1; col <= 80; ++col) row += platform::char_at(3, col);

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "map_test_support.h"
-#include "platform/key_script.h"
 #include <sstream>
 #include <vector>
+#include "map_test_support.h"
+#include "platform/key_script.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(MapTest, UnknownGraphicsTypeKeepsTheModeOrFallsBackToVga) {
     select_video_mode(state);
     EXPECT_EQ(state.video_mode, 9);
 
-    ProgramState fresh;   // no mode chosen yet: the program still needs one
+    ProgramState fresh;  // no mode chosen yet: the program still needs one
     fresh.graphics_type = "PLASMA";
     select_video_mode(fresh);
     EXPECT_EQ(fresh.video_mode, 12);
@@ -91,7 +91,7 @@ TEST_F(MapTest, RefusedModeShowsTheErrorScreenAndSetsTheFlag) {
     select_video_mode(state);
     platform::refuse_mode(12, false);
     EXPECT_TRUE(state.video_error);
-    EXPECT_EQ(platform::keys_left(), 0u);   // the Enter was taken
+    EXPECT_EQ(platform::keys_left(), 0u);  // the Enter was taken
     // The table values of the refused mode stay, as the option menu expects.
     EXPECT_EQ(state.video_mode, 12);
     EXPECT_EQ(state.view_top, 400);

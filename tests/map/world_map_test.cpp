@@ -24,7 +24,7 @@ std::vector<Stroke> strokes_of(const ProgramState& state, const std::vector<std:
     file.ok = true;
     std::vector<Stroke> strokes;
     trace_world_records(state, file, [&](int colour, const real* xs, const real* ys, int n, long) {
-        if (n < 1) return;   // a break with nothing buffered draws nothing
+        if (n < 1) return;  // a break with nothing buffered draws nothing
         strokes.push_back({colour, std::vector<real>(xs + 1, xs + n + 1), std::vector<real>(ys + 1, ys + n + 1)});
     });
     return strokes;
@@ -34,7 +34,7 @@ Record start(int feature_class, double lat, double lon) { return {feature_class 
 Record point(double lat, double lon) { return {0, minutes(lat), minutes(lon)}; }
 
 class WorldMap : public MapTest {
-protected:
+  protected:
     void SetUp() override {
         MapTest::SetUp();
         enter_mode("VGA", true);
@@ -46,28 +46,32 @@ TEST_F(WorldMap, StrokeBreakRules) {
         const char* label;
         real home_lon;
         std::vector<Record> records;
-        std::vector<std::vector<std::pair<real, real>>> strokes;   // (x, lat) per point
+        std::vector<std::vector<std::pair<real, real>>> strokes;  // (x, lat) per point
     };
     const std::vector<Case> cases = {
-        {"a latitude jump of more than 20 degrees starts a new stroke", 0,
+        {"a latitude jump of more than 20 degrees starts a new stroke",
+         0,
          {start(1, 0, 0), point(5, 0), point(26, 0)},
          {{{0, 0}, {0, 5}}, {{0, 26}}}},
-        {"a longitude jump away from the edges starts a new stroke", 0,
+        {"a longitude jump away from the edges starts a new stroke",
+         0,
          {start(1, 0, 0), point(0, 10), point(0, 31), point(0, 40)},
          {{{0, 0}, {10, 0}}, {{31, 0}, {40, 0}}}},
-        {"an edge crossing runs to 181 and goes on from -181 at the new latitude", 0,
+        {"an edge crossing runs to 181 and goes on from -181 at the new latitude",
+         0,
          {start(1, 10, 175), point(12, -175)},
          {{{175, 10}, {181, 12}}, {{-181, 12}, {-175, 12}}}},
-        {"the crossing follows the home meridian", -90,
+        {"the crossing follows the home meridian",
+         -90,
          {start(1, 10, 85), point(10, 95)},
          {{{175, 10}, {181, 10}}, {{-181, 10}, {-175, 10}}}},
-        {"a jump of 25 degrees west from x 175 is taken as a crossing", 0,
+        {"a jump of 25 degrees west from x 175 is taken as a crossing",
+         0,
          {start(1, 30, 175), point(30, 150)},
          {{{175, 30}, {181, 30}}, {{-181, 30}, {150, 30}}}},
-        {"steps of exactly 20 degrees do not break", 0,
-         {start(1, 0, 0), point(20, 20)},
-         {{{0, 0}, {20, 20}}}},
-        {"an empty buffer compares with 0: a first point far from it is only appended", 0,
+        {"steps of exactly 20 degrees do not break", 0, {start(1, 0, 0), point(20, 20)}, {{{0, 0}, {20, 20}}}},
+        {"an empty buffer compares with 0: a first point far from it is only appended",
+         0,
          {point(40, 100), point(41, 101)},
          {{{100, 40}, {101, 41}}}},
     };
@@ -86,7 +90,11 @@ TEST_F(WorldMap, StrokeBreakRules) {
 }
 
 TEST_F(WorldMap, FeatureColoursFromTheFirstRecordOn) {
-    struct Case { const char* label; int first_code; int colour; };
+    struct Case {
+        const char* label;
+        int first_code;
+        int colour;
+    };
     const Case cases[] = {
         {"countries first", 2000, 7},
         {"lakes first", 6999, 10},
@@ -103,8 +111,8 @@ TEST_F(WorldMap, FeatureColoursFromTheFirstRecordOn) {
     ProgramState mono;
     mono.graphics_type = "CGA";
     select_video_mode(mono);
-    const auto got = strokes_of(mono, maptest::world_bytes({start(4, 0, 0), point(1, 1), start(6, 5, 5),
-                                                            point(6, 6), start(7, 9, 9), point(8, 8)}));
+    const auto got = strokes_of(mono, maptest::world_bytes({start(4, 0, 0), point(1, 1), start(6, 5, 5), point(6, 6),
+                                                            start(7, 9, 9), point(8, 8)}));
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].colour, 0);
     EXPECT_EQ(got[1].colour, 7);
@@ -135,8 +143,8 @@ TEST_F(WorldMap, LongFeatureIsDrawnWithoutAGapAtTheBufferLimit) {
 }
 
 TEST_F(WorldMap, BuildDrawsStrokesShowsProgressAndWritesTheCache) {
-    maptest::write_file("WORLD.ALL", maptest::world_bytes({start(1, 10, 175), point(12, -175), start(6, -20, 0),
-                                                           point(-20, 10)}));
+    maptest::write_file("WORLD.ALL",
+                        maptest::world_bytes({start(1, 10, 175), point(12, -175), start(6, -20, 0), point(-20, 10)}));
     build_world_map(state);
     // The crossing is drawn to the right edge and from the left one, with nothing in between.
     EXPECT_TRUE(near_colour(178, 11, 14));
@@ -155,7 +163,7 @@ TEST_F(WorldMap, BuildDrawsStrokesShowsProgressAndWritesTheCache) {
         EXPECT_EQ(bytes[0], 0xFD);
         EXPECT_EQ(bytes[5] | (bytes[6] << 8), 65000);
     }
-    EXPECT_FALSE(std::filesystem::exists("SEA-MAP.DAT"));   // not the sea-mask configuration
+    EXPECT_FALSE(std::filesystem::exists("SEA-MAP.DAT"));  // not the sea-mask configuration
 
     // Loaded back and put on a cleared screen, the halves give the same map.
     ProgramState again = state;
@@ -175,19 +183,24 @@ TEST_F(WorldMap, UnusableCacheFilesAreRebuiltNotShown) {
     build_world_map(state);
     const auto good = maptest::read_file("SKYHOP1.SCR");
 
-    ImageBuffer ega_image{};   // the VGA map's cache is no image for EGA
+    ImageBuffer ega_image{};  // the VGA map's cache is no image for EGA
     EXPECT_FALSE(read_cache_file("SKYHOP1.SCR", 9, ega_image));
     EXPECT_TRUE(read_cache_file("SKYHOP1.SCR", 12, ega_image));
 
-    struct Case { const char* label; std::vector<std::uint8_t> bytes; };
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+    };
     auto unmarked = good;
     unmarked[0] = 0xFE;
     auto short_data = good;
     short_data.resize(40000);
     auto wrong_length = good;
     wrong_length[5] = 0x10;
-    std::vector<Case> cases = {{"no 0xFD marker", unmarked}, {"cut short", short_data},
-                               {"a length word of another size", wrong_length}, {"empty", {}}};
+    std::vector<Case> cases = {{"no 0xFD marker", unmarked},
+                               {"cut short", short_data},
+                               {"a length word of another size", wrong_length},
+                               {"empty", {}}};
     for (const auto& c : cases) {
         maptest::write_file("SKYHOP1.SCR", c.bytes);
         ImageBuffer image{};
@@ -212,7 +225,7 @@ TEST_F(WorldMap, CacheWriteFailureIsReportedAndTheRunGoesOnWithoutACache) {
     maptest::write_file("SKYHOP2.SCR/keep", {1});
     build_world_map(state);
     EXPECT_TRUE(state.map_cache_unsaved);
-    EXPECT_FALSE(std::filesystem::exists("SKYHOP1.SCR"));   // no half cache left for the next start
+    EXPECT_FALSE(std::filesystem::exists("SKYHOP1.SCR"));  // no half cache left for the next start
     std::string row2;
     for (int col = 1; col <= 19; ++col) row2 += platform::char_at(2, col);
     EXPECT_EQ(row2, "Map Cache not Saved");
@@ -229,12 +242,14 @@ TEST_F(WorldMap, CacheWriteFailureIsReportedAndTheRunGoesOnWithoutACache) {
 
 TEST_F(WorldMap, SeaMaskIsWrittenOnlyInItsConfiguration) {
     maptest::write_file("WORLD.ALL", maptest::world_bytes({start(1, 0, -100), point(0, -90)}));
-    struct Case { const char* type; real lat, lon; bool written; };
+    struct Case {
+        const char* type;
+        real lat, lon;
+        bool written;
+    };
     const Case cases[] = {
-        {"VGA", 0, -180, true},
-        {"EGA", 0, -180, false},
-        {"VGA", 0.01f, -180, false},
-        {"VGA", 0, 180, false},   // 180 east: the same meridian, but not the position the build asks for
+        {"VGA", 0, -180, true}, {"EGA", 0, -180, false}, {"VGA", 0.01f, -180, false},
+        {"VGA", 0, 180, false},  // 180 east: the same meridian, but not the position the build asks for
         {"VGA", 0, 0, false},
     };
     for (const auto& c : cases) {

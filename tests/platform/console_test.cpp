@@ -33,7 +33,7 @@ TEST(Console, GridWrapsScrollsAndZones) {
     EXPECT_EQ(row_text(3), "    AB");
     EXPECT_EQ(cursor_col(), 7);
     locate(4, 79);
-    print("xyz");   // column 80 is the last; the third character wraps
+    print("xyz");  // column 80 is the last; the third character wraps
     EXPECT_EQ(char_at(4, 80), 'y');
     EXPECT_EQ(char_at(5, 1), 'z');
 
@@ -45,14 +45,14 @@ TEST(Console, GridWrapsScrollsAndZones) {
     print_number(-2.5f);
     EXPECT_EQ(row_text(6), " 1            X             -2.5");
     locate(7, 72);
-    next_zone();   // past the last zone: next line
+    next_zone();  // past the last zone: next line
     EXPECT_EQ(cursor_row(), 8);
     EXPECT_EQ(cursor_col(), 1);
 
     full_clear();
     locate(30, 1);
     print("bottom");
-    print_line();   // a line end on the last row scrolls everything up one row
+    print_line();  // a line end on the last row scrolls everything up one row
     EXPECT_EQ(row_text(29), "bottom");
     EXPECT_EQ(row_text(30), "");
     EXPECT_EQ(cursor_row(), 30);
@@ -76,7 +76,10 @@ TEST(Console, ColoursAndBlink) {
 }
 
 TEST(Console, GlyphCellsFollowTheMode) {
-    struct Case { int mode; int cell_height; };
+    struct Case {
+        int mode;
+        int cell_height;
+    };
     for (const Case c : {Case{12, 16}, Case{9, 14}, Case{2, 8}, Case{3, 14}}) {
         ASSERT_TRUE(set_mode(c.mode));
         colour(15, 0);
@@ -86,14 +89,16 @@ TEST(Console, GlyphCellsFollowTheMode) {
         for (int y = 0; y < screen_height(); ++y)
             for (int x = 0; x < screen_width(); ++x)
                 if (pixel(x, y) != 0) {
-                    top = std::min(top, y); bottom = std::max(bottom, y);
-                    left = std::min(left, x); right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
                 }
         EXPECT_GE(top, c.cell_height) << c.mode;
         EXPECT_LT(bottom, 2 * c.cell_height) << c.mode;
         EXPECT_GE(left, 16) << c.mode;
         EXPECT_LT(right, 24) << c.mode;
-        EXPECT_GT(bottom - top, c.cell_height / 3) << c.mode;   // a real glyph, not a dot
+        EXPECT_GT(bottom - top, c.cell_height / 3) << c.mode;  // a real glyph, not a dot
     }
 }
 
@@ -112,7 +117,10 @@ TEST(KeyScript, Parses) {
     EXPECT_EQ(items[10].kind, ScriptItem::WAIT);
     EXPECT_DOUBLE_EQ(items[10].seconds, 2.5);
 
-    struct Bad { const char* text; const char* message; };
+    struct Bad {
+        const char* text;
+        const char* message;
+    };
     for (const Bad b : {Bad{"ab\n{F11}", "line 2: unknown {F11}"}, Bad{"{HOME}", "line 1: unknown {HOME}"},
                         Bad{"x\ny\n{WAIT soon}", "line 3: unknown {WAIT soon}"}, Bad{"{SNAP}", "unknown {SNAP}"},
                         Bad{"{F1", "line 1: unclosed {"}}) {
@@ -148,7 +156,7 @@ TEST(Events, FunctionKeysAndTimerAtSafePoints) {
     enable_timer(true);
 
     script("{F1}x{F2}");
-    EXPECT_EQ(wait_key(), 'x');   // disabled: dropped
+    EXPECT_EQ(wait_key(), 'x');  // disabled: dropped
     enable_function_key(2, true);
     EXPECT_EQ(poll_key(), KEY_F1 + 1);
     enable_function_key(2, false);
@@ -213,11 +221,13 @@ TEST(Events, RunTimeErrorNamesItself) {
 }
 
 TEST(Events, ScriptUsedUpEndsAsQuit) {
-    EXPECT_EXIT({
-        std::string error;
-        set_key_script("", error);
-        wait_key();
-    }, testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            set_key_script("", error);
+            wait_key();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Snapshot, WritesPaletteImageAndGrid) {

@@ -40,26 +40,33 @@ TEST(DataSearch, FolderOrderForEachPlacement) {
     DataPlaces installed = build;
     installed.executable = "/opt/sky/bin/skyhop-predict";
     DataPlaces relative_xdg = installed;
-    relative_xdg.xdg_data_home = "data";   // not absolute: ignored, HOME's folder stands in
-    DataPlaces bare;                       // no environment and no known executable
+    relative_xdg.xdg_data_home = "data";  // not absolute: ignored, HOME's folder stands in
+    DataPlaces bare;                      // no environment and no known executable
     bare.install_data_dir = "/usr/share/skyhop";
-    DataPlaces at_prefix = installed;      // installed where it was configured to be
+    DataPlaces at_prefix = installed;  // installed where it was configured to be
     at_prefix.executable = "/usr/local/bin/skyhop-predict";
-    DataPlaces beside_build = build;       // a sibling folder whose name starts like the build's
+    DataPlaces beside_build = build;  // a sibling folder whose name starts like the build's
     beside_build.executable = "/src/build/release-old/skyhop-predict";
 
-    struct Case { const char* label; DataPlaces places; Folders expected; };
+    struct Case {
+        const char* label;
+        DataPlaces places;
+        Folders expected;
+    };
     const Case cases[] = {
-        {"build tree", build,
+        {"build tree",
+         build,
          {".", "/x/data/skyhop", "/src/build/share/skyhop", "/src/data", "/usr/local/share/skyhop"}},
-        {"installed elsewhere: no source tree", installed,
+        {"installed elsewhere: no source tree",
+         installed,
          {".", "/x/data/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
-        {"relative XDG_DATA_HOME", relative_xdg,
+        {"relative XDG_DATA_HOME",
+         relative_xdg,
          {".", "/home/op/.local/share/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
         {"nothing known", bare, {".", "/usr/share/skyhop"}},
-        {"at the configured prefix: listed once", at_prefix,
-         {".", "/x/data/skyhop", "/usr/local/share/skyhop"}},
-        {"beside the build tree is not in it", beside_build,
+        {"at the configured prefix: listed once", at_prefix, {".", "/x/data/skyhop", "/usr/local/share/skyhop"}},
+        {"beside the build tree is not in it",
+         beside_build,
          {".", "/x/data/skyhop", "/src/build/share/skyhop", "/usr/local/share/skyhop"}},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::data_folders(c.places), c.expected) << c.label;
@@ -69,7 +76,7 @@ TEST(DataSearch, FirstRegularFileInOrder) {
     const fs::path root = scratch("order");
     const fs::path first = root / "first", second = root / "second", third = root / "third";
     for (const auto& d : {first, second, third}) fs::create_directories(d);
-    fs::create_directories(first / "SEA-MAP.DAT");   // a folder of that name is no data file
+    fs::create_directories(first / "SEA-MAP.DAT");  // a folder of that name is no data file
     write(second / "SEA-MAP.DAT", "mask");
     write(third / "SEA-MAP.DAT", "other");
     const Folders folders = {first.string(), second.string(), third.string()};
@@ -98,12 +105,16 @@ TEST(DataSearch, GuardedReadTakesOnlyRegularFilesWithinTheLimit) {
     const fs::path fifo = root / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    struct Case { std::string path; bool ok; const char* why; };
+    struct Case {
+        std::string path;
+        bool ok;
+        const char* why;
+    };
     const Case cases[] = {
         {(root / "plain").string(), true, ""},
         {(root / "big").string(), false, "larger than 1000 bytes"},
         {root.string(), false, "not a regular file"},
-        {fifo.string(), false, "not a regular file"},   // opened without blocking, then refused
+        {fifo.string(), false, "not a regular file"},  // opened without blocking, then refused
         {"/dev/zero", false, "not a regular file"},
         {(root / "missing").string(), false, "No such file or directory"},
     };

@@ -53,7 +53,7 @@ TEST(DataFileReading, OnlyRegularFilesWithinTheirLimitAndNeverWaiting) {
     fs::create_directory(dir / "FOLDER.ATL");
     write(dir / "EXACT.ATL", std::string(1000, 'x'));
     write(dir / "LARGE.ATL", "");
-    fs::resize_file(dir / "LARGE.ATL", TEXT_FILE_MAX_BYTES + 1);   // sparse: costs no disk
+    fs::resize_file(dir / "LARGE.ATL", TEXT_FILE_MAX_BYTES + 1);  // sparse: costs no disk
     write(dir / "LIMIT.ATL", "");
     fs::resize_file(dir / "LIMIT.ATL", TEXT_FILE_MAX_BYTES);
     fs::create_symlink("LOOP.ATL", dir / "LOOP.ATL");
@@ -61,7 +61,7 @@ TEST(DataFileReading, OnlyRegularFilesWithinTheirLimitAndNeverWaiting) {
         std::string name;
         FileState state;
         bool reads;
-        const char* error;   // in the reader's error, after the name
+        const char* error;  // in the reader's error, after the name
     };
     const Case cases[] = {
         {(dir / "EXACT.ATL").string(), FileState::OK, true, ""},
@@ -72,7 +72,8 @@ TEST(DataFileReading, OnlyRegularFilesWithinTheirLimitAndNeverWaiting) {
         {(dir / "FOLDER.ATL").string(), FileState::NOT_REGULAR, false, " is not a regular file but a folder"},
         {(dir / "NONE.ATL").string(), FileState::MISSING, false, " not found"},
         {(dir / "NO" / "NONE.ATL").string(), FileState::MISSING, false, " not found"},
-        {(dir / "LOOP.ATL").string(), FileState::UNREADABLE, false, " cannot be read: Too many levels of symbolic links"},
+        {(dir / "LOOP.ATL").string(), FileState::UNREADABLE, false,
+         " cannot be read: Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -166,21 +167,24 @@ TEST(DataFileSaving, KeepsLinksModeAndOwnerAndNeverReplacesAFifo) {
 
 TEST(DataFileSaving, StaleTemporariesOfOurNamingAreRemoved) {
     const fs::path dir = fresh_dir("stale");
-    const std::string gone = "999999999";   // above any process number Linux hands out
+    const std::string gone = "999999999";  // above any process number Linux hands out
     const std::string alive = std::to_string(::getpid());
-    struct Case { std::string name; bool removed; };
+    struct Case {
+        std::string name;
+        bool removed;
+    };
     const Case cases[] = {
         {"SKYHOP.DEF.tmp-" + gone + "-1", true},
         {"SKYHOP1.SCR.tmp-" + gone + "-12", true},
-        {"SKYHOP.DEF.tmp-" + alive + "-3", false},   // a save in progress
-        {"SKYHOP.DEF.tmp", false},                    // not our naming
+        {"SKYHOP.DEF.tmp-" + alive + "-3", false},  // a save in progress
+        {"SKYHOP.DEF.tmp", false},                  // not our naming
         {"SKYHOP.DEF.tmp-12a-1", false},
         {"SKYHOP.DEF.tmp-" + gone + "-", false},
         {".tmp-" + gone + "-1", false},
         {"SKYHOP.DEF", false},
     };
     for (const Case& c : cases) write(dir / c.name, "x");
-    fs::create_directory(dir / ("FOLDER.tmp-" + gone + "-1"));   // only files are removed
+    fs::create_directory(dir / ("FOLDER.tmp-" + gone + "-1"));  // only files are removed
     EXPECT_EQ(remove_stale_temporaries(dir.string()), 2);
     for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::is_directory(dir / ("FOLDER.tmp-" + gone + "-1")));

@@ -18,12 +18,13 @@ std::filesystem::path temp_dir() {
 
 TEST(SeqReader, EverySeparatorForm) {
     SeqReader f;
-    seq_from_text(f, "VGA\r\n"
-                     " 40           -75           100           20 \r\n"
-                     " 14.2 ,       10 ,          H,            2.1\r\n"
-                     "  \"Quoted, text\" , 5\n"
-                     "K,40.5,75,United States  \r"
-                     "EA9, ,x\r\n\r\n   \r\n");
+    seq_from_text(f,
+                  "VGA\r\n"
+                  " 40           -75           100           20 \r\n"
+                  " 14.2 ,       10 ,          H,            2.1\r\n"
+                  "  \"Quoted, text\" , 5\n"
+                  "K,40.5,75,United States  \r"
+                  "EA9, ,x\r\n\r\n   \r\n");
     std::string t;
     float v = -1;
     ASSERT_TRUE(seq_read_text(f, t));
@@ -47,14 +48,14 @@ TEST(SeqReader, EverySeparatorForm) {
     ASSERT_TRUE(seq_read_number(f, v));
     EXPECT_FLOAT_EQ(v, 75);
     ASSERT_TRUE(seq_read_text(f, t));
-    EXPECT_EQ(t, "United States  ");   // only leading blanks are dropped
+    EXPECT_EQ(t, "United States  ");  // only leading blanks are dropped
     ASSERT_TRUE(seq_read_text(f, t));
     EXPECT_EQ(t, "EA9");
     v = 7;
-    EXPECT_FALSE(seq_read_number(f, v));   // an empty item is no number; the value stays
+    EXPECT_FALSE(seq_read_number(f, v));  // an empty item is no number; the value stays
     EXPECT_FLOAT_EQ(v, 7);
-    EXPECT_FALSE(seq_read_number(f, v));   // "x" is not a number
-    EXPECT_TRUE(seq_eof(f));               // trailing blank lines are the end
+    EXPECT_FALSE(seq_read_number(f, v));  // "x" is not a number
+    EXPECT_TRUE(seq_eof(f));              // trailing blank lines are the end
     EXPECT_FALSE(seq_read_text(f, t));
 
     SeqReader empty;
@@ -106,7 +107,7 @@ TEST(RecordFile, SixByteRecordsAndLength) {
     ASSERT_TRUE(record_read(f, 2, rec));
     EXPECT_EQ(rec[0], 6);
     EXPECT_EQ(rec[5], 11);
-    EXPECT_FALSE(record_read(f, 3, rec));   // the trailing partial record
+    EXPECT_FALSE(record_read(f, 3, rec));  // the trailing partial record
     EXPECT_FALSE(record_read(f, 0, rec));
 
     std::vector<std::uint8_t> back;

@@ -76,8 +76,12 @@ TEST(KeyScriptPieces, AKeyIsTakenAsSoonAsItsByteArrives) {
 }
 
 TEST(KeyScriptLimits, ItemWaitAndScriptSizeNameTheirLimits) {
-    struct Case { std::string text; bool ok; const char* message; };
-    const std::string snap_name_4096(4096 - 7, 'n');   // "{SNAP " + name + "}" is 4096 bytes
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* message;
+    };
+    const std::string snap_name_4096(4096 - 7, 'n');  // "{SNAP " + name + "}" is 4096 bytes
     const Case cases[] = {
         {"{WAIT 10000000}", true, ""},
         {"x\n{WAIT 10000001}", false, "line 2: {WAIT 10000001}: a wait is 0 to 10000000 seconds"},

@@ -35,28 +35,30 @@ std::string listing(const std::vector<platform::Option>& options) {
 }
 
 TEST(Options, SplitByTheTable) {
-    struct Case { const char* line; const char* options; };
+    struct Case {
+        const char* line;
+        const char* options;
+    };
     const Case cases[] = {
         {"--keys a.txt --help -h", "--keys=a.txt#2 --help#0 -h#1"},
         {"--keys=a.txt --date=06-15", "--keys=a.txt#2 --date=06-15#3"},
-        {"--keys=a=b", "--keys=a=b#2"},                           // the first "=" splits
-        {"--keys --help", "--keys=--help#2"},                     // the next argument, whatever it is
-        {"--keys= --help", "--keys#2 --help#0"},                  // an empty value after "="
+        {"--keys=a=b", "--keys=a=b#2"},           // the first "=" splits
+        {"--keys --help", "--keys=--help#2"},     // the next argument, whatever it is
+        {"--keys= --help", "--keys#2 --help#0"},  // an empty value after "="
         {"--band 1 --band 2 --keys a --keys b", "--band=1#4 --band=2#4 --keys=a#2 --keys=b#2"},
-        {"--help --help --long", "--help#0 --help#0 --long#5"},   // repeats allowed unless once-only
+        {"--help --help --long", "--help#0 --help#0 --long#5"},  // repeats allowed unless once-only
         {"--help --keys", "--help#0 --keys#2!needs"},
-        {"--help=1 --keys a", "--help=1#0!takes-none"},           // the list ends at the fault
+        {"--help=1 --keys a", "--help=1#0!takes-none"},  // the list ends at the fault
         {"--frob=1", "--frob=1#-1!takes-none"},
         {"--frob --help", "--frob#-1!unknown"},
-        {"-h=1", "-h=1#-1!unknown"},                              // only a "--" flag carries "="
+        {"-h=1", "-h=1#-1!unknown"},  // only a "--" flag carries "="
         {"extra", "extra#-1!unknown"},
         {"--", "--#-1!unknown"},
         {"--date 06-15 --date 06-16", "--date=06-15#3 --date=06-16#3!repeated"},
         {"--long --long", "--long#5 --long#5!repeated"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(listing(platform::read_options(words(c.line), TABLE)), c.options) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(listing(platform::read_options(words(c.line), TABLE)), c.options) << c.line;
 }
 
 TEST(Options, KeepTheArgumentAsGiven) {

@@ -30,28 +30,28 @@ TEST(Printer, TabsWrapAndFormFeed) {
 
     printer_set_width(80);
     printer_print_using("T=###.# GMT=###.#", {18.67f, 0.0f});
-    printer_tab(10);   // past column 10: a new line first
+    printer_tab(10);  // past column 10: a new line first
     printer_print_number(0);
-    for (int col : {31, 32, 33}) {   // a chart row: MUF 14.2
+    for (int col : {31, 32, 33}) {  // a chart row: MUF 14.2
         printer_tab(col);
         printer_print("-");
     }
     printer_tab(34);
     printer_print("*");
-    printer_tab(34);   // the head is at 35 now: past it, so a new line first
+    printer_tab(34);  // the head is at 35 now: past it, so a new line first
     printer_print_line("x");
     printer_form_feed();
-    printer_print_line(std::string(80, 'a'));   // exactly the width: one line
-    printer_print_line(std::string(85, 'b'));   // longer: wraps
+    printer_print_line(std::string(80, 'a'));  // exactly the width: one line
+    printer_print_line(std::string(85, 'b'));  // longer: wraps
     printer_set_width(128);
     printer_print_line(std::string(100, 'c'));
     printer_print_line();
 
     const std::string out = printed(file);
-    const std::string expected = std::string("T= 18.7 GMT=  0.0\n") + std::string(9, ' ') + " 0 " + std::string(18, ' ') +
-                                 "---*\n" + std::string(33, ' ') + "x\n" + "\f" + std::string(80, 'a') + "\n" +
-                                 std::string(80, 'b') + "\n" + std::string(5, 'b') + "\n" + std::string(100, 'c') +
-                                 "\n\n";
+    const std::string expected = std::string("T= 18.7 GMT=  0.0\n") + std::string(9, ' ') + " 0 " +
+                                 std::string(18, ' ') + "---*\n" + std::string(33, ' ') + "x\n" + "\f" +
+                                 std::string(80, 'a') + "\n" + std::string(80, 'b') + "\n" + std::string(5, 'b') +
+                                 "\n" + std::string(100, 'c') + "\n\n";
     EXPECT_EQ(out, expected);
 
     // An unwritable printer file is reported and printing goes on.
@@ -61,7 +61,7 @@ TEST(Printer, TabsWrapAndFormFeed) {
     printer_print_line("lost too");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot write the printer file"), std::string::npos);
-    EXPECT_EQ(err.find("cannot", err.find("cannot") + 1), std::string::npos);   // said once
+    EXPECT_EQ(err.find("cannot", err.find("cannot") + 1), std::string::npos);  // said once
     set_printer_file("SKYHOP.PRN");
     std::filesystem::remove_all(dir);
 }

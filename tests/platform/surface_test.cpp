@@ -11,10 +11,12 @@ namespace {
 
 using namespace platform;
 
-struct ModeRow { int mode, max_y, left, right, bottom, top; };
+struct ModeRow {
+    int mode, max_y, left, right, bottom, top;
+};
 // The layout rows of the six graphics modes.
 const ModeRow MODE_ROWS[] = {
-    {12, 479, 200, 600, 20, 400}, {9, 349, 200, 600, 20, 300}, {11, 479, 200, 600, 20, 400},
+    {12, 479, 200, 600, 20, 400}, {9, 349, 200, 600, 20, 300},  {11, 479, 200, 600, 20, 400},
     {2, 199, 200, 600, 10, 175},  {10, 349, 200, 600, 20, 300}, {3, 347, 225, 675, 20, 300},
 };
 
@@ -39,23 +41,23 @@ TEST(Surface, ViewportGeometryOfEveryMode) {
         EXPECT_EQ(pixel(m.left, top_row), 9) << m.mode;
         EXPECT_EQ(pixel(m.right, bottom_row), 10) << m.mode;
         EXPECT_EQ(point_colour(-180, 90), 9) << m.mode;
-        EXPECT_EQ(point_colour(-181, 90), -1) << m.mode;   // outside the viewport
+        EXPECT_EQ(point_colour(-181, 90), -1) << m.mode;  // outside the viewport
         // Half a map fits one image buffer in every mode.
         auto half = std::make_unique<ImageBuffer>();
         capture(-180, -90, 0, 89, *half);
         EXPECT_TRUE(image_matches_mode(*half, m.mode)) << m.mode;
     }
     map_frame(MODE_ROWS[0], 14);
-    EXPECT_EQ(MODE_ROWS[0].max_y - MODE_ROWS[0].top, 79);    // VGA rows 79..459
+    EXPECT_EQ(MODE_ROWS[0].max_y - MODE_ROWS[0].top, 79);  // VGA rows 79..459
     EXPECT_EQ(MODE_ROWS[0].max_y - MODE_ROWS[0].bottom, 459);
 }
 
 TEST(Surface, LinesClipAtTheMapEdge) {
     map_frame(MODE_ROWS[0], 7);
-    line(175, 0, 181, 0, 14);       // a stroke one degree past the edge
-    line(-185, 30, 185, 30, 12);    // the terminator's edge points
+    line(175, 0, 181, 0, 14);     // a stroke one degree past the edge
+    line(-185, 30, 185, 30, 12);  // the terminator's edge points
     line(170, 80, 185, 85, 13);
-    line(-1e7f, -60, 1e7f, -60, 11);   // far-off ends are clipped, not walked
+    line(-1e7f, -60, 1e7f, -60, 11);  // far-off ends are clipped, not walked
     int row0 = -1, row30 = -1, row60 = -1;
     for (int y = 79; y <= 459; ++y) {
         if (pixel(595, y) == 14) row0 = y;
@@ -66,7 +68,7 @@ TEST(Surface, LinesClipAtTheMapEdge) {
     ASSERT_GE(row30, 0);
     ASSERT_GE(row60, 0);
     EXPECT_EQ(pixel(600, row0), 14);
-    EXPECT_EQ(pixel(601, row0), 7);   // the border stays
+    EXPECT_EQ(pixel(601, row0), 7);  // the border stays
     EXPECT_EQ(pixel(200, row30), 12);
     EXPECT_EQ(pixel(600, row30), 12);
     EXPECT_EQ(pixel(199, row30), 7);
@@ -89,14 +91,14 @@ TEST(Surface, FloodFillStopsAtBorderAndDiagonals) {
     // A diagonal line across the map leaves only diagonal steps between its pixels; a 4-connected
     // fill must not leak through them.
     line(-180, 90, 180, -90, 14);
-    pset(-170, 80, 4);   // a pixel of another colour inside: crossed and filled
+    pset(-170, 80, 4);  // a pixel of another colour inside: crossed and filled
     flood_fill(-170, 80, 1, 14);
     // The line runs from pixel (200, 79) to (600, 459); the seed lies below it.
     int filled = 0, leaked = 0;
     for (int y = 79; y <= 459; ++y)
         for (int x = 200; x <= 600; ++x) {
             const int c = pixel(x, y);
-            const int side = (y - 79) * 400 - (x - 200) * 380;   // > 0 below the line
+            const int side = (y - 79) * 400 - (x - 200) * 380;  // > 0 below the line
             if (side > 800) {
                 filled += c == 1;
                 EXPECT_EQ(c, 1) << x << "," << y;
@@ -105,8 +107,8 @@ TEST(Surface, FloodFillStopsAtBorderAndDiagonals) {
         }
     EXPECT_GT(filled, 50000);
     EXPECT_EQ(leaked, 0);
-    EXPECT_EQ(pixel(199, 100), 14);   // the border is never painted
-    flood_fill(-170, 80, 2, 1);       // seed on the border colour: nothing happens
+    EXPECT_EQ(pixel(199, 100), 14);  // the border is never painted
+    flood_fill(-170, 80, 2, 1);      // seed on the border colour: nothing happens
     EXPECT_EQ(point_colour(-170, 80), 1);
 }
 
@@ -128,7 +130,7 @@ TEST(Surface, DayTileGivesTheRedPattern) {
             ++checked;
         }
     EXPECT_GT(checked, 1000);
-    EXPECT_EQ(point_colour(30, 30), 0);   // outside the box: untouched
+    EXPECT_EQ(point_colour(30, 30), 0);  // outside the box: untouched
     // OR of the coastline colour over the pattern keeps it a border.
     EXPECT_EQ(14 | 4, 14);
     EXPECT_EQ(14 | 12, 14);
@@ -142,7 +144,7 @@ TEST(Surface, CapturePutRoundTripAndForeignBuffers) {
     auto west = std::make_unique<ImageBuffer>(), east = std::make_unique<ImageBuffer>();
     capture(-180, -90, 0, 89, *west);
     capture(0, -90, 179, 89, *east);
-    cls();   // the viewport only
+    cls();  // the viewport only
     EXPECT_EQ(pixel(199, 100), 14);
     EXPECT_EQ(point_colour(-100, 0), 0);
     ASSERT_TRUE(put_or(-180, -90, *west));
@@ -161,7 +163,7 @@ TEST(Surface, CapturePutRoundTripAndForeignBuffers) {
 
     ASSERT_TRUE(set_mode(9));
     EXPECT_FALSE(image_matches_mode(*west, 9));
-    EXPECT_FALSE(put_or(-180, -90, *west));   // captured in another mode
+    EXPECT_FALSE(put_or(-180, -90, *west));  // captured in another mode
     auto damaged = std::make_unique<ImageBuffer>(*west);
     damaged->bytes[0] ^= 0x40;
     EXPECT_FALSE(image_matches_mode(*damaged, 12));
@@ -170,10 +172,11 @@ TEST(Surface, CapturePutRoundTripAndForeignBuffers) {
 }
 
 TEST(Surface, ModesAndRefusal) {
-    struct Case { int mode, width, height, rows; };
-    for (const Case c : {Case{12, 640, 480, 30}, Case{9, 640, 350, 25}, Case{11, 640, 480, 30},
-                         Case{2, 640, 200, 25}, Case{3, 720, 348, 25}, Case{10, 640, 350, 25},
-                         Case{0, 640, 400, 25}}) {
+    struct Case {
+        int mode, width, height, rows;
+    };
+    for (const Case c : {Case{12, 640, 480, 30}, Case{9, 640, 350, 25}, Case{11, 640, 480, 30}, Case{2, 640, 200, 25},
+                         Case{3, 720, 348, 25}, Case{10, 640, 350, 25}, Case{0, 640, 400, 25}}) {
         ASSERT_TRUE(set_mode(c.mode));
         EXPECT_EQ(current_mode(), c.mode);
         EXPECT_EQ(screen_width(), c.width);

@@ -9,19 +9,39 @@ namespace {
 using platform::format_picture;
 
 TEST(NumberText, PlainForm) {
-    struct Case { float value; const char* text; };
+    struct Case {
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, " 0"},          {-0.0f, " 0"},        {0.5f, " 0.5"},         {-0.25f, "-0.25"},
-        {100, " 100"},      {-80, "-80"},         {0.1f, " 0.1"},         {14.2f, " 14.2"},
-        {3.14159265f, " 3.141593"},               {1234567, " 1234567"},  {300 / 14.2f, " 21.12676"},
-        {12345678, " 1.234568E+07"},              {1e-8f, " 1E-08"},      {0.001f, " 0.001"},
-        {-103.78f, "-103.78"}, {1e7f, " 1E+07"},  {9999999, " 9999999"},
+        {0, " 0"},
+        {-0.0f, " 0"},
+        {0.5f, " 0.5"},
+        {-0.25f, "-0.25"},
+        {100, " 100"},
+        {-80, "-80"},
+        {0.1f, " 0.1"},
+        {14.2f, " 14.2"},
+        {3.14159265f, " 3.141593"},
+        {1234567, " 1234567"},
+        {300 / 14.2f, " 21.12676"},
+        {12345678, " 1.234568E+07"},
+        {1e-8f, " 1E-08"},
+        {0.001f, " 0.001"},
+        {-103.78f, "-103.78"},
+        {1e7f, " 1E+07"},
+        {9999999, " 9999999"},
     };
     for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
 }
 
 TEST(Picture, NumberFields) {
-    struct Case { const char* picture; double value; const char* text; const char* label; };
+    struct Case {
+        const char* picture;
+        double value;
+        const char* text;
+        const char* label;
+    };
     const Case cases[] = {
         {"###", 3, "  3", "right-aligned"},
         {"##.#", 18.67f, "18.7", "rounded to the decimals"},
@@ -48,14 +68,23 @@ TEST(Picture, NumberFields) {
 }
 
 TEST(Picture, TextFieldsAndLiterals) {
-    struct Case { const char* picture; std::vector<platform::PictureArg> args; const char* text; const char* label; };
+    struct Case {
+        const char* picture;
+        std::vector<platform::PictureArg> args;
+        const char* text;
+        const char* label;
+    };
     const Case cases[] = {
-        {"\\\\ \\  \\ \\\\:\\\\ Local .. Sunspot Number = ####", {"05", "Jul", "09", "07", 120},
-         "05 Jul  09:07 Local .. Sunspot Number =  120", "status line"},
+        {"\\\\ \\  \\ \\\\:\\\\ Local .. Sunspot Number = ####",
+         {"05", "Jul", "09", "07", 120},
+         "05 Jul  09:07 Local .. Sunspot Number =  120",
+         "status line"},
         {"Predicting \\   \\ Path to", {"Long "}, "Predicting Long  Path to", "padded field"},
         {"Predicting \\   \\ Path to", {"Shortest"}, "Predicting Short Path to", "cut field"},
-        {"The Selected Video Mode ( & ) is not possible on your Machine.", {"VGA"},
-         "The Selected Video Mode ( VGA ) is not possible on your Machine.", "whole text"},
+        {"The Selected Video Mode ( & ) is not possible on your Machine.",
+         {"VGA"},
+         "The Selected Video Mode ( VGA ) is not possible on your Machine.",
+         "whole text"},
         {"Enter Graphics Type ( 1-## )", {6}, "Enter Graphics Type ( 1- 6 )", "literal after the last field"},
         {"             ### DX Atlas Entries Loaded", {3}, "               3 DX Atlas Entries Loaded", "atlas count"},
         {"Range=#####km,#####nm", {5000.4, 2702.9}, "Range= 5000km, 2703nm", "comma is literal"},
@@ -70,7 +99,15 @@ TEST(Picture, TextFieldsAndLiterals) {
 
 TEST(InputLine, SplitsAndConverts) {
     using platform::InputItem;
-    struct Case { const char* line; int numbers; bool text_last; bool ok; double first; std::string last_text; const char* label; };
+    struct Case {
+        const char* line;
+        int numbers;
+        bool text_last;
+        bool ok;
+        double first;
+        std::string last_text;
+        const char* label;
+    };
     const Case cases[] = {
         {"12.5", 1, false, true, 12.5, "", "one number"},
         {"  -7 ", 1, false, true, -7, "", "blanks around"},

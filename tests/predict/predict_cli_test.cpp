@@ -25,7 +25,11 @@ std::vector<std::string> words(const std::string& line) {
 const std::string BASE = "--home 40,-75 --dx 51.5,0 --date 06-15 ";
 
 TEST(PredictArgs, Positions) {
-    struct Case { std::string text; bool ok; real lat, lon; };
+    struct Case {
+        std::string text;
+        bool ok;
+        real lat, lon;
+    };
     const Case cases[] = {
         {"40,-75", true, 40, -75},
         {"40N,75W", true, 40, -75},
@@ -60,7 +64,10 @@ TEST(PredictArgs, Positions) {
 }
 
 TEST(PredictArgs, BadCommandLinesNameTheArgument) {
-    struct Case { std::string line; std::string named; };
+    struct Case {
+        std::string line;
+        std::string named;
+    };
     const Case cases[] = {
         {BASE + "--frobnicate", "--frobnicate"},
         {BASE + "extra", "extra"},
@@ -71,7 +78,7 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {BASE + "--date 00-10", "--date"},
         {BASE + "--date 12-32", "--date"},
         {BASE + "--date 13-01", "--date"},
-        {BASE + "--date 02-30", "--date"},   // days that no month has
+        {BASE + "--date 02-30", "--date"},  // days that no month has
         {BASE + "--date 04-31", "--date"},
         {BASE + "--date 6/15", "--date"},
         {BASE + "--local 25:00", "--local"},
@@ -81,15 +88,15 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {BASE + "--method 3", "--method"},
         {BASE + "--power -1", "--power"},
         {BASE + "--min-elev 90", "--min-elev"},
-        {BASE + "--min-elev 60.01", "--min-elev"},   // the interactive program's span, 0..60
+        {BASE + "--min-elev 60.01", "--min-elev"},  // the interactive program's span, 0..60
         {BASE + "--min-elev -0.5", "--min-elev"},
-        {BASE + "--ssn 0x28", "--ssn"},              // hexadecimal 40: no decimal number
+        {BASE + "--ssn 0x28", "--ssn"},  // hexadecimal 40: no decimal number
         {BASE + "--power 1e", "--power"},
         {BASE + "--power infinity", "--power"},
         {BASE + "--flux .", "--flux"},
         {"--home 0x28,0 --dx 51.5,0 --date 06-15", "--home"},
         {BASE + "--dx 0x1p4,0", "--dx"},
-        {BASE + "--home 41,-75", "--home"},          // a repeat is refused, not the last taken
+        {BASE + "--home 41,-75", "--home"},  // a repeat is refused, not the last taken
         {BASE + "--ssn 100 --ssn 50", "--ssn"},
         {BASE + "--date=06-16", "--date"},
         {BASE + "--format csv --format json", "--format"},
@@ -122,9 +129,11 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
 TEST(PredictArgs, GoodCommandLine) {
     PredictOptions o;
     std::string error;
-    ASSERT_TRUE(parse_predict_args(words(BASE + "--long --utc 07:30 --flux 150 --method=-1 --power 400 "
-                                              "--min-elev 60 --band 7.1,12.5,V,2,8,h,-1 --sea-mask m.dat --format json"),
-                                   o, error)) << error;
+    ASSERT_TRUE(
+        parse_predict_args(words(BASE + "--long --utc 07:30 --flux 150 --method=-1 --power 400 "
+                                        "--min-elev 60 --band 7.1,12.5,V,2,8,h,-1 --sea-mask m.dat --format json"),
+                           o, error))
+        << error;
     EXPECT_TRUE(o.long_path);
     EXPECT_EQ(o.time_mode, TimeMode::UTC);
     EXPECT_FLOAT_EQ(o.time_h, 7.5f);
@@ -147,22 +156,24 @@ TEST(PredictArgs, GoodCommandLine) {
 }
 
 TEST(PredictArgs, DecimalNumbersAndEveryDayOfTheYear) {
-    struct Case { std::string args; real ssn, min_elev; int month, day; };
+    struct Case {
+        std::string args;
+        real ssn, min_elev;
+        int month, day;
+    };
     const Case cases[] = {
-        {"--ssn 1e2 --min-elev 0", 100, 0, 6, 15},
-        {"--ssn +50 --min-elev 60", 50, 60, 6, 15},
-        {"--ssn .5 --min-elev 2.", 0.5f, 2, 6, 15},
-        {"--ssn 25E-1 --min-elev 3", 2.5f, 3, 6, 15},
-        {"--ssn 10 --date 02-29", 10, 3, 2, 29},   // no year is given: a leap day stays possible
-        {"--ssn 10 --date 12-31", 10, 3, 12, 31},
-        {"--ssn 10 --date 4-30", 10, 3, 4, 30},
+        {"--ssn 1e2 --min-elev 0", 100, 0, 6, 15},  {"--ssn +50 --min-elev 60", 50, 60, 6, 15},
+        {"--ssn .5 --min-elev 2.", 0.5f, 2, 6, 15}, {"--ssn 25E-1 --min-elev 3", 2.5f, 3, 6, 15},
+        {"--ssn 10 --date 02-29", 10, 3, 2, 29},  // no year is given: a leap day stays possible
+        {"--ssn 10 --date 12-31", 10, 3, 12, 31},   {"--ssn 10 --date 4-30", 10, 3, 4, 30},
     };
     for (const Case& c : cases) {
         const bool own_date = c.args.find("--date") != std::string::npos;
         PredictOptions o;
         std::string error;
-        ASSERT_TRUE(parse_predict_args(words("--home 40,-75 --dx 51.5,0 " + (own_date ? "" : std::string("--date 06-15 ")) + c.args),
-                                       o, error)) << c.args << ": " << error;
+        ASSERT_TRUE(parse_predict_args(
+            words("--home 40,-75 --dx 51.5,0 " + (own_date ? "" : std::string("--date 06-15 ")) + c.args), o, error))
+            << c.args << ": " << error;
         EXPECT_FLOAT_EQ(o.ssn, c.ssn) << c.args;
         EXPECT_FLOAT_EQ(o.min_elev, c.min_elev) << c.args;
         EXPECT_EQ(o.month, c.month) << c.args;
@@ -179,7 +190,8 @@ struct ProgramRun {
 
 ProgramRun run_program(const std::string& arguments) {
     // One file per test process: ctest runs the tests of this binary side by side.
-    const std::string err_file = std::string(SKYHOP_BINARY_DIR) + "/predict_test_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string err_file =
+        std::string(SKYHOP_BINARY_DIR) + "/predict_test_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(SKYHOP_BINARY_DIR) + "/skyhop-predict " + arguments + " 2>" + err_file;
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -227,9 +239,12 @@ TEST(PredictProgram, ReferenceRowAsCsv) {
     ASSERT_EQ(rows.size(), 2u) << run.out;
     EXPECT_EQ(rows[0], "gmt,local_time,utc,hops,muf,luf,e_cutoff,elevation,f1,ltx1,lrx1,lref1,labs1,prcv1,open1");
     EXPECT_EQ(rows[1].rfind("19.0000,14.0000,19.0000,2,", 0), 0u) << rows[1];
-    struct Value { const char* name; double expected; };
-    for (const Value v : {Value{"muf", 24.92}, Value{"luf", 16.06}, Value{"e_cutoff", 10.46}, Value{"elevation", 6.11}, Value{"f1", 14.2},
-                          Value{"open1", 1}}) {
+    struct Value {
+        const char* name;
+        double expected;
+    };
+    for (const Value v : {Value{"muf", 24.92}, Value{"luf", 16.06}, Value{"e_cutoff", 10.46}, Value{"elevation", 6.11},
+                          Value{"f1", 14.2}, Value{"open1", 1}}) {
         EXPECT_NEAR(column(rows[0], rows[1], v.name), v.expected, 0.005) << v.name;
     }
 }
@@ -240,9 +255,15 @@ TEST(PredictProgram, DayTableFromTheDefaultsFile) {
     {
         std::ofstream f(def, std::ios::binary);
         f << "VGA\r\n 40            -75            100            20 \r\n";
-        const char* bands[] = {" 7.1 ,         10 ,          Hor,          2 ", " 14.2 ,        10 ,          Hor,          6 ",
-                               " 14.2 ,        10 ,          Vert,         0 ", " 28.5 ,        10 ,          Vert,         0 "};
-        f << bands[0] << "\r\n" << bands[0] << "\r\n" << bands[1] << "\r\n" << bands[2] << "\r\n" << bands[3] << "\r\n" << bands[3] << "\r\n";
+        const char* bands[] = {
+            " 7.1 ,         10 ,          Hor,          2 ", " 14.2 ,        10 ,          Hor,          6 ",
+            " 14.2 ,        10 ,          Vert,         0 ", " 28.5 ,        10 ,          Vert,         0 "};
+        f << bands[0] << "\r\n"
+          << bands[0] << "\r\n"
+          << bands[1] << "\r\n"
+          << bands[2] << "\r\n"
+          << bands[3] << "\r\n"
+          << bands[3] << "\r\n";
         for (int i = 0; i < 14; ++i) f << " 0 ,           0 ,          ,             0 \r\n";
         f << " 100 ,         3             , 2 \r\n";
     }
@@ -255,11 +276,15 @@ TEST(PredictProgram, DayTableFromTheDefaultsFile) {
     // GMT 19 is local 14 at 75 W: the reference moment, with the reference budget.
     const std::string& r = rows[20];
     EXPECT_EQ(r.rfind("19.0000,14.0000,19.0000,2,", 0), 0u) << r;
-    struct Value { const char* name; double expected; };
+    struct Value {
+        const char* name;
+        double expected;
+    };
     const Value values[] = {
-        {"muf", 24.92}, {"f1", 7.1}, {"ltx1", -9.60}, {"lrx1", -9.60}, {"lref1", -0.61}, {"labs1", 80.38}, {"prcv1", -58.15},
-        {"f2", 14.2}, {"ltx2", -4.06}, {"lrx2", -4.01}, {"lref2", -1.03}, {"labs2", 26.22}, {"prcv2", 2.70},
-        {"f3", 28.5}, {"ltx3", -1.10}, {"lrx3", -1.10}, {"lref3", -2.14}, {"labs3", 7.37}, {"prcv3", 14.25},
+        {"muf", 24.92},   {"f1", 7.1},       {"ltx1", -9.60}, {"lrx1", -9.60},  {"lref1", -0.61},
+        {"labs1", 80.38}, {"prcv1", -58.15}, {"f2", 14.2},    {"ltx2", -4.06},  {"lrx2", -4.01},
+        {"lref2", -1.03}, {"labs2", 26.22},  {"prcv2", 2.70}, {"f3", 28.5},     {"ltx3", -1.10},
+        {"lrx3", -1.10},  {"lref3", -2.14},  {"labs3", 7.37}, {"prcv3", 14.25},
     };
     for (const Value& v : values) EXPECT_NEAR(column(rows[0], r, v.name), v.expected, 0.005) << v.name;
 }
@@ -270,7 +295,7 @@ TEST(PredictProgram, ErrorExits) {
         "--home 40,-75 --dx 51.5,200 --date 06-15",
         BASE + "--defaults /no/such/file",
         BASE + "--sea-mask /no/such/mask",
-        BASE + "--sea-mask " + std::string(SKYHOP_BINARY_DIR),   // opens, but cannot be read
+        BASE + "--sea-mask " + std::string(SKYHOP_BINARY_DIR),  // opens, but cannot be read
     };
     for (const auto& args : bad) {
         const ProgramRun run = run_program(args);
@@ -295,7 +320,10 @@ TEST(PredictProgram, DefaultMethodAndOpenBands) {
     const auto rows = lines(csv.out);
     ASSERT_EQ(rows.size(), 2u) << csv.out;
     EXPECT_NE(rows[0].find(",prcv1,open1,f2,"), std::string::npos) << "open{i} closes each band's group: " << rows[0];
-    struct Value { const char* name; double expected; };
+    struct Value {
+        const char* name;
+        double expected;
+    };
     const Value values[] = {{"muf", 17.82}, {"luf", 16.06}, {"open1", 0}, {"open2", 1}, {"prcv3", 19.10}, {"open3", 0}};
     for (const Value& v : values) EXPECT_NEAR(column(rows[0], rows[1], v.name), v.expected, 0.005) << v.name;
 

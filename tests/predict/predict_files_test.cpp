@@ -65,8 +65,8 @@ ProgramRun run_in(const fs::path& dir, const std::string& arguments, const std::
     std::string env = "env -u XDG_DATA_HOME -u HOME";
     if (!xdg.empty()) env += " XDG_DATA_HOME='" + xdg + "'";
     if (!home.empty()) env += " HOME='" + home + "'";
-    const std::string command = "cd '" + dir.string() + "' && " + env + " '" + program + "' " + arguments + " 2>'" +
-                                err_file + "'" + stdout_to;
+    const std::string command =
+        "cd '" + dir.string() + "' && " + env + " '" + program + "' " + arguments + " 2>'" + err_file + "'" + stdout_to;
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -156,9 +156,13 @@ TEST(PredictFiles, InstalledProgramFindsItsShareFolderOrSaysWhereItLooked) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(line_count(run.err), 1) << run.err;
         EXPECT_EQ(run.err.rfind("skyhop-predict: SEA-MAP.DAT not found in ., " + (xdg / "skyhop").string() + ", " +
-                                    (prefix / "share/skyhop").string(), 0), 0u) << run.err;
+                                    (prefix / "share/skyhop").string(),
+                                0),
+                  0u)
+            << run.err;
         EXPECT_NE(run.err.find("--all-sea"), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find(SKYHOP_SOURCE_DIR), std::string::npos) << "an installed copy never reads the source tree";
+        EXPECT_EQ(run.err.find(SKYHOP_SOURCE_DIR), std::string::npos)
+            << "an installed copy never reads the source tree";
     }
     // A forced answer needs no mask.
     run = run_in(cwd, MOMENT + "--all-land", xdg.string(), "", program.string());
@@ -182,22 +186,35 @@ std::string defaults_text(const std::string& method = "1") {
 TEST(PredictFiles, DefaultsFileMustReadWhole) {
     const fs::path dir = scratch("defaults");
     const std::string whole = defaults_text();
-    struct Case { const char* label; std::string text; const char* line; };
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* line;
+    };
     const Case cases[] = {
         {"empty", "", "line 1: "},
         {"cut after the band table", whole.substr(0, whole.rfind(" 100 ,")), "line 23: "},
         {"cut inside line 2", whole.substr(0, 12), "line 2: "},
-        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\r\n\xff\xfe\x01", "line 2: "},
-        {"a letter for a digit", [&] {
+        {"garbage",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10) +
+             "\r\n\xff\xfe\x01",
+         "line 2: "},
+        {"a letter for a digit",
+         [&] {
              std::string t = whole;
              t.replace(t.find("14.2"), 4, "14.Z");
              return t;
-         }(), "line 3: "},
-        {"hexadecimal", [&] {
+         }(),
+         "line 3: "},
+        {"hexadecimal",
+         [&] {
              std::string t = whole;
              t.replace(t.find("100 ,"), 3, "0x64");
              return t;
-         }(), "line 23: "},
+         }(),
+         "line 23: "},
         {"method 3", defaults_text("3"), "line 23: method 3 is none of 1, 2, -1, -2"},
         {"method 0", defaults_text("0"), "line 23: method 0"},
         {"method 1.5", defaults_text("1.5"), "line 23: method 1.5"},
@@ -215,7 +232,8 @@ TEST(PredictFiles, DefaultsFileMustReadWhole) {
     // Whole files read, LF line ends and trailing empty lines too; every method the engine knows.
     for (const std::string method : {"1", "2", "-1", "-2"}) {
         write(dir / "SKYHOP.DEF", defaults_text(method));
-        const ProgramRun run = run_in(dir, "--defaults SKYHOP.DEF --dx 51.5,0 --date 06-15 --all-sea --format json", "", "");
+        const ProgramRun run =
+            run_in(dir, "--defaults SKYHOP.DEF --dx 51.5,0 --date 06-15 --all-sea --format json", "", "");
         EXPECT_EQ(run.status, 0) << method << ": " << run.err;
         EXPECT_NE(run.out.find("\"method\": " + method + ","), std::string::npos) << method;
     }
@@ -253,10 +271,12 @@ TEST(PredictFiles, OnlyRegularFilesAreRead) {
 
 TEST(PredictFiles, OutputThatCannotBeWrittenIsAFailure) {
     const fs::path dir = scratch("output");
-    struct Case { std::string args, stdout_to; };
+    struct Case {
+        std::string args, stdout_to;
+    };
     const Case cases[] = {
         {MOMENT + "--all-sea", " >/dev/full"},
-        {"--home 40,-75 --dx 51.5,0 --date 06-15 --all-sea --format csv", " >/dev/full"},   // 26 rows
+        {"--home 40,-75 --dx 51.5,0 --date 06-15 --all-sea --format csv", " >/dev/full"},  // 26 rows
         {MOMENT + "--all-sea --format json", " >&-"},                                      // closed
         {"--version", " >/dev/full"},
         {"--help", " >/dev/full"},

@@ -21,11 +21,14 @@ std::vector<std::string> words(const std::string& line) {
 const std::string BASE = "--home 40,-75 --dx 51.5,0 --date 06-15 ";
 
 TEST(PredictFlags, EachRefusalWordForWord) {
-    struct Case { std::string line; const char* error; };
+    struct Case {
+        std::string line;
+        const char* error;
+    };
     const Case cases[] = {
         // The command line itself.
         {BASE + "--frobnicate", "--frobnicate: unknown argument (see --help)"},
-        {"--help --frobnicate", "--frobnicate: unknown argument (see --help)"},   // --help does not stop the parse
+        {"--help --frobnicate", "--frobnicate: unknown argument (see --help)"},  // --help does not stop the parse
         {BASE + "-h=1", "-h=1: unknown argument (see --help)"},
         {BASE + "--", "--: unknown argument (see --help)"},
         {BASE + "--=3", "--: takes no value"},
@@ -61,9 +64,11 @@ TEST(PredictFlags, EachRefusalWordForWord) {
         {BASE + "--band 14.2,10,H,0,10,H",
          "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"14.2,10,H,0,10,H\""},
         {BASE + "--band 0.5,10,H,0,10,H,0", "--band: frequency must be 1 to 100 MHz, got \"0.5,10,H,0,10,H,0\""},
-        {BASE + "--band 14.2,101,H,0,10,H,0", "--band: antenna heights must be 0 to 100 m, got \"14.2,101,H,0,10,H,0\""},
+        {BASE + "--band 14.2,101,H,0,10,H,0",
+         "--band: antenna heights must be 0 to 100 m, got \"14.2,101,H,0,10,H,0\""},
         {BASE + "--band 14.2,10,X,0,10,H,0", "--band: polarization must be H or V, got \"14.2,10,X,0,10,H,0\""},
-        {BASE + "--band 14.2,10,H,101,10,H,0", "--band: gains must be numbers of dBi, -100 to 100, got \"14.2,10,H,101,10,H,0\""},
+        {BASE + "--band 14.2,10,H,101,10,H,0",
+         "--band: gains must be numbers of dBi, -100 to 100, got \"14.2,10,H,101,10,H,0\""},
         {BASE + "--defaults=", "--defaults: needs a file name"},
         {BASE + "--sea-mask=", "--sea-mask: needs a file name"},
         {BASE + "--sea-mask a --sea-mask b", "--sea-mask: give one of --sea-mask, --all-sea and --all-land"},
@@ -83,7 +88,8 @@ TEST(PredictFlags, EachRefusalWordForWord) {
 TEST(PredictFlags, EachParseStartsFromTheDefaults) {
     PredictOptions o;
     std::string error;
-    ASSERT_TRUE(parse_predict_args(words(BASE + "--utc 10:00 --all-sea --ssn 50 --band 7,10,H,0,10,H,0"), o, error)) << error;
+    ASSERT_TRUE(parse_predict_args(words(BASE + "--utc 10:00 --all-sea --ssn 50 --band 7,10,H,0,10,H,0"), o, error))
+        << error;
     ASSERT_TRUE(parse_predict_args(words(BASE + "--local 11:00 --all-land --flux 80"), o, error)) << error;
     EXPECT_EQ(o.time_mode, TimeMode::LOCAL);
     EXPECT_EQ(o.sea_mode, SeaMode::ALL_LAND);

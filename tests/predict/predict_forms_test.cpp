@@ -44,13 +44,15 @@ std::string run(const std::string& arguments) {
 }
 
 // The reference moment with an open band, a band open only on Prcv and a closed one.
-const std::string MOMENT = "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 "
-                           "--band 14.2,10,H,0,10,H,0 --band 28.5,10,V,0,10,V,0 --band 7.1,10,H,2,10,H,2";
+const std::string MOMENT =
+    "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 "
+    "--band 14.2,10,H,0,10,H,0 --band 28.5,10,V,0,10,V,0 --band 7.1,10,H,2,10,H,2";
 
 TEST(PredictForms, TableOfOneMoment) {
     EXPECT_EQ(run(MOMENT),
               "SKYHOP prediction  home 40.00N 75.00W  DX 51.50N 0.00E  short path\n"
-              "Range 5688 km (3075 nm)  azimuth 50.5 deg  date 06-15  SSN 100.0  MINIMUF 3.5, all hops  100 W  min elev 3.0 deg\n"
+              "Range 5688 km (3075 nm)  azimuth 50.5 deg  date 06-15  SSN 100.0  MINIMUF 3.5, all hops  100 W  min "
+              "elev 3.0 deg\n"
               "\n"
               "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev   14.2 MHz   28.5 MHz    7.1 MHz\n"
               " 19.0  14.0  19.0     2  24.92  16.06  10.46   6.11      -3.3       14.3      -58.2*\n"
@@ -71,9 +73,9 @@ std::vector<std::pair<std::string, std::string>> json_row(const std::string& lin
     for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
         const std::size_t key_end = line.find('"', at + 1);
         const std::string key = line.substr(at + 1, key_end - at - 1);
-        const std::size_t value_at = key_end + 3;   // past `": `
+        const std::size_t value_at = key_end + 3;  // past `": `
         at = value_at;
-        if (key == "bands") continue;   // its value is the list of the bands' objects
+        if (key == "bands") continue;  // its value is the list of the bands' objects
         at = line.find_first_of(",}", value_at);
         if (key == "f") ++band;
         out.emplace_back(band ? key + std::to_string(band) : key, line.substr(value_at, at - value_at));
@@ -83,8 +85,10 @@ std::vector<std::pair<std::string, std::string>> json_row(const std::string& lin
 
 TEST(PredictForms, CsvAndJsonCarryTheSameColumns) {
     for (const std::string& when : {std::string(" --local 14:00"), std::string("")}) {
-        const std::string day = "--home FN20 --dx PF95 --long --date 12-01 --flux 150 --band 7.1,10,H,2,10,H,2 "
-                                "--band 28.5,10,V,0,10,V,0" + when;
+        const std::string day =
+            "--home FN20 --dx PF95 --long --date 12-01 --flux 150 --band 7.1,10,H,2,10,H,2 "
+            "--band 28.5,10,V,0,10,V,0" +
+            when;
         const std::vector<std::string> csv = lines(run(day + " --format csv"));
         std::vector<std::string> json_rows;
         for (const std::string& line : lines(run(day + " --format json")))

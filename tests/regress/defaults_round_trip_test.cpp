@@ -20,7 +20,10 @@ std::string temp_file(const std::string& name, const std::string& text) {
 }
 
 TEST(RegressDefaults, SavedFileKeepsTheBandsWhateverTheirTexts) {
-    struct Case { const char* label; std::string home_pol_item; };
+    struct Case {
+        const char* label;
+        std::string home_pol_item;
+    };
     const Case cases[] = {
         // The fuzzer's input: control bytes first, so the quote is inside the text.
         {"quote inside the text", std::string("\0\0  \"   \x01\0r", 11)},

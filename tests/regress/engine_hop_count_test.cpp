@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "map/sea_mask.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
 
 namespace {
@@ -19,7 +19,12 @@ TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
     set_sea_answer([](real, real) { return true; });
     // A flux of 1e30 converts to no usable sunspot number; the engine holds the models to their
     // span, so it now gives an ordinary hop count instead of the ceiling.
-    struct Case { const char* label; real min_elevation; real ssn; bool at_ceiling; };
+    struct Case {
+        const char* label;
+        real min_elevation;
+        real ssn;
+        bool at_ceiling;
+    };
     const Case cases[] = {
         {"minimum elevation 89.99", 89.99f, 100, true},
         {"minimum elevation 90", 90, 100, true},
@@ -39,10 +44,12 @@ TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
         const real tx_lat = 40, tx_lon = -75, rx_lat = 10, rx_lon = -10, day = 15, local = 14;
         int16 hops = 0;
         real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, c.ssn, hops,
-                     extra, muf, luf, e_cutoff, utc);
-        if (c.at_ceiling) EXPECT_EQ(hops, 32767);
-        else EXPECT_TRUE(hops >= 1 && hops < 32767) << hops;
+        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, c.ssn, hops, extra,
+                     muf, luf, e_cutoff, utc);
+        if (c.at_ceiling)
+            EXPECT_EQ(hops, 32767);
+        else
+            EXPECT_TRUE(hops >= 1 && hops < 32767) << hops;
         EXPECT_TRUE(std::isfinite(muf) && muf > 0 && muf <= 100) << muf;
         EXPECT_TRUE(std::isfinite(luf) && luf >= 0) << luf;
         EXPECT_TRUE(std::isfinite(e_cutoff)) << e_cutoff;

@@ -12,17 +12,19 @@
 
 #include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/key_script.h"
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "platform/console.h"
+#include "platform/key_script.h"
+#include "reports/reports.h"
 
 namespace {
 
 TEST(RegressWideValues, PositiveModBeyondSixteenBitQuotients) {
-    struct Case { real a; };
+    struct Case {
+        real a;
+    };
     const Case cases[] = {{1e30f}, {-1e30f}, {3.4e38f}, {-3.4e38f}, {-5.3e28f}, {24.0f * 32768 + 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a);
@@ -44,7 +46,7 @@ TEST(RegressWideValues, ChartRowOfAMufOutsideEveryColumn) {
         print_chart_row(3, muf);
         platform::printer_print_line();
     }
-    platform::set_printer_file("/dev/null");   // closes and flushes the file
+    platform::set_printer_file("/dev/null");  // closes and flushes the file
     std::ifstream in(file);
     std::string line;
     int stars = 0;
@@ -53,7 +55,7 @@ TEST(RegressWideValues, ChartRowOfAMufOutsideEveryColumn) {
         EXPECT_LE(line.size(), 128u);
         for (char c : line) stars += c == '*';
     }
-    EXPECT_EQ(stars, 5);   // each row keeps its MUF star, clipped to the printer's columns
+    EXPECT_EQ(stars, 5);  // each row keeps its MUF star, clipped to the printer's columns
     std::filesystem::remove(file);
 }
 

@@ -20,7 +20,12 @@ TEST(MufChart, RowsPutTheBarOneColumnPerMegahertz) {
     report_test::start_headless();
     platform::printer_set_width(128);
     report_test::take_printed();
-    struct Case { int hour; real muf; std::string expected; const char* label; };
+    struct Case {
+        int hour;
+        real muf;
+        std::string expected;
+        const char* label;
+    };
     const Case cases[] = {
         // F90 12.57, F10 16.32: dashes 31 to 33, star 34, dashes 35 and 36.
         {0, 14.2f, blanks(9) + " 0 " + blanks(18) + "---*--", "MUF 14.2"},
@@ -60,7 +65,7 @@ ProgramState day_state() {
     report_test::set_four_bands(state);
     report_test::set_candidate(state, "G", "England", 51.5f, 0);
     state.report_selection = 1;
-    state.elevation = 6.1f;   // as the single-time report left it
+    state.elevation = 6.1f;  // as the single-time report left it
     return state;
 }
 
@@ -99,13 +104,12 @@ TEST(DayReport, TwoPagesWithTwentyFiveHoursAndTheChart) {
         }
     }
     ASSERT_EQ(hours.size(), 25u);
-    const char* starts[] = {"T= 18.7 GMT=  0.0", "T= 19.7 GMT=  1.0", "T= 20.7 GMT=  2.0", "T= 21.7 GMT=  3.0",
-                            "T= 22.7 GMT=  4.0", "T= 23.7 GMT=  5.0", "T=  0.7 GMT=  6.0", "T=  1.7 GMT=  7.0",
-                            "T=  2.7 GMT=  8.0", "T=  3.7 GMT=  9.0", "T=  4.7 GMT= 10.0", "T=  5.7 GMT= 11.0",
-                            "T=  6.7 GMT= 12.0", "T=  7.7 GMT= 13.0", "T=  8.7 GMT= 14.0", "T=  9.7 GMT= 15.0",
-                            "T= 10.7 GMT= 16.0", "T= 11.7 GMT= 17.0", "T= 12.7 GMT= 18.0", "T= 13.7 GMT= 19.0",
-                            "T= 14.7 GMT= 20.0", "T= 15.7 GMT= 21.0", "T= 16.7 GMT= 22.0", "T= 17.7 GMT= 23.0",
-                            "T= 18.7 GMT=  0.0"};
+    const char* starts[] = {
+        "T= 18.7 GMT=  0.0", "T= 19.7 GMT=  1.0", "T= 20.7 GMT=  2.0", "T= 21.7 GMT=  3.0", "T= 22.7 GMT=  4.0",
+        "T= 23.7 GMT=  5.0", "T=  0.7 GMT=  6.0", "T=  1.7 GMT=  7.0", "T=  2.7 GMT=  8.0", "T=  3.7 GMT=  9.0",
+        "T=  4.7 GMT= 10.0", "T=  5.7 GMT= 11.0", "T=  6.7 GMT= 12.0", "T=  7.7 GMT= 13.0", "T=  8.7 GMT= 14.0",
+        "T=  9.7 GMT= 15.0", "T= 10.7 GMT= 16.0", "T= 11.7 GMT= 17.0", "T= 12.7 GMT= 18.0", "T= 13.7 GMT= 19.0",
+        "T= 14.7 GMT= 20.0", "T= 15.7 GMT= 21.0", "T= 16.7 GMT= 22.0", "T= 17.7 GMT= 23.0", "T= 18.7 GMT=  0.0"};
     for (int h = 0; h <= 24; ++h) EXPECT_EQ(hours[static_cast<std::size_t>(h)].substr(0, 17), starts[h]) << h;
     EXPECT_EQ(hours[24], hours[0]) << "GMT 24 predicts as GMT 0";
     EXPECT_EQ(lines1.back(), "") << "each signal table ends with an empty line";

@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "map/sea_mask.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
 
 namespace {
 
-struct StationPair { real tx_lat, tx_lon, rx_lat, rx_lon; const char* label; };
+struct StationPair {
+    real tx_lat, tx_lon, rx_lat, rx_lon;
+    const char* label;
+};
 
 const StationPair PAIRS[] = {
     {40, -75, 51.5f, 0, "reference"},
@@ -38,7 +41,10 @@ const StationPair PAIRS[] = {
 
 bool finite(real x) { return std::isfinite(x); }
 
-struct Moment { int16 method, month; real day, local, ssn, min_elev; };
+struct Moment {
+    int16 method, month;
+    real day, local, ssn, min_elev;
+};
 
 // One call with a band table and power that vary with the call number, checked for finite results
 // in their ranges. Returns an empty text when all is well.
@@ -60,22 +66,21 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
     int16 hops = 0;
     const int16 extra = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-    predict_path(state, m.method, pair.tx_lat, pair.tx_lon, pair.rx_lat, pair.rx_lon, long_path,
-                 m.month, m.day, m.local, m.ssn, hops, extra, muf, luf, e_cutoff, utc);
-    bool ok = hops >= 1 && finite(muf) && muf > 0 && muf <= 100 && finite(luf) && luf >= 0 &&
-              finite(e_cutoff) && e_cutoff >= 0 && finite(utc) && utc >= 0 && utc < 24 &&
-              finite(state.elevation);
+    predict_path(state, m.method, pair.tx_lat, pair.tx_lon, pair.rx_lat, pair.rx_lon, long_path, m.month, m.day,
+                 m.local, m.ssn, hops, extra, muf, luf, e_cutoff, utc);
+    bool ok = hops >= 1 && finite(muf) && muf > 0 && muf <= 100 && finite(luf) && luf >= 0 && finite(e_cutoff) &&
+              e_cutoff >= 0 && finite(utc) && utc >= 0 && utc < 24 && finite(state.elevation);
     for (int b = 1; b <= band_count; ++b) {
         const BandResult& e = state.band_results[b];
-        ok = ok && finite(e.ltx) && finite(e.lrx) && finite(e.lref) && e.lref <= 0 && finite(e.labs) &&
-             e.labs >= 0 && finite(e.prcv);
+        ok = ok && finite(e.ltx) && finite(e.lrx) && finite(e.lref) && e.lref <= 0 && finite(e.labs) && e.labs >= 0 &&
+             finite(e.prcv);
     }
     if (ok) return {};
     std::ostringstream out;
-    out << pair.label << (long_path ? " long" : " short") << " month " << m.month << " day " << m.day
-        << " local " << m.local << " ssn " << m.ssn << " min_elev " << m.min_elev << " method "
-        << m.method << " bands " << band_count << ": hops " << hops << " muf " << muf << " luf "
-        << luf << " e_cutoff " << e_cutoff << " utc " << utc << " elevation " << state.elevation;
+    out << pair.label << (long_path ? " long" : " short") << " month " << m.month << " day " << m.day << " local "
+        << m.local << " ssn " << m.ssn << " min_elev " << m.min_elev << " method " << m.method << " bands "
+        << band_count << ": hops " << hops << " muf " << muf << " luf " << luf << " e_cutoff " << e_cutoff << " utc "
+        << utc << " elevation " << state.elevation;
     return out.str();
 }
 
@@ -87,11 +92,15 @@ TEST(EngineGuards, EveryOutputFiniteAndInRange) {
     for (const auto& pair : PAIRS) {
         for (int16 long_path = 0; long_path <= 1; ++long_path) {
             for (int16 method : {1, 2, -1, -2}) {
-                for (int16 month : {1, 6, 12}) for (real day : {1.0f, 31.0f}) for (real local : {0.0f, 13.5f, 24.0f})
-                for (real ssn : {flux_zero, 0.0f, 300.0f}) for (real min_elev : {-10.0f, 3.0f, 45.0f}) {
-                    const std::string fault = check_call(state, pair, long_path, {method, month, day, local, ssn, min_elev}, call++);
-                    ASSERT_TRUE(fault.empty()) << fault;
-                }
+                for (int16 month : {1, 6, 12})
+                    for (real day : {1.0f, 31.0f})
+                        for (real local : {0.0f, 13.5f, 24.0f})
+                            for (real ssn : {flux_zero, 0.0f, 300.0f})
+                                for (real min_elev : {-10.0f, 3.0f, 45.0f}) {
+                                    const std::string fault = check_call(
+                                        state, pair, long_path, {method, month, day, local, ssn, min_elev}, call++);
+                                    ASSERT_TRUE(fault.empty()) << fault;
+                                }
                 // The steepest allowed ray: thousands of short hops, so fewer moments.
                 for (real ssn : {flux_zero, 300.0f}) {
                     const std::string fault = check_call(state, pair, long_path, {method, 12, 15, 6, ssn, 89}, call++);
@@ -126,7 +135,7 @@ real central_angle(real lat1, real lon1, real lat2, real lon2) {
     return static_cast<real>(std::acos(std::fmax(-1.0, std::fmin(1.0, c))));
 }
 
-real folded(real a) {   // a distance along a circle, as the shorter way round
+real folded(real a) {  // a distance along a circle, as the shorter way round
     a = std::fmod(a, TWO_PI);
     if (a < 0) a += TWO_PI;
     return a <= PI ? a : TWO_PI - a;
@@ -136,12 +145,9 @@ real folded(real a) {   // a distance along a circle, as the shorter way round
 // arc the path takes: its distances to the receiver and to the transmitter are those along the arc.
 TEST(EnginePath, PointsLieOnTheArcThePathTakes) {
     const StationPair pairs[] = {
-        {40, -75, 51.5f, 0, "reference"},
-        {35, 139, -34, -58, "long haul"},
-        {-33, 151, 51, 0, "Sydney to London"},
-        {10, 20, 90, 0, "receiver at the pole"},
-        {80, 0, 80, 180, "over the pole"},
-        {40, 10, 60, 10, "one meridian"},
+        {40, -75, 51.5f, 0, "reference"},          {35, 139, -34, -58, "long haul"},
+        {-33, 151, 51, 0, "Sydney to London"},     {10, 20, 90, 0, "receiver at the pole"},
+        {80, 0, 80, 180, "over the pole"},         {40, 10, 60, 10, "one meridian"},
         {0, 170, 0, -170, "across the date line"},
     };
     for (const auto& p : pairs) {
@@ -186,8 +192,8 @@ TEST(EnginePath, LongPathHopsFollowTheLongArc) {
     const real tx_lat = 40, tx_lon = -75, rx_lat = 51.5f, rx_lon = 0, day = 15, local = 14, ssn = 100;
     int16 hops = 0;
     real muf, luf, e_cutoff, utc;
-    predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn,
-                 hops, extra, muf, luf, e_cutoff, utc);
+    predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
+                 luf, e_cutoff, utc);
     set_engine_listener({});
     set_sea_answer(nullptr);
     ASSERT_EQ(seen.size(), static_cast<size_t>(hops));

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/engine.h"
-#include "map/sea_mask.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
 
 namespace {
@@ -32,7 +32,10 @@ TEST(Minimuf, SunlitDaySpanningMidnightUtc) {
     ASSERT_NEAR(probe.sun.t_noon, 2.0f, 0.05f);
     ASSERT_NEAR(probe.sun.t_sun, 10.0f, 0.1f);
     ASSERT_GT(probe.sun.t_rise, probe.sun.t_set);
-    struct Case { real utc; bool daylight; };
+    struct Case {
+        real utc;
+        bool daylight;
+    };
     for (const Case c : {Case{23, true}, Case{3, true}, Case{12, false}, Case{0.5f, true}, Case{20, false}}) {
         const HopRecord hop = minimuf_at(65, 210.75f, 12, 15, c.utc, 100);
         EXPECT_EQ(hop.sun.day_phase > 0, c.daylight) << "utc " << c.utc;
@@ -51,7 +54,7 @@ TEST(Minimuf, PolarNightKeepsTheLastSunTimes) {
     EXPECT_EQ(hop.sun.t_sun, 0);
     EXPECT_EQ(hop.sun.cosx, 0);
     EXPECT_NEAR(hop.fv1, 2.449f * (1 + 100.0f / 250), 0.001f);
-    EXPECT_EQ(hop.sun.cos_zen, lit.sun.cos_zen);   // the trace shows the earlier hop's value
+    EXPECT_EQ(hop.sun.cos_zen, lit.sun.cos_zen);  // the trace shows the earlier hop's value
     EXPECT_EQ(hop.sun.t_rise, lit.sun.t_rise);
 }
 
@@ -95,7 +98,11 @@ TEST(Maximuf, NegativeSunspotNumberCountsAsNone) {
 }
 
 TEST(ELayer, NightFactorAndTheTwoLufBranches) {
-    struct Case { real e_secant; real e_luf; const char* label; };
+    struct Case {
+        real e_secant;
+        real e_luf;
+        const char* label;
+    };
     // Night: e_screen = 0.2 * 3.4 * e_secant with ssn 0.
     const Case cases[] = {
         {1.0f, 0.91f * 0.68f - 0.37f, "low screen, linear branch"},
@@ -103,7 +110,7 @@ TEST(ELayer, NightFactorAndTheTwoLufBranches) {
         {7.01f / 0.68f, (1.33f * 7.01f - 3.31f) * (1.33f * 7.01f - 3.31f) / 7, "just above 7"},
     };
     for (const auto& c : cases) {
-        HopRecord hop;   // t_sun 0: night
+        HopRecord hop;  // t_sun 0: night
         const real ssn = 0;
         e_layer_step(ssn, c.e_secant, hop);
         EXPECT_FLOAT_EQ(hop.e_sun_factor, 0.2f) << c.label;
@@ -119,22 +126,25 @@ TEST(Absorption, FloorsAndPolarNight) {
     bands[1].freq_mhz = 28;
     HopRecord hop;
     hop.control_lat_deg = 85;
-    hop.sun.t_sun = 0;   // polar night, with sun times that belong to nowhere
+    hop.sun.t_sun = 0;  // polar night, with sun times that belong to nowhere
     hop.sun.t_since = 1e30f;
     hop.sun.cos_zen = -7;
     const int16 method = 2;
     const real ssn = 100, phid = 60;
     absorption_step(bands, band_count, method, ssn, phid, hop, results);
     for (int b = 0; b < band_count; ++b) {
-        const real floor_db = 67.72f / (0.5f * ((bands[b].freq_mhz + hop.gyro_freq) * (bands[b].freq_mhz + hop.gyro_freq) + 10.2f));
+        const real floor_db =
+            67.72f / (0.5f * ((bands[b].freq_mhz + hop.gyro_freq) * (bands[b].freq_mhz + hop.gyro_freq) + 10.2f));
         EXPECT_NEAR(results[b].labs, floor_db, 1e-4) << b;
     }
-    EXPECT_GT(results[0].labs, results[1].labs);   // lower bands absorb more
+    EXPECT_GT(results[0].labs, results[1].labs);  // lower bands absorb more
 }
 
 TEST(Budget, FourQuadrantAngleOnTheAxes) {
-    struct Case { real x, y, angle; };
-    const Case cases[] = {{0, 1, HALF_PI}, {0, -1, -HALF_PI}, {0, 0, 0}, {1, 1, PI / 4},
+    struct Case {
+        real x, y, angle;
+    };
+    const Case cases[] = {{0, 1, HALF_PI},      {0, -1, -HALF_PI},      {0, 0, 0},  {1, 1, PI / 4},
                           {-1, 1, PI - PI / 4}, {-1, -1, -PI + PI / 4}, {-1, 0, PI}};
     for (const auto& c : cases) EXPECT_NEAR(four_quadrant_angle(c.x, c.y), c.angle, 1e-6) << c.x << "," << c.y;
 }
@@ -151,8 +161,11 @@ TEST(Budget, GroundReflection) {
     // The logarithm of the roughness factor taken apart agrees with the direct form worked out in
     // double, and stays finite where rho squared underflows single precision (28.5 MHz over land
     // from about 58 degrees).
-    struct Case { real elevation, wavelength; };
-    for (const Case c : {Case{2, 10.5f}, Case{6, 10.5f}, Case{15, 10.5f}, Case{70, 300 / 28.5f}, Case{89, 300 / 28.5f}}) {
+    struct Case {
+        real elevation, wavelength;
+    };
+    for (const Case c :
+         {Case{2, 10.5f}, Case{6, 10.5f}, Case{15, 10.5f}, Case{70, 300 / 28.5f}, Case{89, 300 / 28.5f}}) {
         ground_reflection(c.elevation, c.wavelength, land, rv, av, rh, ah, loss);
         const double g = 2 * PI * 10 * std::sin(c.elevation * RAD_PER_DEG) / c.wavelength;
         const double direct = 10 * std::log10(0.5 * (rh * rh + rv * rv)) + 10 * std::log10(std::exp(-4 * g * g));
@@ -166,7 +179,7 @@ TEST(Budget, GroundReflection) {
 TEST(Budget, AntennaGainAtGrazingAndInPhase) {
     real vertical, horizontal;
     antenna_ground_gain(0.0f, 21.1f, 10, vertical, horizontal);
-    EXPECT_LT(horizontal, -100);   // towards minus infinity, but finite
+    EXPECT_LT(horizontal, -100);  // towards minus infinity, but finite
     EXPECT_TRUE(std::isfinite(vertical));
     // A horizontal dipole a quarter wave up is in phase straight up: towards +6 dB over the lossy
     // ground.
@@ -205,8 +218,8 @@ struct Driver : ::testing::Test {
         paths.clear();
         const int16 month = 6, extra = 0;
         const real day = 15, ssn = 100;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local,
-                     ssn, hops, extra, muf, luf, e_cutoff, utc);
+        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
+                     luf, e_cutoff, utc);
     }
     void add_band(real freq) {
         BandEntry& e = state.bands[++state.band_count];
@@ -225,7 +238,7 @@ TEST_F(Driver, UtcFromHomeLocalTime) {
 
 TEST_F(Driver, EndHopsOnlyWithNegativeMethod) {
     add_band(7.1f);
-    run(-2, 40, -75, -10, 20);   // across the Atlantic and the equator
+    run(-2, 40, -75, -10, 20);  // across the Atlantic and the equator
     ASSERT_GE(hops, 3);
     real end_muf = 100, end_luf = 0;
     for (const HopRecord& h : seen) {
@@ -272,7 +285,7 @@ TEST_F(Driver, DoublingPowerAddsThreeDecibels) {
 }
 
 TEST_F(Driver, ERayElevationFloor) {
-    run(2, 0, 0, 0, 100);   // long hops: the geometric E-ray elevation is far below 18 degrees
+    run(2, 0, 0, 0, 100);  // long hops: the geometric E-ray elevation is far below 18 degrees
     ASSERT_FALSE(paths.empty());
     const real ratio = EARTH_RADIUS_KM * std::cos(18 * RAD_PER_DEG) / (EARTH_RADIUS_KM + E_HEIGHT_KM);
     EXPECT_NEAR(paths[0].e_secant, 1 / std::sqrt(1 - ratio * ratio), 1e-4);

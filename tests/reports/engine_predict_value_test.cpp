@@ -56,7 +56,7 @@ TEST(EngineCarry, TheNextTraceShowsWhatTheLastCallLeft) {
     EXPECT_TRUE(carried.trace[0].hop.sea_flag);
     EXPECT_EQ(carried.trace[0].hop.f2_height_km, before.carry.f2_height_km);
     EXPECT_EQ(carried.trace[0].hop.z_mag, before.carry.z_mag);
-    EXPECT_EQ(carried.carry.f2_height_km, before.carry.f2_height_km);   // handed on again
+    EXPECT_EQ(carried.carry.f2_height_km, before.carry.f2_height_km);  // handed on again
     // The results are the same whatever came before.
     EXPECT_EQ(carried.muf, fresh.muf);
     EXPECT_EQ(carried.luf, fresh.luf);

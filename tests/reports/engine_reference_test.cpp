@@ -2,11 +2,11 @@
 // models, the signal budget of three bands on it, and MAXIMUF at five points.
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "map/sea_mask.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/engine.h"
+#include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
 
 namespace {
@@ -27,7 +27,8 @@ struct ReferencePath : ::testing::Test {
         set_sea_answer([](real, real) { return true; });
         state.min_elevation = 3;
         state.tx_power_w = 100;
-        const ReferenceBand bands[] = {{7.1f, false, false, 2, 2}, {14.2f, false, true, 6, 0}, {28.5f, true, true, 0, 0}};
+        const ReferenceBand bands[] = {
+            {7.1f, false, false, 2, 2}, {14.2f, false, true, 6, 0}, {28.5f, true, true, 0, 0}};
         state.band_count = 3;
         for (int b = 1; b <= 3; ++b) {
             BandEntry& e = state.bands[b];
@@ -45,13 +46,16 @@ struct ReferencePath : ::testing::Test {
     void run(int16 method) {
         const int16 long_path = 0, month = 6, extra = 0;
         const real tx_lat = 40, tx_lon = -75, rx_lat = 51.5f, rx_lon = 0, day = 15, local = 14, ssn = 100;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn,
-                     hops, extra, muf, luf, e_cutoff, utc);
+        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
+                     luf, e_cutoff, utc);
     }
 };
 
 TEST_F(ReferencePath, PathResultsForEachMethod) {
-    struct Case { int16 method; real muf; };
+    struct Case {
+        int16 method;
+        real muf;
+    };
     const Case cases[] = {{2, 24.92f}, {-2, 24.92f}, {1, 17.82f}};
     for (const auto& c : cases) {
         run(c.method);
@@ -66,11 +70,22 @@ TEST_F(ReferencePath, PathResultsForEachMethod) {
 }
 
 TEST_F(ReferencePath, SignalBudgetPerBand) {
-    struct Row { real ltx, lrx, lref, labs, prcv; };
-    struct Case { int16 method; Row rows[3]; };
+    struct Row {
+        real ltx, lrx, lref, labs, prcv;
+    };
+    struct Case {
+        int16 method;
+        Row rows[3];
+    };
     const Case cases[] = {
-        {2, {{-9.60f, -9.60f, -0.61f, 80.38f, -58.15f}, {-4.06f, -4.01f, -1.03f, 26.22f, 2.70f}, {-1.10f, -1.10f, -2.14f, 7.37f, 14.25f}}},
-        {1, {{-9.60f, -9.60f, -0.61f, 81.16f, -58.93f}, {-4.06f, -4.01f, -1.03f, 26.37f, 2.55f}, {-1.10f, -1.10f, -2.14f, 7.39f, 14.23f}}},
+        {2,
+         {{-9.60f, -9.60f, -0.61f, 80.38f, -58.15f},
+          {-4.06f, -4.01f, -1.03f, 26.22f, 2.70f},
+          {-1.10f, -1.10f, -2.14f, 7.37f, 14.25f}}},
+        {1,
+         {{-9.60f, -9.60f, -0.61f, 81.16f, -58.93f},
+          {-4.06f, -4.01f, -1.03f, 26.37f, 2.55f},
+          {-1.10f, -1.10f, -2.14f, 7.39f, 14.23f}}},
     };
     for (const auto& c : cases) {
         run(c.method);
@@ -88,7 +103,9 @@ TEST_F(ReferencePath, SignalBudgetPerBand) {
 }
 
 TEST(Maximuf, ReferencePoints) {
-    struct Case { real lat, lon_w, month, utc, ssn, elevation, z_mag, f2_height, fv, hop_muf; };
+    struct Case {
+        real lat, lon_w, month, utc, ssn, elevation, z_mag, f2_height, fv, hop_muf;
+    };
     const Case cases[] = {
         {45, 30, 6, 12, 100, 10, 44.472f, 373.296f, 6.496f, 17.701f},
         {45, 80, 12, 20, 150, 15, 57.494f, 325.852f, 10.826f, 27.440f},

@@ -40,7 +40,7 @@ TEST(PathReport, TopRowsShowBannerPredictionAndGeometry) {
 
     EXPECT_EQ(grid_text(1, 1, 25), "Predicting Short Path to");
     std::string banner = report_banner("DL", "Germany");
-    banner.pop_back();   // the grid text is read without trailing blanks
+    banner.pop_back();  // the grid text is read without trailing blanks
     EXPECT_EQ(grid_text(1, 26), banner);
     const std::string row2 = grid_text(2, 26);
     EXPECT_EQ(row2.substr(0, 5), "Fmuf=");
@@ -61,7 +61,12 @@ TEST(PathReport, TopRowsShowBannerPredictionAndGeometry) {
 }
 
 TEST(PathReport, RangeAndAzimuthOnScreenAndPrinter) {
-    struct Case { real home_lat, home_lon, dx_lat, dx_lon; bool long_path; std::string range, az; const char* label; };
+    struct Case {
+        real home_lat, home_lon, dx_lat, dx_lon;
+        bool long_path;
+        std::string range, az;
+        const char* label;
+    };
     const Case cases[] = {
         {0, 0, 0, 90, false, "Range= 9997km, 5404nm", "Az=  90", "a quarter turn east"},
         {0, 0, 45, 0, false, "Range= 4998km, 2702nm", "Az=   0", "due north: azimuth 0 stays 0"},
@@ -78,7 +83,7 @@ TEST(PathReport, RangeAndAzimuthOnScreenAndPrinter) {
         state.home_lat = c.home_lat;
         state.home_lon = c.home_lon;
         state.long_path = c.long_path;
-        state.trace_on = true;   // the single-time block carries range and azimuth to the printer
+        state.trace_on = true;  // the single-time block carries range and azimuth to the printer
         report_test::set_candidate(state, "", "position", c.dx_lat, c.dx_lon);
         const Printed printed = report(state);
         EXPECT_EQ(grid_text(2, 1, 24), c.range) << c.label;
@@ -161,7 +166,11 @@ TEST(PathReport, PrinterOnPrintsTheDayReportWithTheTraceBeforeEachHour) {
 namespace {
 
 TEST(PathReport, DegenerateStationsStillReport) {
-    struct Case { real home_lat, home_lon, dx_lat, dx_lon; bool long_path; const char* label; };
+    struct Case {
+        real home_lat, home_lon, dx_lat, dx_lon;
+        bool long_path;
+        const char* label;
+    };
     const Case cases[] = {
         {40, -75, 40, -75, false, "DX at home"},
         {40, -75, 40, -75, true, "DX at home, long path"},

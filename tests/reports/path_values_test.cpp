@@ -11,7 +11,10 @@ namespace {
 std::string stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
 
 TEST(Banner, CentredInAsterisksOrCutWhenTooLong) {
-    struct Case { std::string prefix, name, expected; const char* label; };
+    struct Case {
+        std::string prefix, name, expected;
+        const char* label;
+    };
     const std::string long_name = "Sovereign Military Order of Malta Islands.";  // 42 characters
     const Case cases[] = {
         // " DL  Germany " is 13 characters, placed from position 18.
@@ -25,8 +28,7 @@ TEST(Banner, CentredInAsterisksOrCutWhenTooLong) {
         // Longer: cut to 48, then the blank.
         {"1A0", long_name + "XYZ", (" 1A0  " + long_name + "XYZ").substr(0, 48) + " ", "cut to 48"},
         // The position entry has no prefix.
-        {"", "Lat= 10 .. Long= 20", " " + stars(11) + "   Lat= 10 .. Long= 20 " + stars(13) + " ",
-         "empty prefix"},
+        {"", "Lat= 10 .. Long= 20", " " + stars(11) + "   Lat= 10 .. Long= 20 " + stars(13) + " ", "empty prefix"},
     };
     for (const auto& c : cases) {
         const std::string banner = report_banner(c.prefix, c.name);
@@ -91,7 +93,11 @@ TEST(PathTrace, LongPathLeavesHomeTheOtherWayAndEndsAtDx) {
 }
 
 TEST(PathTrace, PointsAtAPoleAndDegenerateGeometriesStayFinite) {
-    struct Case { real home_lat, home_lon, dx_lat, dx_lon; bool long_path; const char* label; };
+    struct Case {
+        real home_lat, home_lon, dx_lat, dx_lon;
+        bool long_path;
+        const char* label;
+    };
     const Case cases[] = {
         {0, 0, 90, 0, false, "DX at the north pole"},
         {90, 0, 40, 30, false, "home at the north pole"},

@@ -84,7 +84,7 @@ std::string grid_text(int row, int first, int last) {
 
 ProgramState report_state() {
     ProgramState state;
-    state.video_mode = 0;   // the headless screen starts in text mode: 25 rows, both colours set
+    state.video_mode = 0;  // the headless screen starts in text mode: 25 rows, both colours set
     state.text_rows = 25;
     state.home_lat = 40;
     state.home_lon = -75;

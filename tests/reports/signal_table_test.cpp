@@ -13,7 +13,9 @@ namespace {
 
 using report_test::lines_of;
 
-struct Band { real freq, prcv, lref, labs, ltx, lrx; };
+struct Band {
+    real freq, prcv, lref, labs, ltx, lrx;
+};
 
 ProgramState with_bands(real muf, real luf, const std::vector<Band>& bands) {
     ProgramState state = report_test::report_state();
@@ -54,7 +56,8 @@ std::vector<std::string> shown_table(ProgramState& state) {
     return rows;
 }
 
-const std::vector<std::string> SCREEN_HEAD = {"Signal Predictions (dB)", "", "Freq  Lref  Labs Prcv", "       Ltx   Lrx"};
+const std::vector<std::string> SCREEN_HEAD = {"Signal Predictions (dB)", "", "Freq  Lref  Labs Prcv",
+                                              "       Ltx   Lrx"};
 const std::string PRINTER_HEAD = "Freq Prcv  Lref  Labs   Ltx   Lrx  ";
 
 // Ten feasible bands (MUF 30, LUF 2); the top one carries the values that show the negation and
@@ -90,12 +93,9 @@ TEST(SignalTable, ScreenListsTheSevenHighest) {
     ProgramState state = ten_feasible();
     std::vector<std::string> expected = SCREEN_HEAD;
     const std::vector<std::string> bands = {
-        "29.7   3.5  12.2   12", "       1.2  -0.6",
-        "28.0   2.0   4.0    9", "       1.0   1.0",
-        "24.9   2.0   4.0    8", "       1.0   1.0",
-        "21.0   2.0   4.0    7", "       1.0   1.0",
-        "18.1   2.0   4.0    6", "       1.0   1.0",
-        "14.0   2.0   4.0    5", "       1.0   1.0",
+        "29.7   3.5  12.2   12", "       1.2  -0.6", "28.0   2.0   4.0    9", "       1.0   1.0",
+        "24.9   2.0   4.0    8", "       1.0   1.0", "21.0   2.0   4.0    7", "       1.0   1.0",
+        "18.1   2.0   4.0    6", "       1.0   1.0", "14.0   2.0   4.0    5", "       1.0   1.0",
         "10.1   2.0   4.0    4", "       1.0   1.0",
     };
     expected.insert(expected.end(), bands.begin(), bands.end());
@@ -104,13 +104,14 @@ TEST(SignalTable, ScreenListsTheSevenHighest) {
 
 TEST(SignalTable, FeasibilityLimitsAreStrict) {
     // MUF 10 and LUF 10: a band must lie above 8 and below 12 MHz with Prcv above -20 dB.
-    const ProgramState state = with_bands(10, 10, {
-        {8.0f, 5, 0, 1, 0, 0},       // exactly 0.8 x LUF
-        {8.01f, 5, 0, 1, 0, 0},      // feasible
-        {11.99f, -20, 0, 1, 0, 0},   // Prcv exactly -20
-        {11.99f, -19.9f, 0, 1, 0, 0},// feasible
-        {12.0f, 30, 0, 1, 0, 0},     // exactly 1.2 x MUF
-    });
+    const ProgramState state = with_bands(10, 10,
+                                          {
+                                              {8.0f, 5, 0, 1, 0, 0},         // exactly 0.8 x LUF
+                                              {8.01f, 5, 0, 1, 0, 0},        // feasible
+                                              {11.99f, -20, 0, 1, 0, 0},     // Prcv exactly -20
+                                              {11.99f, -19.9f, 0, 1, 0, 0},  // feasible
+                                              {12.0f, 30, 0, 1, 0, 0},       // exactly 1.2 x MUF
+                                          });
     const std::vector<std::string> expected = {
         PRINTER_HEAD,
         "12.0  -20   0.0   1.0   0.0   0.0  ",
@@ -121,15 +122,26 @@ TEST(SignalTable, FeasibilityLimitsAreStrict) {
 }
 
 TEST(SignalTable, BestOfABadLot) {
-    struct Case { real muf; std::vector<Band> bands; std::string shown; const char* label; };
+    struct Case {
+        real muf;
+        std::vector<Band> bands;
+        std::string shown;
+        const char* label;
+    };
     const Case cases[] = {
-        {5, {{7, 10, 0, 1, 0, 0}, {14, 20, 0, 1, 0, 0}}, " 7.0   10   0.0   1.0   0.0   0.0  ",
+        {5,
+         {{7, 10, 0, 1, 0, 0}, {14, 20, 0, 1, 0, 0}},
+         " 7.0   10   0.0   1.0   0.0   0.0  ",
          "no band below 1.2 x MUF: slot 1"},
         // -1000 is too wide for its "####" field and prints in the console's overflow form.
-        {30, {{7, -1000, 0, 1, 0, 0}, {14, -1200, 0, 1, 0, 0}}, " 7.0 %-1000   0.0   1.0   0.0   0.0  ",
+        {30,
+         {{7, -1000, 0, 1, 0, 0}, {14, -1200, 0, 1, 0, 0}},
+         " 7.0 %-1000   0.0   1.0   0.0   0.0  ",
          "every Prcv -1000 or less: slot 1"},
-        {20, {{7, -25, 0, 1, 0, 0}, {14, -25, 0, 2, 0, 0}, {21, -30, 0, 3, 0, 0}, {28, 50, 0, 4, 0, 0}},
-         "14.0  -25   0.0   2.0   0.0   0.0  ", "equal best: the higher slot; 28 MHz above 1.2 x MUF"},
+        {20,
+         {{7, -25, 0, 1, 0, 0}, {14, -25, 0, 2, 0, 0}, {21, -30, 0, 3, 0, 0}, {28, 50, 0, 4, 0, 0}},
+         "14.0  -25   0.0   2.0   0.0   0.0  ",
+         "equal best: the higher slot; 28 MHz above 1.2 x MUF"},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> expected = {PRINTER_HEAD, c.shown,
@@ -142,8 +154,8 @@ TEST(SignalTable, ScreenWarnsWithNoBandsAtAll) {
     // band_count 0: the head lines, then slot 1 as it stands (here empty) and the warning.
     ProgramState state = with_bands(20, 2, {});
     std::vector<std::string> expected = SCREEN_HEAD;
-    const std::vector<std::string> tail = {" 0.0   0.0   0.0    0", "       0.0   0.0", "",
-                                           "No Feasible Freq", "Best of Bad Lot is Shown"};
+    const std::vector<std::string> tail = {" 0.0   0.0   0.0    0", "       0.0   0.0", "", "No Feasible Freq",
+                                           "Best of Bad Lot is Shown"};
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(shown_table(state), expected);
 }

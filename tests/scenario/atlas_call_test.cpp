@@ -13,9 +13,10 @@ TEST(ScenarioAtlasCall, WholeCallsReachTheReportBanner) {
     scenario::copy_shipped(dir, DATA);
     // VP8LP through its SKYHOP.ATL prefix, K1ABC through its call area, 4Z5AB through a range of
     // one series; then K1ABC once more, paging on from its record to the range of its series.
-    const scenario::Run run = scenario::run_skyhop(
-        dir, "xx{F1}VP8LP\n{SNAP list}1\n{SNAP vp8}{F1}K1ABC\n1\n{SNAP w1}{F1}4Z5AB\n1\n{SNAP il}"
-             "{F1}K1ABC\n\n{SNAP more}1\n{SNAP k}");
+    const scenario::Run run =
+        scenario::run_skyhop(dir,
+                             "xx{F1}VP8LP\n{SNAP list}1\n{SNAP vp8}{F1}K1ABC\n1\n{SNAP w1}{F1}4Z5AB\n1\n{SNAP il}"
+                             "{F1}K1ABC\n\n{SNAP more}1\n{SNAP k}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
 
     // One record, listed and chosen as any single match is.

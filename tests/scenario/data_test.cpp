@@ -16,7 +16,8 @@ TEST(ScenarioData, StationsByPrefixAndCountryReachThePathReport) {
     const auto dir = scenario::make_workdir("atlas-to-report");
     scenario::copy_shipped(dir, DATA);
     // JA lists Japan first; DR1ABC has no SKYHOP.ATL prefix and comes from the PREFIX.ATL ranges
-    // (after the empty line that ends the fruitless SKYHOP.ATL scan); "united" by country name lists the United States among others.
+    // (after the empty line that ends the fruitless SKYHOP.ATL scan); "united" by country name lists the United States
+    // among others.
     const scenario::Run run = scenario::run_skyhop(
         dir, "xx{F1}ja\n{SNAP ja}1\n{SNAP japan}{F1}DR1ABC\n{SNAP dl}1\n{SNAP germany}{F2}united\n{SNAP united}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
@@ -29,7 +30,10 @@ TEST(ScenarioData, StationsByPrefixAndCountryReachThePathReport) {
 }
 
 TEST(ScenarioData, DamagedDefaultsFileStillStartsAndIsSavedWhole) {
-    struct Case { const char* label; std::string text; };
+    struct Case {
+        const char* label;
+        std::string text;
+    };
     std::string thousand;
     for (int i = 0; i < 1000; ++i) thousand += " 14.2 ,  10 , Hor, 2\r\n";
     const Case cases[] = {
@@ -45,7 +49,7 @@ TEST(ScenarioData, DamagedDefaultsFileStillStartsAndIsSavedWhole) {
         const scenario::Run run = scenario::run_skyhop(dir, "x{SNAP options}x{SNAP menu}");
         ASSERT_EQ(run.status, 0) << c.label << ": " << run.stderr_text;
         EXPECT_TRUE(contains(run.snapshot("options"), "     6- Graphics Mode VGA")) << c.label << "\n"
-                                                                                  << run.snapshot("options");
+                                                                                    << run.snapshot("options");
         EXPECT_EQ(run.row("menu", 30).substr(0, 6), " F1Pfx") << c.label;
         // Saved whole: 23 lines with CR LF ends.
         const std::string saved = scenario::read_file(dir / "SKYHOP.DEF");

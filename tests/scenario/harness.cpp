@@ -1,10 +1,10 @@
 #include "harness.h"
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -31,8 +31,7 @@ fs::path make_workdir(const std::string& test_name) {
 
 void copy_shipped(const fs::path& dir, const std::vector<std::string>& names) {
     for (const auto& name : names)
-        fs::copy_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / name, dir / name,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(SKYHOP_SOURCE_DIR) / "data" / name, dir / name, fs::copy_options::overwrite_existing);
 }
 
 void copy_shipped_defaults(const fs::path& dir, int method) {
@@ -41,7 +40,7 @@ void copy_shipped_defaults(const fs::path& dir, int method) {
     const std::size_t line_end = text.rfind("\r\n");
     const std::size_t digit = text.find_last_of("0123456789", line_end);
     if (line_end == std::string::npos || digit == std::string::npos || digit == 0) {
-        write_file(dir / "SKYHOP.DEF", text);   // not the layout: the test will say so
+        write_file(dir / "SKYHOP.DEF", text);  // not the layout: the test will say so
         return;
     }
     const std::size_t sign = digit - 1;
@@ -77,8 +76,10 @@ namespace {
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }

@@ -12,10 +12,10 @@ struct Run {
     std::filesystem::path dir;
     int status = -1;
     std::string stdout_text, stderr_text;
-    std::string snapshot(const std::string& name) const;           // name.txt, whole grid
+    std::string snapshot(const std::string& name) const;  // name.txt, whole grid
     std::vector<std::string> snapshot_rows(const std::string& name) const;
-    std::string row(const std::string& name, int row) const;       // 1-based, trimmed
-    std::string printer() const;                                   // SKYHOP.PRN
+    std::string row(const std::string& name, int row) const;  // 1-based, trimmed
+    std::string printer() const;                              // SKYHOP.PRN
     bool exists(const std::string& file) const;
 };
 
@@ -31,7 +31,6 @@ std::string read_file(const std::filesystem::path& path);
 
 // Runs skyhop --headless --keys <script> --clock <clock> in dir.
 Run run_skyhop(const std::filesystem::path& dir, const std::string& keys,
-               const std::string& clock = "06-15-2026 14:00:00",
-               const std::vector<std::string>& extra_args = {});
+               const std::string& clock = "06-15-2026 14:00:00", const std::vector<std::string>& extra_args = {});
 
 }  // namespace scenario

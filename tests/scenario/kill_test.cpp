@@ -135,8 +135,10 @@ TEST(Scenario, KilledRebuildsNeverLeaveAStaleMapOrAHalfDefaultsFile) {
     int killed = 0, checks = 0, rebuilt_at_check = 0;
     for (int cycle = 1; cycle <= CYCLES; ++cycle) {
         const Outcome out = run_killed(dir, cycle_keys(cycle % 2), std::chrono::microseconds(delay_us(random)));
-        if (out.killed) ++killed;
-        else ASSERT_EQ(out.exit_status, 0) << "cycle " << cycle << " ended on its own, but not as Quit";
+        if (out.killed)
+            ++killed;
+        else
+            ASSERT_EQ(out.exit_status, 0) << "cycle " << cycle << " ended on its own, but not as Quit";
         if (cycle % CHECK_EVERY != 0 && cycle != CYCLES) continue;
 
         const std::string now = scenario::read_file(dir / "SKYHOP.DEF");
@@ -151,8 +153,8 @@ TEST(Scenario, KilledRebuildsNeverLeaveAStaleMapOrAHalfDefaultsFile) {
         EXPECT_TRUE(shown == refs[setting].rebuilt_png || shown == refs[setting].loaded_png)
             << "after cycle " << cycle << " the map shown is not that of home " << HOME_NAME[setting];
     }
-    std::cout << "kill cycles: " << killed << " of " << CYCLES << " runs killed before they ended; "
-              << rebuilt_at_check << " of " << checks << " clean starts rebuilt an untrusted cache\n";
+    std::cout << "kill cycles: " << killed << " of " << CYCLES << " runs killed before they ended; " << rebuilt_at_check
+              << " of " << checks << " clean starts rebuilt an untrusted cache\n";
     // Runs that all end before their kill would test nothing.
     EXPECT_GT(killed, 0);
 }

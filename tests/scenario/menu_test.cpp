@@ -32,8 +32,7 @@ TEST(Scenario, StartupRebuildsTheCacheAndEnterThenStartsThePrefixLookup) {
     EXPECT_TRUE(contains(first.snapshot("options"), "   Default Values Which Will Be Used Unless Changed"));
     EXPECT_EQ(first.row("menu", 30), " F1Pfx F2Ctry F3Lat/Lon F4Dat/Tim F5R Time F6Sh/LngPth F7ChPar F8TgPrt F9Quit");
     // After a rebuild the last action is the prefix lookup, so Enter starts it.
-    EXPECT_TRUE(contains(first.row("enter", 5) + first.row("enter", 6), "Enter DX Prefix?"))
-        << first.snapshot("enter");
+    EXPECT_TRUE(contains(first.row("enter", 5) + first.row("enter", 6), "Enter DX Prefix?")) << first.snapshot("enter");
 
     // With the cache present Enter does nothing but bring the menu bar back.
     scenario::Run second = scenario::run_skyhop(dir, START + "\n{SNAP enter}");
@@ -56,7 +55,10 @@ TEST(Scenario, MissingDefaultsFileIsAskedForAgainAfterAKey) {
 }
 
 TEST(Scenario, PositionEntryRoundsAndWrapsTheLongitude) {
-    struct Case { const char* typed_lon; const char* shown; };
+    struct Case {
+        const char* typed_lon;
+        const char* shown;
+    };
     // Typed west positive; held east positive to a tenth of a degree within one turn.
     const Case cases[] = {
         {"12.35", "Lat=  10 .. Long=  12.4"},
@@ -99,21 +101,22 @@ TEST(Scenario, FunctionKeyTogglesAndRepeats) {
 
 TEST(Scenario, TimedRedrawRunsEveryIntervalUnlessDateAndTimeWereSet) {
     const fs::path dir = shipped_workdir("timed-redraw");
-    scenario::Run run = scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", "06-15-2026 14:00:00");
+    scenario::Run run =
+        scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", "06-15-2026 14:00:00");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_TRUE(contains(run.row("before", 3), "14:00")) << run.row("before", 3);
     EXPECT_TRUE(contains(run.row("after", 3), "14:20")) << run.row("after", 3);
 
     // F4 stops the timer: the typed time stays on the status line.
-    scenario::Run stopped = scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{SNAP set}{WAIT 1200}{SNAP later}",
-                                       "06-15-2026 14:00:00");
+    scenario::Run stopped =
+        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{SNAP set}{WAIT 1200}{SNAP later}", "06-15-2026 14:00:00");
     ASSERT_EQ(stopped.status, 0) << stopped.stderr_text;
     EXPECT_TRUE(contains(stopped.row("set", 3), "09:30")) << stopped.row("set", 3);
     EXPECT_EQ(stopped.row("later", 3), stopped.row("set", 3));
 
     // F5 goes back to the clock and the timer runs again.
-    scenario::Run resumed = scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{F5}{WAIT 1200}{SNAP back}",
-                                       "06-15-2026 14:00:00");
+    scenario::Run resumed =
+        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{F5}{WAIT 1200}{SNAP back}", "06-15-2026 14:00:00");
     ASSERT_EQ(resumed.status, 0) << resumed.stderr_text;
     EXPECT_TRUE(contains(resumed.row("back", 3), "14:20")) << resumed.row("back", 3);
 }

@@ -16,7 +16,8 @@ namespace {
 std::string predicted_muf(const std::filesystem::path& dir, const std::string& hh_mm) {
     const std::string command = "cd '" + dir.string() + "' && '" + std::string(SKYHOP_BINARY_DIR) +
                                 "/skyhop-predict' --defaults SKYHOP.DEF --sea-mask SEA-MAP.DAT --dx 51.5,0 "
-                                "--date 06-15 --local " + hh_mm + " --format csv";
+                                "--date 06-15 --local " +
+                                hh_mm + " --format csv";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "";
     std::string out;

@@ -3,16 +3,16 @@
 // files, output that cannot be written, and a printer file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -53,7 +53,7 @@ bool appears(const fs::path& file) {
 }
 
 TEST(ScenarioKeyScript, ALivePipeDrivesTheProgramKeyByKey) {
-    std::signal(SIGPIPE, SIG_IGN);   // a program that ended early must fail the test, not kill it
+    std::signal(SIGPIPE, SIG_IGN);  // a program that ended early must fail the test, not kill it
     const fs::path dir = shipped_workdir("key-pipe");
     const std::string cmd = "cd '" + dir.string() + "' && exec '" + SKYHOP +
                             "' --headless --clock '06-15-2026 14:00:00' >stdout.txt 2>stderr.txt";
@@ -72,27 +72,28 @@ TEST(ScenarioKeyScript, ALivePipeDrivesTheProgramKeyByKey) {
     EXPECT_FALSE(fs::exists(dir / "menu.txt"));
     send("x{SNAP menu}");
     EXPECT_TRUE(appears(dir / "menu.txt"));
-    const int raw = pclose(keys);   // the end of the script is Quit
+    const int raw = pclose(keys);  // the end of the script is Quit
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << scenario::read_file(dir / "stderr.txt");
     EXPECT_TRUE(contains(scenario::read_file(dir / "menu.txt"), " F1Pfx F2Ctry"));
 }
 
 TEST(ScenarioKeyScript, EndlessOverlongAndBadScriptsEndWithStatusTwo) {
-    enum Source { ENDLESS, FILE_ARG, PIPE };   // standard input /dev/zero, --keys keys.txt, keys.txt through cat
+    enum Source { ENDLESS, FILE_ARG, PIPE };  // standard input /dev/zero, --keys keys.txt, keys.txt through cat
     struct Case {
         const char* label;
-        std::string script;        // keys.txt
-        std::size_t sparse_size;   // keys.txt extended to this size with zeros; 0: as written
+        std::string script;       // keys.txt
+        std::size_t sparse_size;  // keys.txt extended to this size with zeros; 0: as written
         Source source;
         const char* message;
-        bool starts;               // the program ran up to the bad part ({SNAP a} taken)
+        bool starts;  // the program ran up to the bad part ({SNAP a} taken)
     };
     const Case cases[] = {
         {"endless standard input", "", 0, ENDLESS, "longer than its limit of 16 MB", true},
         {"a 17 MB file", "x{SNAP a}x", std::size_t{17} << 20, FILE_ARG, "keys.txt: the key script is longer", false},
         {"an item of 5000 bytes in a file", "x{SNAP a}x{SNAP " + std::string(5000, 'n') + "}", 0, FILE_ARG,
          "keys.txt: key script line 1: an item in braces longer than its limit of 4096 bytes", false},
-        {"a bad name in a file", "x{SNAP a}x\n{HOME}", 0, FILE_ARG, "keys.txt: key script line 2: unknown {HOME}", false},
+        {"a bad name in a file", "x{SNAP a}x\n{HOME}", 0, FILE_ARG, "keys.txt: key script line 2: unknown {HOME}",
+         false},
         {"a bad name in a pipe", "x{SNAP a}x\n{HOME}", 0, PIPE, "key script line 2: unknown {HOME}", true},
         {"a long wait in a pipe", "x{SNAP a}{WAIT 2e7}", 0, PIPE, "line 1: {WAIT 2e7}: a wait is 0 to 10000000 seconds",
          true},
@@ -108,7 +109,8 @@ TEST(ScenarioKeyScript, EndlessOverlongAndBadScriptsEndWithStatusTwo) {
         const scenario::Run run = run_in(dir, line);
         EXPECT_EQ(run.status, 2) << c.label << ": " << run.stderr_text;
         EXPECT_TRUE(contains(run.stderr_text, c.message)) << c.label << ": " << run.stderr_text;
-        EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1) << c.label << ": " << run.stderr_text;
+        EXPECT_EQ(std::count(run.stderr_text.begin(), run.stderr_text.end(), '\n'), 1)
+            << c.label << ": " << run.stderr_text;
         // A file is checked whole before the program starts; a pipe only as far as it is read.
         if (c.source != ENDLESS) {
             EXPECT_EQ(run.exists("a.txt"), c.starts) << c.label;
@@ -116,15 +118,14 @@ TEST(ScenarioKeyScript, EndlessOverlongAndBadScriptsEndWithStatusTwo) {
     }
 }
 
-
 TEST(ScenarioDataFiles, AFifoDeviceFolderOrOversizedFileIsReadAsDamagedAndNothingWaits) {
     enum Kind { FIFO, DEV_ZERO, FOLDER, OVERSIZED };
     struct Case {
         const char* file;
         Kind kind;
         std::string keys;
-        const char* message;   // on standard error
-        const char* shown;     // in the snapshot "menu"
+        const char* message;  // on standard error
+        const char* shown;    // in the snapshot "menu"
     };
     const Case cases[] = {
         {"WORLD.ALL", FIFO, "x{SNAP options}x{SNAP menu}",
@@ -156,7 +157,8 @@ TEST(ScenarioDataFiles, AFifoDeviceFolderOrOversizedFileIsReadAsDamagedAndNothin
         const scenario::Run run = scenario::run_skyhop(dir, c.keys);
         EXPECT_EQ(run.status, 0) << c.file << ": " << run.stderr_text;
         EXPECT_TRUE(contains(run.stderr_text, c.message)) << c.file << ": " << run.stderr_text;
-        EXPECT_TRUE(contains(run.snapshot("options"), "1- Sunspot Number")) << c.file << "\n" << run.snapshot("options");
+        EXPECT_TRUE(contains(run.snapshot("options"), "1- Sunspot Number")) << c.file << "\n"
+                                                                            << run.snapshot("options");
         EXPECT_TRUE(contains(run.snapshot("menu"), c.shown)) << c.file << "\n" << run.snapshot("menu");
         if (c.kind == FIFO) {
             EXPECT_TRUE(fs::is_fifo(file)) << c.file << " is kept as it was";
@@ -165,10 +167,14 @@ TEST(ScenarioDataFiles, AFifoDeviceFolderOrOversizedFileIsReadAsDamagedAndNothin
 }
 
 TEST(ScenarioDataFiles, AFileThatIsThereButCannotBeReadSaysWhyNotThatItIsMissing) {
-    struct Case { const char* label; bool needs_non_root; const char* why; };
+    struct Case {
+        const char* label;
+        bool needs_non_root;
+        const char* why;
+    };
     const Case cases[] = {
         {"symbolic link loop", false, "Too many levels of symbolic links"},
-        {"no read permission", true, "Permission denied"},   // root reads any file
+        {"no read permission", true, "Permission denied"},  // root reads any file
         {"missing", false, nullptr},
     };
     for (const Case& c : cases) {
@@ -191,7 +197,8 @@ TEST(ScenarioDataFiles, AFileThatIsThereButCannotBeReadSaysWhyNotThatItIsMissing
                 EXPECT_TRUE(contains(text, "File SKYHOP.ATL not Found on Current Drive")) << c.label << "\n" << text;
                 EXPECT_TRUE(contains(text, "Insert Disk with This File in Current Drive")) << c.label << "\n" << text;
             } else {
-                EXPECT_TRUE(contains(text, std::string("File SKYHOP.ATL cannot be Read: ") + c.why)) << c.label << "\n" << text;
+                EXPECT_TRUE(contains(text, std::string("File SKYHOP.ATL cannot be Read: ") + c.why)) << c.label << "\n"
+                                                                                                     << text;
                 EXPECT_FALSE(contains(text, "not Found")) << c.label << "\n" << text;
                 EXPECT_FALSE(contains(text, "Insert Disk")) << c.label << "\n" << text;
             }
@@ -200,18 +207,20 @@ TEST(ScenarioDataFiles, AFileThatIsThereButCannotBeReadSaysWhyNotThatItIsMissing
     }
 }
 
-
 TEST(ScenarioOutput, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
     const fs::path dir = scenario::make_workdir("output-failed");
-    struct Case { const char* option; const char* redirect; int status; };
+    struct Case {
+        const char* option;
+        const char* redirect;
+        int status;
+    };
     const Case cases[] = {
-        {"--help", ">/dev/full", 1},   {"--version", ">/dev/full", 1},
-        {"--help", ">&-", 1},          {"--version", ">&-", 1},
-        {"--help", ">/dev/null", 0},   {"--version", ">/dev/null", 0},
+        {"--help", ">/dev/full", 1}, {"--version", ">/dev/full", 1}, {"--help", ">&-", 1},
+        {"--version", ">&-", 1},     {"--help", ">/dev/null", 0},    {"--version", ">/dev/null", 0},
     };
     for (const Case& c : cases) {
-        const std::string cmd = "cd '" + dir.string() + "' && '" + SKYHOP + "' " + c.option + " " + c.redirect +
-                                " 2>stderr.txt";
+        const std::string cmd =
+            "cd '" + dir.string() + "' && '" + SKYHOP + "' " + c.option + " " + c.redirect + " 2>stderr.txt";
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.option << " " << c.redirect;
@@ -226,7 +235,11 @@ TEST(ScenarioOutput, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
 }
 
 TEST(ScenarioOutput, APrinterFileThatCannotBeWrittenIsReportedOnThePanel) {
-    struct Case { const char* printer; const char* note; const char* stderr_says; };
+    struct Case {
+        const char* printer;
+        const char* note;
+        const char* stderr_says;
+    };
     const Case cases[] = {
         {"/nonexistent-skyhop-folder/out.prn", "Print failed: no folder",
          "cannot write the printer file /nonexistent-skyhop-folder/out.prn (No such file or directory)"},

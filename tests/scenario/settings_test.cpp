@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> DATA = {"SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"};
-const int NOTICE_ROW = 24;   // the free row next to the bottom of the 25-row option screen
+const int NOTICE_ROW = 24;  // the free row next to the bottom of the 25-row option screen
 
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
@@ -141,7 +141,10 @@ TEST(ScenarioSettings, DxLatitudeOffTheGlobeIsAskedAgain) {
 }
 
 TEST(ScenarioSettings, TypedDateAndTimeAreReadByTheirFields) {
-    struct Case { const char* keys; const char* shown; };
+    struct Case {
+        const char* keys;
+        const char* shown;
+    };
     const Case cases[] = {
         {"6-15\n9:45\n", "15 Jun  09:45 Local"},
         {"12-1\n1:30\n", "01 Dec  01:30 Local"},

@@ -22,7 +22,7 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<unsigned char> index;   // one palette index a pixel
+    std::vector<unsigned char> index;  // one palette index a pixel
     int at(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
 };
 
@@ -46,7 +46,8 @@ Image read_palette_png(const std::string& path) {
     png_read_update_info(png, info);
     image.index.resize(static_cast<std::size_t>(image.width * image.height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
@@ -54,7 +55,7 @@ Image read_palette_png(const std::string& path) {
 
 struct Point {
     double px, py;
-    double map_x;   // longitude relative to the home meridian, -180..180
+    double map_x;  // longitude relative to the home meridian, -180..180
     double lat;
 };
 
@@ -90,8 +91,8 @@ std::vector<Point> great_circle_pixels(double home_lat, double home_lon, double 
 
 struct TraceCase {
     const char* label;
-    double home_lat, home_lon;   // east positive
-    double dx_lat, dx_lon;       // east positive
+    double home_lat, home_lon;  // east positive
+    double dx_lat, dx_lon;      // east positive
     bool long_path;
 };
 
@@ -123,8 +124,8 @@ TEST(ScenarioTrace, EveryTracePixelTheReportAddsLiesOnTheGreatCircle) {
         scenario::write_file(dir / "SKYHOP.DEF", defaults_with_home(c.home_lat, c.home_lon));
         // Lat and lon are typed west positive.
         const std::string position = std::to_string(c.dx_lat) + "\n" + std::to_string(-c.dx_lon) + "\n";
-        const std::string keys = std::string("xx{SNAP before}") + (c.long_path ? "{F6}" : "") + "{F3}" + position +
-                                 "{SNAP after}";
+        const std::string keys =
+            std::string("xx{SNAP before}") + (c.long_path ? "{F6}" : "") + "{F3}" + position + "{SNAP after}";
         const scenario::Run run = scenario::run_skyhop(dir, keys);
         ASSERT_EQ(run.status, 0) << c.label << ": " << run.stderr_text;
         const Image before = read_palette_png((dir / "before.png").string());

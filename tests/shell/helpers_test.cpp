@@ -18,7 +18,10 @@ TEST(Helpers, InverseTrigonometryGuards) {
 }
 
 TEST(Helpers, ArcTangent2TakesCosineSideFirst) {
-    struct Case { real x, y, expected; const char* label; };
+    struct Case {
+        real x, y, expected;
+        const char* label;
+    };
     const Case cases[] = {
         {0, 0, 0, "both zero"},
         {0.000005f, -3, -HALF_PI, "x inside the guard"},

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "map/screen.h"
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
-#include "map/screen.h"
 #include "shell/shell.h"
 
 namespace {
@@ -21,7 +21,11 @@ std::string row_text(int row) {
 }
 
 TEST(ShellScreen, SetColourFollowsTheChosenMode) {
-    struct Case { int mode; int fg_after, bg_after; const char* label; };
+    struct Case {
+        int mode;
+        int fg_after, bg_after;
+        const char* label;
+    };
     // Start from 7 on 1 each time, then ask for 14 on 0.
     const Case cases[] = {
         {12, 14, 1, "VGA: foreground only"},
@@ -53,15 +57,14 @@ TEST(ShellScreen, MenuBarIsSeventySevenColumnsInItsColours) {
     const std::string bar = row_text(30);
     EXPECT_EQ(bar, " F1Pfx F2Ctry F3Lat/Lon F4Dat/Tim F5R Time F6Sh/LngPth F7ChPar F8TgPrt F9Quit");
     EXPECT_EQ(bar.size(), 77u);
-    EXPECT_EQ(platform::colour_at(30, 2), 2);                       // "F" of F1
-    EXPECT_EQ(platform::colour_at(30, 4), 14);                      // "Pfx"
+    EXPECT_EQ(platform::colour_at(30, 2), 2);                        // "F" of F1
+    EXPECT_EQ(platform::colour_at(30, 4), 14);                       // "Pfx"
     EXPECT_EQ(platform::colour_at(30, bar.find("Sh/Lng") + 1), 12);  // long path on
     EXPECT_EQ(platform::colour_at(30, bar.find("TgPrt") + 1), 11);   // printer on
     EXPECT_EQ(platform::colour_at(30, bar.find("ChPar") + 1), 14);
 
     // The executing message covers the whole bar.
-    const std::string executing =
-        "    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!  ";
+    const std::string executing = "    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!  ";
     EXPECT_EQ(executing.size(), 79u);
 }
 

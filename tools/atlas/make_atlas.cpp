@@ -21,15 +21,15 @@ namespace {
 constexpr std::size_t TABLE_CAPACITY = 500;
 
 struct Entity {
-    std::string prefix;   // upper-cased primary prefix
-    std::string name;     // comma-free
-    double lat_deg = 0;   // north positive
-    double lon_west_deg = 0;   // west positive, as cty.dat and the atlas files hold it
+    std::string prefix;       // upper-cased primary prefix
+    std::string name;         // comma-free
+    double lat_deg = 0;       // north positive
+    double lon_west_deg = 0;  // west positive, as cty.dat and the atlas files hold it
 };
 
 struct Extra {
     std::string prefix, after;
-    std::string lat, lon;   // "=" or degrees with a hemisphere letter
+    std::string lat, lon;  // "=" or degrees with a hemisphere letter
     std::string name;
 };
 
@@ -130,8 +130,8 @@ std::vector<std::vector<std::string>> read_table(const std::string& path, std::s
     return rows;
 }
 
-const Entity& find_entity(const std::map<std::string, std::size_t>& index,
-                          const std::vector<Entity>& entities, const std::string& prefix) {
+const Entity& find_entity(const std::map<std::string, std::size_t>& index, const std::vector<Entity>& entities,
+                          const std::string& prefix) {
     const auto it = index.find(upper(prefix));
     if (it == index.end()) fail("no cty.dat entity with prefix " + prefix);
     return entities[it->second];
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
     std::string ranges;
     std::size_t range_records = 0;
     for (const auto& row : read_table(argv[2], 4)) {
-        if (row[0].size() != 2 || row[1].size() != 2) fail("range ends must be two characters: " + row[0] + " " + row[1]);
+        if (row[0].size() != 2 || row[1].size() != 2)
+            fail("range ends must be two characters: " + row[0] + " " + row[1]);
         if (upper(row[0]) > upper(row[1])) fail("range " + row[0] + "--" + row[1] + " runs backwards");
         const Entity& e = find_entity(index, entities, row[2]);
         ranges += record(upper(row[0]) + "--" + upper(row[1]), e.lat_deg, e.lon_west_deg, row[3]);
