@@ -89,6 +89,57 @@ void copy_range_entry(ProgramState& state, int k, int n) {
     state.cand_lon[k] = state.range_lon[n];
 }
 
+// Where the prefix lookup's scan stands, kept across pages, and what it matches.
+struct PrefixScan {
+    std::string typed;
+    bool whole_call = false;
+    int call_record = 0;   // the one SKYHOP.ATL record a whole call resolved to, or 0
+    int limit = 0;
+    int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
+};
+
+bool atlas_match(const ProgramState& state, const PrefixScan& scan, int n) {
+    return scan.whole_call ? n == scan.call_record : prefix_matches(state.atlas_prefix[n], scan.typed);
+}
+
+// Lists SKYHOP.ATL matches from where the scan stands, k being the next line number. True when
+// the page filled; false when the atlas ran out first.
+bool list_atlas_matches(ProgramState& state, PrefixScan& scan, int& k) {
+    for (;;) {
+        if (scan.atlas_pos >= state.atlas_count) {
+            platform::print_line();
+            return false;
+        }
+        ++scan.atlas_pos;
+        copy_atlas_entry(state, k, scan.atlas_pos);
+        if (atlas_match(state, scan, scan.atlas_pos)) list_candidate(state, k++);
+        if (k == scan.limit) {
+            platform::print_line();
+            return true;
+        }
+    }
+}
+
+// Lists PREFIX.ATL ranges holding the typed text until the page fills or the ranges run out.
+void list_range_matches(ProgramState& state, PrefixScan& scan, int& k) {
+    for (;;) {
+        if (scan.range_pos >= state.range_count) {
+            platform::print_line();
+            return;
+        }
+        ++scan.range_pos;
+        const int n = scan.range_pos;
+        copy_range_entry(state, k, n);
+        if (range_matches(state.range_low[n], state.range_high[n], scan.typed)) {
+            list_candidate(state, k++);
+        }
+        if (k == scan.limit) {
+            platform::print_line();
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void lookup_by_prefix(ProgramState& state) {
@@ -105,53 +156,22 @@ void lookup_by_prefix(ProgramState& state) {
     // some SKYHOP.ATL prefix still lists those prefixes; other text is a whole call, and the one
     // record it resolves to is listed alone, as a page with a single match, or it falls to the
     // ranges as before. Either way the pages, prompts and choice run as for any prefix.
-    const bool whole_call = !starts_an_atlas_prefix(state, typed);
-    const CallMatch call = whole_call ? resolve_call(state, typed) : CallMatch{};
-    const int call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
-    const auto atlas_match = [&](int n) {
-        return whole_call ? n == call_record : prefix_matches(state.atlas_prefix[n], typed);
-    };
+    PrefixScan scan;
+    scan.typed = typed;
+    scan.whole_call = !starts_an_atlas_prefix(state, typed);
+    const CallMatch call = scan.whole_call ? resolve_call(state, typed) : CallMatch{};
+    scan.call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
 
-    const int limit = page_limit(state, 8);
-    int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
+    scan.limit = page_limit(state, 8);
     for (;;) {
         int k = 1;
-        bool filled_in_atlas = false;
-        bool scan_ranges = false;
-        for (;;) {
-            if (atlas_pos >= state.atlas_count) {
-                platform::print_line();
-                scan_ranges = k == 1;
-                break;
-            }
-            ++atlas_pos;
-            copy_atlas_entry(state, k, atlas_pos);
-            if (atlas_match(atlas_pos)) list_candidate(state, k++);
-            if (k == limit) {
-                platform::print_line();
-                filled_in_atlas = true;
-                break;
-            }
-        }
-        if (scan_ranges) {
-            for (;;) {
-                if (range_pos >= state.range_count) {
-                    platform::print_line();
-                    if (k == 1) {
-                        end_without_choice(state, typed);
-                        return;
-                    }
-                    break;
-                }
-                ++range_pos;
-                copy_range_entry(state, k, range_pos);
-                if (range_matches(state.range_low[range_pos], state.range_high[range_pos], typed)) {
-                    list_candidate(state, k++);
-                }
-                if (k == limit) {
-                    platform::print_line();
-                    break;
-                }
+        const bool filled_in_atlas = list_atlas_matches(state, scan, k);
+        // The ranges are reached only by a page with no SKYHOP.ATL match once the atlas is spent.
+        if (!filled_in_atlas && k == 1) {
+            list_range_matches(state, scan, k);
+            if (k == 1) {
+                end_without_choice(state, typed);
+                return;
             }
         }
 

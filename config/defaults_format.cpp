@@ -94,79 +94,94 @@ struct Item {
 
 bool is_control(char c) { return (static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127; }
 
+// One line's reading: where the reader stands, and what the faults so far say about the line.
+struct ItemScan {
+    platform::SeqReader r;
+    std::size_t first_fault;
+    bool whole = true;
+    bool count_right = true;
+
+    void fault(std::size_t k) {
+        whole = false;
+        if (k < first_fault) first_fault = k;
+    }
+    void skip_blanks() {
+        while (r.pos < r.data.size() && (r.data[r.pos] == ' ' || r.data[r.pos] == '\t')) ++r.pos;
+    }
+};
+
+// False when the line ended before item k.
+bool read_number_item(ItemScan& s, std::size_t k, Item& item) {
+    // No number item of the layout is empty: an empty one is a stray comma.
+    s.skip_blanks();
+    while (s.r.pos < s.r.data.size() && s.r.data[s.r.pos] == ',') {
+        s.fault(k);
+        ++s.r.pos;
+        s.skip_blanks();
+    }
+    if (platform::seq_eof(s.r)) return false;
+    real v = 0;
+    // An overflowing number ("1e39") is no number: every value the file gives is finite.
+    item.ok = platform::seq_read_number(s.r, v) && std::isfinite(v);
+    if (item.ok) item.number = v; else s.fault(k);
+    return true;
+}
+
+// Control characters (a damaged or binary file) would upset the screen and the layout of the file
+// when it is written back, and a quote cannot be written back at all: they are dropped and the
+// line counts as damaged. Blanks before a comma come from hand editing and are no part of the text.
+std::string clean_text(const std::string& t, bool& whole) {
+    std::string clean;
+    for (char c : t) {
+        if (c == '"' || is_control(c)) {
+            whole = false;
+            if (c == '"') continue;
+        }
+        if (!is_control(c)) clean += c == '\t' ? ' ' : c;
+    }
+    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+    return clean;
+}
+
+// False when the line ended before item k.
+bool read_text_item(ItemScan& s, std::size_t k, Item& item) {
+    if (platform::seq_eof(s.r)) return false;
+    s.skip_blanks();
+    // An opening quote with no closing one is a stray quote, not the start of a quoted text.
+    if (s.r.data[s.r.pos] == '"' && s.r.data.find('"', s.r.pos + 1) == std::string::npos) {
+        s.fault(k);
+        ++s.r.pos;
+    }
+    std::string t;
+    platform::seq_read_text(s.r, t);
+    item.text = clean_text(t, s.whole);
+    item.ok = true;
+    return true;
+}
+
 // Reads the items of one line by the sequential rules (a number ends at a blank, a comma or the
 // line end, a text at a comma or the line end). False when the line is not as the program writes
 // it: an item missing, not reading, or more items after the last one. Then only the items before
 // the first fault are certain, unless the count still comes out right (a damaged number in its
 // place, a stray comma, a stray quote), when every item that read keeps its place.
 bool read_items(const std::string& line, const std::vector<Kind>& kinds, std::vector<Item>& items) {
-    platform::SeqReader r;
-    platform::seq_from_text(r, line);
+    ItemScan s{{}, kinds.size()};
+    platform::seq_from_text(s.r, line);
     items.assign(kinds.size(), Item{});
-    std::size_t first_fault = kinds.size();
-    bool whole = true;
-    bool count_right = true;
-    auto fault = [&](std::size_t k) {
-        whole = false;
-        if (k < first_fault) first_fault = k;
-    };
-    auto skip_blanks = [&r] {
-        while (r.pos < r.data.size() && (r.data[r.pos] == ' ' || r.data[r.pos] == '\t')) ++r.pos;
-    };
     for (std::size_t k = 0; k < kinds.size(); ++k) {
-        Item& item = items[k];
-        if (kinds[k] == Kind::Number) {
-            // No number item of the layout is empty: an empty one is a stray comma.
-            skip_blanks();
-            while (r.pos < r.data.size() && r.data[r.pos] == ',') {
-                fault(k);
-                ++r.pos;
-                skip_blanks();
-            }
-            if (platform::seq_eof(r)) {
-                count_right = false;
-                break;
-            }
-            real v = 0;
-            // An overflowing number ("1e39") is no number: every value the file gives is finite.
-            item.ok = platform::seq_read_number(r, v) && std::isfinite(v);
-            if (item.ok) item.number = v; else fault(k);
-        } else {
-            if (platform::seq_eof(r)) {
-                count_right = false;
-                break;
-            }
-            skip_blanks();
-            // An opening quote with no closing one is a stray quote, not the start of a quoted text.
-            if (r.data[r.pos] == '"' && r.data.find('"', r.pos + 1) == std::string::npos) {
-                fault(k);
-                ++r.pos;
-            }
-            std::string t;
-            platform::seq_read_text(r, t);
-            // Control characters (a damaged or binary file) would upset the screen and the layout
-            // of the file when it is written back, and a quote cannot be written back at all:
-            // they are dropped and the line counts as damaged. Blanks before a comma come from
-            // hand editing and are no part of the text.
-            std::string clean;
-            for (char c : t) {
-                if (c == '"' || is_control(c)) {
-                    whole = false;
-                    if (c == '"') continue;
-                }
-                if (!is_control(c)) clean += c == '\t' ? ' ' : c;
-            }
-            while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-            item.text = clean;
-            item.ok = true;
+        const bool present = kinds[k] == Kind::Number ? read_number_item(s, k, items[k])
+                                                      : read_text_item(s, k, items[k]);
+        if (!present) {
+            s.count_right = false;
+            break;
         }
     }
-    if (!platform::seq_eof(r)) count_right = false;   // more items than the line has
-    if (!count_right) {
-        whole = false;
-        for (std::size_t k = first_fault; k < items.size(); ++k) items[k].ok = false;
+    if (!platform::seq_eof(s.r)) s.count_right = false;   // more items than the line has
+    if (!s.count_right) {
+        s.whole = false;
+        for (std::size_t k = s.first_fault; k < items.size(); ++k) items[k].ok = false;
     }
-    return whole;
+    return s.whole;
 }
 
 // Line by line over the 23 lines; remembers the first line that was not whole.

@@ -32,54 +32,77 @@ unsigned u32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned>(b[at + 3]) << 24);
 }
 
+// A code point keeps the first glyph that names it; the tables list some code points twice.
+void map_code_point(Font& font, unsigned cp, int g) {
+    if (!font.by_code_point.count(cp)) font.by_code_point[cp] = g;
+}
+
+// Unicode table: 16-bit entries per glyph, 0xFFFE starts a sequence, 0xFFFF ends
+void read_psf1_unicode(const std::vector<std::uint8_t>& b, std::size_t at, int count, Font& font) {
+    int g = 0;
+    bool in_sequence = false;
+    for (; at + 1 < b.size() && g < count; at += 2) {
+        const unsigned v = b[at] | (b[at + 1] << 8);
+        if (v == 0xFFFF) { ++g; in_sequence = false; }
+        else if (v == 0xFFFE) in_sequence = true;
+        else if (!in_sequence) map_code_point(font, v, g);
+    }
+}
+
+bool parse_psf1(const std::vector<std::uint8_t>& b, Font& font, std::string& error) {
+    const int count = (b[2] & 1) ? 512 : 256;
+    font.height = b[3];
+    std::size_t at = 4;
+    if (b.size() < at + static_cast<std::size_t>(count) * font.height) return error = "short PSF1 file", false;
+    for (int g = 0; g < count; ++g, at += font.height)
+        font.glyphs.emplace_back(b.begin() + at, b.begin() + at + font.height);
+    if (b[2] & 2) read_psf1_unicode(b, at, count, font);
+    return true;
+}
+
+// One UTF-8 character from at, which is left past it; a character cut short by the file's end
+// keeps the bits that were there.
+unsigned read_utf8(const std::vector<std::uint8_t>& b, std::size_t& at) {
+    const std::uint8_t c = b[at];
+    unsigned cp = 0;
+    int extra = 0;
+    if (c < 0x80) cp = c;
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+    else { cp = c & 0x07; extra = 3; }
+    ++at;
+    for (int i = 0; i < extra && at < b.size(); ++i, ++at) cp = (cp << 6) | (b[at] & 0x3F);
+    return cp;
+}
+
+// UTF-8 table: 0xFF ends a glyph's entry, 0xFE starts a sequence
+void read_psf2_unicode(const std::vector<std::uint8_t>& b, std::size_t at, unsigned count, Font& font) {
+    unsigned g = 0;
+    bool in_sequence = false;
+    while (at < b.size() && g < count) {
+        const std::uint8_t c = b[at];
+        if (c == 0xFF) { ++g; in_sequence = false; ++at; continue; }
+        if (c == 0xFE) { in_sequence = true; ++at; continue; }
+        const unsigned cp = read_utf8(b, at);
+        if (!in_sequence) map_code_point(font, cp, static_cast<int>(g));
+    }
+}
+
+bool parse_psf2(const std::vector<std::uint8_t>& b, Font& font, std::string& error) {
+    const unsigned header = u32(b, 8), flags = u32(b, 12), count = u32(b, 16), size = u32(b, 20);
+    font.height = static_cast<int>(u32(b, 24));
+    const unsigned width = u32(b, 28);
+    if (width != 8 || size != static_cast<unsigned>(font.height)) return error = "PSF2 font is not 8 pixels wide", false;
+    std::size_t at = header;
+    if (b.size() < at + static_cast<std::size_t>(count) * size) return error = "short PSF2 file", false;
+    for (unsigned g = 0; g < count; ++g, at += size) font.glyphs.emplace_back(b.begin() + at, b.begin() + at + size);
+    if (flags & 1) read_psf2_unicode(b, at, count, font);
+    return true;
+}
+
 bool parse_psf(const std::vector<std::uint8_t>& b, Font& font, std::string& error) {
-    if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-        const int count = (b[2] & 1) ? 512 : 256;
-        font.height = b[3];
-        std::size_t at = 4;
-        if (b.size() < at + static_cast<std::size_t>(count) * font.height) return error = "short PSF1 file", false;
-        for (int g = 0; g < count; ++g, at += font.height)
-            font.glyphs.emplace_back(b.begin() + at, b.begin() + at + font.height);
-        if (b[2] & 2) {   // Unicode table: 16-bit entries per glyph, 0xFFFE starts a sequence, 0xFFFF ends
-            int g = 0;
-            bool in_sequence = false;
-            for (; at + 1 < b.size() && g < count; at += 2) {
-                const unsigned v = b[at] | (b[at + 1] << 8);
-                if (v == 0xFFFF) { ++g; in_sequence = false; }
-                else if (v == 0xFFFE) in_sequence = true;
-                else if (!in_sequence && !font.by_code_point.count(v)) font.by_code_point[v] = g;
-            }
-        }
-        return true;
-    }
-    if (b.size() >= 32 && u32(b, 0) == 0x864AB572u) {
-        const unsigned header = u32(b, 8), flags = u32(b, 12), count = u32(b, 16), size = u32(b, 20);
-        font.height = static_cast<int>(u32(b, 24));
-        const unsigned width = u32(b, 28);
-        if (width != 8 || size != static_cast<unsigned>(font.height)) return error = "PSF2 font is not 8 pixels wide", false;
-        std::size_t at = header;
-        if (b.size() < at + static_cast<std::size_t>(count) * size) return error = "short PSF2 file", false;
-        for (unsigned g = 0; g < count; ++g, at += size) font.glyphs.emplace_back(b.begin() + at, b.begin() + at + size);
-        if (flags & 1) {   // UTF-8 table: 0xFF ends a glyph's entry, 0xFE starts a sequence
-            unsigned g = 0;
-            bool in_sequence = false;
-            while (at < b.size() && g < count) {
-                const std::uint8_t c = b[at];
-                if (c == 0xFF) { ++g; in_sequence = false; ++at; continue; }
-                if (c == 0xFE) { in_sequence = true; ++at; continue; }
-                unsigned cp = 0;
-                int extra = 0;
-                if (c < 0x80) cp = c;
-                else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-                else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-                else { cp = c & 0x07; extra = 3; }
-                ++at;
-                for (int i = 0; i < extra && at < b.size(); ++i, ++at) cp = (cp << 6) | (b[at] & 0x3F);
-                if (!in_sequence && !font.by_code_point.count(cp)) font.by_code_point[cp] = static_cast<int>(g);
-            }
-        }
-        return true;
-    }
+    if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) return parse_psf1(b, font, error);
+    if (b.size() >= 32 && u32(b, 0) == 0x864AB572u) return parse_psf2(b, font, error);
     return error = "not a PSF font", false;
 }
 

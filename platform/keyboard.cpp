@@ -143,6 +143,49 @@ int backend_key(bool wait, bool at_safe_point) {
 
 using detail::events;
 
+namespace {
+
+enum class BracedItem { KNOWN, UNKNOWN, WAIT_OUT_OF_RANGE };
+
+// What the text between a pair of braces names: a key, a snapshot or a wait. The name is read in
+// any case; blanks around the argument are no part of it.
+BracedItem name_braced_item(const std::string& body, ScriptItem& item) {
+    const std::size_t blank = body.find(' ');
+    std::string name = body.substr(0, blank);
+    std::string arg = blank == std::string::npos ? "" : body.substr(blank + 1);
+    while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
+    while (!arg.empty() && arg.back() == ' ') arg.pop_back();
+    for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    bool known = true;
+    if (name.size() >= 2 && name[0] == 'F' && arg.empty()) {
+        const std::string digits = name.substr(1);
+        const bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
+        const int n = numeric && digits.size() <= 2 ? std::stoi(digits) : 0;
+        known = n >= 1 && n <= 10;
+        item.key = KEY_F1 + n - 1;
+    } else if (name == "ENTER" && arg.empty()) {
+        item.key = KEY_ENTER;
+    } else if (name == "ESC" && arg.empty()) {
+        item.key = KEY_ESC;
+    } else if (name == "BS" && arg.empty()) {
+        item.key = KEY_BACKSPACE;
+    } else if (name == "SNAP" && !arg.empty() && arg.find('/') == std::string::npos) {
+        item.kind = ScriptItem::SNAP;
+        item.name = arg;
+    } else if (name == "WAIT") {
+        double s = -1;
+        known = parse_number_text(arg, s) && !arg.empty();
+        if (known && !(s >= 0 && s <= MAX_WAIT_SECONDS)) return BracedItem::WAIT_OUT_OF_RANGE;
+        item.kind = ScriptItem::WAIT;
+        item.seconds = s;
+    } else {
+        known = false;
+    }
+    return known ? BracedItem::KNOWN : BracedItem::UNKNOWN;
+}
+
+}  // namespace
+
 ScriptStep next_script_item(std::string_view text, std::size_t& pos, int& line, bool at_end, ScriptItem& item,
                             std::string& error) {
     auto where = [&] { return "key script line " + std::to_string(line) + ": "; };
@@ -186,41 +229,12 @@ ScriptStep next_script_item(std::string_view text, std::size_t& pos, int& line, 
         return ScriptStep::ERROR;
     }
     const std::string body(window.substr(1, close_at - 1));
-    const std::size_t blank = body.find(' ');
-    std::string name = body.substr(0, blank);
-    std::string arg = blank == std::string::npos ? "" : body.substr(blank + 1);
-    while (!arg.empty() && arg.front() == ' ') arg.erase(arg.begin());
-    while (!arg.empty() && arg.back() == ' ') arg.pop_back();
-    for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    bool known = true;
-    if (name.size() >= 2 && name[0] == 'F' && arg.empty()) {
-        const std::string digits = name.substr(1);
-        const bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
-        const int n = numeric && digits.size() <= 2 ? std::stoi(digits) : 0;
-        known = n >= 1 && n <= 10;
-        item.key = KEY_F1 + n - 1;
-    } else if (name == "ENTER" && arg.empty()) {
-        item.key = KEY_ENTER;
-    } else if (name == "ESC" && arg.empty()) {
-        item.key = KEY_ESC;
-    } else if (name == "BS" && arg.empty()) {
-        item.key = KEY_BACKSPACE;
-    } else if (name == "SNAP" && !arg.empty() && arg.find('/') == std::string::npos) {
-        item.kind = ScriptItem::SNAP;
-        item.name = arg;
-    } else if (name == "WAIT") {
-        double s = -1;
-        known = parse_number_text(arg, s) && !arg.empty();
-        if (known && !(s >= 0 && s <= MAX_WAIT_SECONDS)) {
-            error = where() + "{" + body + "}: a wait is 0 to 10000000 seconds (about 115 days)";
-            return ScriptStep::ERROR;
-        }
-        item.kind = ScriptItem::WAIT;
-        item.seconds = s;
-    } else {
-        known = false;
+    const BracedItem named = name_braced_item(body, item);
+    if (named == BracedItem::WAIT_OUT_OF_RANGE) {
+        error = where() + "{" + body + "}: a wait is 0 to 10000000 seconds (about 115 days)";
+        return ScriptStep::ERROR;
     }
-    if (!known) {
+    if (named == BracedItem::UNKNOWN) {
         error = where() + "unknown {" + body + "}";
         return ScriptStep::ERROR;
     }

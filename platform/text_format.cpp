@@ -67,6 +67,54 @@ std::size_t text_field_width(std::string_view picture, std::size_t pos) {
     return 0;
 }
 
+bool starts_number_field(std::string_view picture, std::size_t pos) {
+    const char c = picture[pos];
+    return c == '#' || (c == '.' && pos + 1 < picture.size() && picture[pos + 1] == '#');
+}
+
+struct NumberShape {
+    int int_positions = 0;
+    bool point = false;
+    int decimals = 0;
+};
+
+// The number field ("##.##", ".##") starting at pos; pos is left past it.
+NumberShape read_number_shape(std::string_view picture, std::size_t& pos) {
+    NumberShape shape;
+    while (pos < picture.size()) {
+        if (picture[pos] == '#') {
+            (shape.point ? shape.decimals : shape.int_positions)++;
+        } else if (picture[pos] == '.' && !shape.point && pos + 1 < picture.size() && picture[pos + 1] == '#') {
+            shape.point = true;
+        } else {
+            break;
+        }
+        ++pos;
+    }
+    return shape;
+}
+
+// Prints one value into the field starting at pos (a number field, a text field of text_width, or
+// "&") and leaves pos past the field.
+void print_field(std::string& out, std::string_view picture, std::size_t& pos, std::size_t text_width,
+                 const PictureArg& arg) {
+    if (starts_number_field(picture, pos)) {
+        const NumberShape shape = read_number_shape(picture, pos);
+        if (arg.is_text)
+            out += arg.text;   // a text in a number field prints as it stands
+        else
+            out += number_field(arg.number, shape.int_positions, shape.point, shape.decimals);
+    } else if (text_width > 0) {
+        std::string t = text_of(arg);
+        t.resize(text_width, ' ');
+        out += t;
+        pos += text_width;
+    } else {
+        out += text_of(arg);
+        ++pos;
+    }
+}
+
 }  // namespace
 
 std::string format_picture(std::string_view picture, const std::vector<PictureArg>& args) {
@@ -77,7 +125,7 @@ std::string format_picture(std::string_view picture, const std::vector<PictureAr
         std::size_t pos = 0;
         while (pos < picture.size()) {
             const char c = picture[pos];
-            const bool number_start = c == '#' || (c == '.' && pos + 1 < picture.size() && picture[pos + 1] == '#');
+            const bool number_start = starts_number_field(picture, pos);
             const std::size_t text_width = c == '\\' ? text_field_width(picture, pos) : 0;
             if (!number_start && text_width == 0 && c != '&') {
                 out += c;
@@ -88,33 +136,7 @@ std::string format_picture(std::string_view picture, const std::vector<PictureAr
             // Literals after the last used field print; the picture stops at the first field
             // that has no value left.
             if (next_arg >= args.size()) return out;
-            const PictureArg& arg = args[next_arg++];
-            if (number_start) {
-                int int_positions = 0, decimals = 0;
-                bool point = false;
-                while (pos < picture.size()) {
-                    if (picture[pos] == '#') {
-                        (point ? decimals : int_positions)++;
-                    } else if (picture[pos] == '.' && !point && pos + 1 < picture.size() && picture[pos + 1] == '#') {
-                        point = true;
-                    } else {
-                        break;
-                    }
-                    ++pos;
-                }
-                if (arg.is_text)
-                    out += arg.text;   // a text in a number field prints as it stands
-                else
-                    out += number_field(arg.number, int_positions, point, decimals);
-            } else if (text_width > 0) {
-                std::string t = text_of(arg);
-                t.resize(text_width, ' ');
-                out += t;
-                pos += text_width;
-            } else {
-                out += text_of(arg);
-                ++pos;
-            }
+            print_field(out, picture, pos, text_width, args[next_arg++]);
         }
         // More values than fields: the picture is used again from its start.
         if (!has_field || next_arg >= args.size()) break;

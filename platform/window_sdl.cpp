@@ -263,54 +263,43 @@ void window_close() {
     SDL_Quit();
 }
 
-// Converts, scales and hands on only what changed since the last present (the framebuffer rows
-// that differ, the cells whose blink overlay changed), and nothing at all when nothing did.
-void window_present() {
-    Window& w = win();
-    if (w.window == nullptr) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
-    if (surface == nullptr) return;
-    const Screen& s = screen();
-    const bool full = w.force || surface != w.last_surface || surface->w != w.last_surface_w ||
-                      surface->h != w.last_surface_h || s.mode != w.last_mode ||
-                      w.last_pixels.size() != s.pixels.size() || w.last_overlay.size() != s.grid.size();
+namespace {
 
-    const bool blink_on = blink_phase_on();
-    const int cursor = cursor_cell(s);
+// What the blink phase paints over each text cell now.
+std::vector<std::uint8_t> blink_overlay(const Screen& s) {
     std::vector<std::uint8_t> overlay(s.grid.size(), OVERLAY_NONE);
-    if (!blink_on) {
-        for (std::size_t i = 0; i < s.grid.size(); ++i)
-            if (s.grid[i].blink) overlay[i] = OVERLAY_BLANK;
-        if (cursor >= 0 && cursor < static_cast<int>(s.grid.size())) overlay[cursor] = OVERLAY_BAR;
-    }
+    if (blink_phase_on()) return overlay;
+    const int cursor = cursor_cell(s);
+    for (std::size_t i = 0; i < s.grid.size(); ++i)
+        if (s.grid[i].blink) overlay[i] = OVERLAY_BLANK;
+    if (cursor >= 0 && cursor < static_cast<int>(s.grid.size())) overlay[cursor] = OVERLAY_BAR;
+    return overlay;
+}
 
+// The picture's part that differs from the last present: the framebuffer rows that differ and
+// the cells whose overlay changed.
+Area changed_area(const Window& w, const Screen& s, const std::vector<std::uint8_t>& overlay) {
     Area dirty;
     const std::size_t stride = static_cast<std::size_t>(s.width);
-    if (full) {
-        dirty = {0, 0, s.width, s.height};
-    } else {
-        auto row_same = [&](int y) {
-            return std::memcmp(&s.pixels[y * stride], &w.last_pixels[y * stride], stride) == 0;
-        };
-        int first = 0, last = s.height - 1;
-        while (first < s.height && row_same(first)) ++first;
-        while (last > first && row_same(last)) --last;
-        if (first < s.height) dirty.add(0, first, s.width, last + 1);
-        for (std::size_t i = 0; i < overlay.size(); ++i) {
-            if (overlay[i] == w.last_overlay[i]) continue;
-            const int row = static_cast<int>(i) / TEXT_COLUMNS, col = static_cast<int>(i) % TEXT_COLUMNS;
-            dirty.add(col * CELL_WIDTH, row * s.cell_height, (col + 1) * CELL_WIDTH,
-                      std::min((row + 1) * s.cell_height, s.height));
-        }
+    auto row_same = [&](int y) {
+        return std::memcmp(&s.pixels[y * stride], &w.last_pixels[y * stride], stride) == 0;
+    };
+    int first = 0, last = s.height - 1;
+    while (first < s.height && row_same(first)) ++first;
+    while (last > first && row_same(last)) --last;
+    if (first < s.height) dirty.add(0, first, s.width, last + 1);
+    for (std::size_t i = 0; i < overlay.size(); ++i) {
+        if (overlay[i] == w.last_overlay[i]) continue;
+        const int row = static_cast<int>(i) / TEXT_COLUMNS, col = static_cast<int>(i) % TEXT_COLUMNS;
+        dirty.add(col * CELL_WIDTH, row * s.cell_height, (col + 1) * CELL_WIDTH,
+                  std::min((row + 1) * s.cell_height, s.height));
     }
-    if (dirty.empty()) return;
-    w.force = false;
-    w.last_mode = s.mode;
-    w.last_surface = surface;
-    w.last_surface_w = surface->w;
-    w.last_surface_h = surface->h;
+    return dirty;
+}
 
-    // The shown colour numbers of the changed part: the framebuffer, then the overlays on top.
+// The shown colour numbers of the changed part: the framebuffer, then the overlays on top.
+void paint_shown(Window& w, const Screen& s, const std::vector<std::uint8_t>& overlay, const Area& dirty) {
+    const std::size_t stride = static_cast<std::size_t>(s.width);
     w.shown.resize(s.pixels.size());
     w.last_pixels.resize(s.pixels.size());
     for (int y = dirty.y0; y < dirty.y1; ++y) {
@@ -330,6 +319,32 @@ void window_present() {
         for (int y = y_first; y < y_end; ++y)
             for (int x = x_first; x < x_end; ++x) w.shown[y * stride + x] = c;
     }
+}
+
+}  // namespace
+
+// Converts, scales and hands on only what changed since the last present (the framebuffer rows
+// that differ, the cells whose blink overlay changed), and nothing at all when nothing did.
+void window_present() {
+    Window& w = win();
+    if (w.window == nullptr) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (surface == nullptr) return;
+    const Screen& s = screen();
+    const bool full = w.force || surface != w.last_surface || surface->w != w.last_surface_w ||
+                      surface->h != w.last_surface_h || s.mode != w.last_mode ||
+                      w.last_pixels.size() != s.pixels.size() || w.last_overlay.size() != s.grid.size();
+
+    std::vector<std::uint8_t> overlay = blink_overlay(s);
+    const Area dirty = full ? Area{0, 0, s.width, s.height} : changed_area(w, s, overlay);
+    if (dirty.empty()) return;
+    w.force = false;
+    w.last_mode = s.mode;
+    w.last_surface = surface;
+    w.last_surface_w = surface->w;
+    w.last_surface_h = surface->h;
+
+    paint_shown(w, s, overlay, dirty);
     w.last_overlay = std::move(overlay);
 
     std::uint32_t lut[16];
@@ -422,6 +437,81 @@ struct WindowLook {
     int colours = 0;
 };
 
+// On X11 the window as the server shows it replaces the surface read into shot. False, with the
+// report saying why, when the server's window is not the surface's size.
+bool grab_from_x11(SDL_Window* window, int out_w, int out_h, std::vector<std::uint32_t>& shot, std::string& source,
+                   std::string& report) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!x11_grabber || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+    int gw = 0, gh = 0;
+    std::vector<std::uint32_t> grabbed;
+    for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
+        SDL_Delay(20);
+        if (x11_grabber(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
+            break;
+    }
+    if (gw != out_w || gh != out_h) {
+        report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) + ", the surface's " +
+                 std::to_string(out_w) + "x" + std::to_string(out_h);
+        return false;
+    }
+    shot = std::move(grabbed);
+    source = "X11 window image";
+    return true;
+}
+
+void save_shot(const std::string& shot_file, std::vector<std::uint32_t>& shot, int out_w, int out_h) {
+    SDL_Surface* saved =
+        SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (saved != nullptr) {
+        SDL_SaveBMP(saved, shot_file.c_str());
+        SDL_FreeSurface(saved);
+    }
+}
+
+// The expected colour: the framebuffer's, but for cells the blink phase painted over.
+std::uint32_t expected_rgb(const detail::Window& w, const detail::Screen& s, int px, int py) {
+    using namespace detail;
+    const std::size_t cell = static_cast<std::size_t>(py / s.cell_height) * TEXT_COLUMNS + px / CELL_WIDTH;
+    const bool painted =
+        px < TEXT_COLUMNS * CELL_WIDTH && cell < w.last_overlay.size() && w.last_overlay[cell] != OVERLAY_NONE;
+    const std::size_t at = static_cast<std::size_t>(py) * s.width + px;
+    return shown_rgb(s.mode, painted ? w.shown[at] : s.pixels[at]);
+}
+
+// Compares every third pixel of the shot with the picture inside the box dst; only the picture's
+// rows y0 to y1 (half-open) count. Pixels outside the box are counted when lit.
+void compare_samples(WindowLook& look, const std::vector<std::uint32_t>& shot, int out_w, int out_h,
+                     const SDL_Rect& dst, int y0, int y1) {
+    using namespace detail;
+    const Window& w = win();
+    const Screen& s = screen();
+    std::vector<bool> seen(16, false);
+    for (int y = 0; y < out_h; y += 3)
+        for (int x = 0; x < out_w; x += 3) {
+            const std::uint32_t got = shot[static_cast<std::size_t>(y) * out_w + x] | 0xFF000000u;
+            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
+                look.outside_lit += (got & 0xFFFFFF) != 0;
+                continue;
+            }
+            // Nearest-neighbour scaling may round a sample at a pixel boundary either way.
+            const int sx = (x - dst.x) * s.width / dst.w, sy = (y - dst.y) * s.height / dst.h;
+            if (sy < y0 || sy >= y1) continue;
+            ++look.samples;
+            bool ok = false;
+            for (int dy = -1; dy <= 1 && !ok; ++dy)
+                for (int dx = -1; dx <= 1 && !ok; ++dx) {
+                    const int px = std::clamp(sx + dx, 0, s.width - 1), py = std::clamp(sy + dy, 0, s.height - 1);
+                    ok = expected_rgb(w, s, px, py) == got;
+                }
+            look.mismatches += !ok;
+            for (int c = 0; c < 16; ++c)
+                if (shown_rgb(s.mode, c) == got) seen[c] = true;
+        }
+    for (bool b : seen) look.colours += b;
+}
+
 // Reads the window back (on X11 as the server shows it, elsewhere the surface the program drew)
 // and compares every third pixel with the framebuffer as the last present showed it; only the
 // picture's rows y0 to y1 (half-open; y1 < 0: to the bottom) count.
@@ -442,65 +532,13 @@ WindowLook look_at_window(const std::string& shot_file, int y0 = 0, int y1 = -1)
         return look;
     }
     std::string source = "window surface";
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (x11_grabber && SDL_GetWindowWMInfo(w.window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
-        int gw = 0, gh = 0;
-        std::vector<std::uint32_t> grabbed;
-        for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
-            SDL_Delay(20);
-            if (x11_grabber(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
-                break;
-        }
-        if (gw != out_w || gh != out_h) {
-            look.report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) +
-                          ", the surface's " + std::to_string(out_w) + "x" + std::to_string(out_h);
-            return look;
-        }
-        shot = std::move(grabbed);
-        source = "X11 window image";
-    }
-    if (!shot_file.empty()) {
-        SDL_Surface* saved = SDL_CreateRGBSurfaceWithFormatFrom(shot.data(), out_w, out_h, 32, out_w * 4,
-                                                                SDL_PIXELFORMAT_ARGB8888);
-        if (saved != nullptr) {
-            SDL_SaveBMP(saved, shot_file.c_str());
-            SDL_FreeSurface(saved);
-        }
-    }
+    if (!grab_from_x11(w.window, out_w, out_h, shot, source, look.report)) return look;
+    if (!shot_file.empty()) save_shot(shot_file, shot, out_w, out_h);
     const Screen& s = screen();
     if (y1 < 0) y1 = s.height;
-    // The expected colour: the framebuffer's, but for cells the blink phase painted over.
-    auto expected = [&](int px, int py) {
-        const std::size_t cell = static_cast<std::size_t>(py / s.cell_height) * TEXT_COLUMNS + px / CELL_WIDTH;
-        const bool painted = px < TEXT_COLUMNS * CELL_WIDTH && cell < w.last_overlay.size() &&
-                             w.last_overlay[cell] != OVERLAY_NONE;
-        const std::size_t at = static_cast<std::size_t>(py) * s.width + px;
-        return shown_rgb(s.mode, painted ? w.shown[at] : s.pixels[at]);
-    };
     SDL_Rect dst;
     dest_rect(out_w, out_h, s.width, dst);
-    std::vector<bool> seen(16, false);
-    for (int y = 0; y < out_h; y += 3)
-        for (int x = 0; x < out_w; x += 3) {
-            const std::uint32_t got = shot[static_cast<std::size_t>(y) * out_w + x] | 0xFF000000u;
-            if (x < dst.x || x >= dst.x + dst.w || y < dst.y || y >= dst.y + dst.h) {
-                look.outside_lit += (got & 0xFFFFFF) != 0;
-                continue;
-            }
-            // Nearest-neighbour scaling may round a sample at a pixel boundary either way.
-            const int sx = (x - dst.x) * s.width / dst.w, sy = (y - dst.y) * s.height / dst.h;
-            if (sy < y0 || sy >= y1) continue;
-            ++look.samples;
-            bool ok = false;
-            for (int dy = -1; dy <= 1 && !ok; ++dy)
-                for (int dx = -1; dx <= 1 && !ok; ++dx)
-                    ok = expected(std::clamp(sx + dx, 0, s.width - 1), std::clamp(sy + dy, 0, s.height - 1)) == got;
-            look.mismatches += !ok;
-            for (int c = 0; c < 16; ++c)
-                if (shown_rgb(s.mode, c) == got) seen[c] = true;
-        }
-    for (bool b : seen) look.colours += b;
+    compare_samples(look, shot, out_w, out_h, dst, y0, y1);
     look.read = true;
     look.report = source + ": window " + std::to_string(out_w) + "x" + std::to_string(out_h) + ", picture " +
                   std::to_string(dst.w) + "x" + std::to_string(dst.h) + " at " + std::to_string(dst.x) + "," +

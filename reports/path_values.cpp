@@ -19,6 +19,57 @@ std::string report_banner(const std::string& prefix, const std::string& name) {
     return banner;
 }
 
+namespace {
+
+constexpr int TRACE_POINTS = 101;   // home to the far end, held from index 1 of the path arrays
+
+struct TracePoint {
+    real lat_deg = 0;
+    real lon_deg = 0;
+    bool at_pole = false;
+};
+
+// The latitude and longitude of a unit vector p of the trace's frame.
+TracePoint trace_point(const real (&p)[3]) {
+    TracePoint point;
+    const real equatorial = std::sqrt(p[0] * p[0] + p[1] * p[1]);
+    // cos(90 degrees) in single precision is 4e-8, not 0: a point that close to a pole (under a
+    // metre) has only rounding noise for a longitude, and counts as the pole.
+    if (equatorial > 1e-6f) {
+        point.lat_deg = std::atan(p[2] / equatorial) * DEG_PER_RAD;
+        const real c = std::cos(point.lat_deg / DEG_PER_RAD);
+        const real x = p[0] / c, y = p[1] / c;
+        if (x != 0) {
+            point.lon_deg = std::atan(y / x) * DEG_PER_RAD;
+        } else {
+            point.lon_deg = (y > 0 ? 1.0f : (y < 0 ? -1.0f : 0.0f)) * 90.0f;
+        }
+        if (x < 0) point.lon_deg += point.lon_deg < 0 ? 180.0f : -180.0f;
+    } else {
+        // At a pole the longitude is undefined (exactly there its formula divides by zero): the
+        // point takes a neighbour's longitude below, so the trace runs straight into the pole.
+        point.lat_deg = p[2] > 0 ? 90.0f : -90.0f;
+        point.at_pole = true;
+    }
+    return point;
+}
+
+void lend_pole_longitudes(ProgramState& state, const bool (&at_pole)[TRACE_POINTS]) {
+    for (int k = 1; k <= TRACE_POINTS; ++k) {
+        if (!at_pole[k - 1]) continue;
+        int neighbour = k - 1;
+        if (neighbour < 1 || at_pole[neighbour - 1]) {
+            // The first point (home at a pole): the first later point off the pole, if any.
+            neighbour = k + 1;
+            while (neighbour <= TRACE_POINTS && at_pole[neighbour - 1]) ++neighbour;
+        }
+        state.path_lon[static_cast<std::size_t>(k)] =
+            (neighbour >= 1 && neighbour <= TRACE_POINTS) ? state.path_lon[static_cast<std::size_t>(neighbour)] : 0;
+    }
+}
+
+}  // namespace
+
 void build_path_trace(ProgramState& state) {
     const real rel_lon = lon_difference(state.dx_lon, state.home_lon) / DEG_PER_RAD;
     const real dx_lat = state.dx_lat / DEG_PER_RAD;
@@ -31,10 +82,9 @@ void build_path_trace(ProgramState& state) {
     // The short path runs t = 0 (home) to 90 degrees (DX); the long one from home away from the DX
     // station through both antipodes to t = -270 degrees.
     const real step = (state.long_path ? -270.0f : 90.0f) / (100.0f * DEG_PER_RAD);
-    constexpr int POINTS = 101;
-    state.path_point_count = POINTS;
-    bool at_pole[POINTS] = {};
-    for (int k = 1; k <= POINTS; ++k) {
+    state.path_point_count = TRACE_POINTS;
+    bool at_pole[TRACE_POINTS] = {};
+    for (int k = 1; k <= TRACE_POINTS; ++k) {
         const real t = static_cast<real>(k - 1) * step;
         real p[3];
         for (int i = 0; i < 3; ++i) p[i] = d[i] * std::sin(t) + h[i] * std::cos(t);
@@ -48,39 +98,10 @@ void build_path_trace(ProgramState& state) {
             continue;
         }
         for (real& v : p) v /= length;
-        const real equatorial = std::sqrt(p[0] * p[0] + p[1] * p[1]);
-        real lat_deg;
-        real lon_deg = 0;
-        // cos(90 degrees) in single precision is 4e-8, not 0: a point that close to a pole (under a
-        // metre) has only rounding noise for a longitude, and counts as the pole.
-        if (equatorial > 1e-6f) {
-            lat_deg = std::atan(p[2] / equatorial) * DEG_PER_RAD;
-            const real c = std::cos(lat_deg / DEG_PER_RAD);
-            const real x = p[0] / c, y = p[1] / c;
-            if (x != 0) {
-                lon_deg = std::atan(y / x) * DEG_PER_RAD;
-            } else {
-                lon_deg = (y > 0 ? 1.0f : (y < 0 ? -1.0f : 0.0f)) * 90.0f;
-            }
-            if (x < 0) lon_deg += lon_deg < 0 ? 180.0f : -180.0f;
-        } else {
-            // At a pole the longitude is undefined (exactly there its formula divides by zero): the
-            // point takes a neighbour's longitude below, so the trace runs straight into the pole.
-            lat_deg = p[2] > 0 ? 90.0f : -90.0f;
-            at_pole[k - 1] = true;
-        }
-        state.path_lat[static_cast<std::size_t>(k)] = lat_deg;
-        state.path_lon[static_cast<std::size_t>(k)] = lon_deg;
+        const TracePoint point = trace_point(p);
+        at_pole[k - 1] = point.at_pole;
+        state.path_lat[static_cast<std::size_t>(k)] = point.lat_deg;
+        state.path_lon[static_cast<std::size_t>(k)] = point.lon_deg;
     }
-    for (int k = 1; k <= POINTS; ++k) {
-        if (!at_pole[k - 1]) continue;
-        int neighbour = k - 1;
-        if (neighbour < 1 || at_pole[neighbour - 1]) {
-            // The first point (home at a pole): the first later point off the pole, if any.
-            neighbour = k + 1;
-            while (neighbour <= POINTS && at_pole[neighbour - 1]) ++neighbour;
-        }
-        state.path_lon[static_cast<std::size_t>(k)] =
-            (neighbour >= 1 && neighbour <= POINTS) ? state.path_lon[static_cast<std::size_t>(neighbour)] : 0;
-    }
+    lend_pole_longitudes(state, at_pole);
 }
