@@ -71,7 +71,7 @@ void choose(ProgramState& state, const std::string& typed, int c, int lines_list
         return;
     }
     clear_panel(state);
-    state.cand_lon[c] = -state.cand_lon[c];   // the atlas holds west positive, the state east
+    state.cand_lon[c] = -state.cand_lon[c];  // the atlas holds west positive, the state east
     state.selection = static_cast<int16>(c);
 }
 
@@ -93,9 +93,9 @@ void copy_range_entry(ProgramState& state, int k, int n) {
 struct PrefixScan {
     std::string typed;
     bool whole_call = false;
-    int call_record = 0;   // the one SKYHOP.ATL record a whole call resolved to, or 0
+    int call_record = 0;  // the one SKYHOP.ATL record a whole call resolved to, or 0
     int limit = 0;
-    int atlas_pos = 0, range_pos = 0;   // entries examined so far, kept across pages
+    int atlas_pos = 0, range_pos = 0;  // entries examined so far, kept across pages
 };
 
 bool atlas_match(const ProgramState& state, const PrefixScan& scan, int n) {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "config/config.h"
-#include "platform/console.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr char DOS_EOF = 0x1A;
 // option screen offers first (1*, all hops).
 const char* const START_GRAPHICS_TYPE = "VGA";
 constexpr real START_HOME_LAT = 40;
-constexpr real START_HOME_LON = -75;   // east positive: 75 W
+constexpr real START_HOME_LON = -75;  // east positive: 75 W
 constexpr real START_SUNSPOT_NUMBER = 100;
 constexpr real START_REDRAW_MINUTES = 20;
 constexpr real START_TX_POWER_W = 100;
@@ -54,8 +54,8 @@ void set_start_bands(Settings& state) {
 }
 
 struct FileLines {
-    std::vector<std::string> lines;   // at most 23
-    bool more = false;                // something other than blanks and line ends after line 23
+    std::vector<std::string> lines;  // at most 23
+    bool more = false;               // something other than blanks and line ends after line 23
 };
 
 // Lines end at CR LF as the program writes them; a lone LF or CR from an edited file ends a line
@@ -87,7 +87,7 @@ FileLines split_lines(const std::string& data) {
 enum class Kind { Number, Text };
 
 struct Item {
-    bool ok = false;   // read, and its place on the line is certain
+    bool ok = false;  // read, and its place on the line is certain
     real number = 0;
     std::string text;
 };
@@ -123,7 +123,10 @@ bool read_number_item(ItemScan& s, std::size_t k, Item& item) {
     real v = 0;
     // An overflowing number ("1e39") is no number: every value the file gives is finite.
     item.ok = platform::seq_read_number(s.r, v) && std::isfinite(v);
-    if (item.ok) item.number = v; else s.fault(k);
+    if (item.ok)
+        item.number = v;
+    else
+        s.fault(k);
     return true;
 }
 
@@ -169,14 +172,14 @@ bool read_items(const std::string& line, const std::vector<Kind>& kinds, std::ve
     platform::seq_from_text(s.r, line);
     items.assign(kinds.size(), Item{});
     for (std::size_t k = 0; k < kinds.size(); ++k) {
-        const bool present = kinds[k] == Kind::Number ? read_number_item(s, k, items[k])
-                                                      : read_text_item(s, k, items[k]);
+        const bool present =
+            kinds[k] == Kind::Number ? read_number_item(s, k, items[k]) : read_text_item(s, k, items[k]);
         if (!present) {
             s.count_right = false;
             break;
         }
     }
-    if (!platform::seq_eof(s.r)) s.count_right = false;   // more items than the line has
+    if (!platform::seq_eof(s.r)) s.count_right = false;  // more items than the line has
     if (!s.count_right) {
         s.whole = false;
         for (std::size_t k = s.first_fault; k < items.size(); ++k) items[k].ok = false;
@@ -225,8 +228,7 @@ std::string file_text(const std::string& text) {
 // reader would refuse it); the item's start value stands in, so the file always reads whole.
 real finite_or(real value, real start) { return std::isfinite(value) ? value : start; }
 
-void write_band_line(platform::SeqWriter& w, real freq, real height, const std::string& pol,
-                     real gain) {
+void write_band_line(platform::SeqWriter& w, real freq, real height, const std::string& pol, real gain) {
     platform::seq_write_number(w, freq);
     platform::seq_write_text(w, ",");
     platform::seq_next_zone(w);
@@ -310,8 +312,7 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
         state.home_lon = in.number(2, items[1], START_HOME_LON);
         state.sunspot_number = in.number(2, items[2], START_SUNSPOT_NUMBER);
         // An interval the timer cannot hold is no interval.
-        state.redraw_minutes =
-            in.number(2, items[3], START_REDRAW_MINUTES, redraw_interval_ok(items[3].number));
+        state.redraw_minutes = in.number(2, items[3], START_REDRAW_MINUTES, redraw_interval_ok(items[3].number));
     }
 
     // Each slot record is two lines. A record whose frequency does not read is left out, as is one
@@ -325,7 +326,7 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
     for (int record = 1; record <= BAND_SLOTS; ++record) {
         const int home_line = 3 + 2 * (record - 1);
         const auto home = in.line(home_line, band_line);
-        const auto dx = in.line(home_line + 1, band_line);   // its repeated frequency is not used
+        const auto dx = in.line(home_line + 1, band_line);  // its repeated frequency is not used
         if (!home[0].ok) continue;
         ++records_read;
         if (!band_frequency_kept(home[0].number)) continue;

@@ -43,9 +43,13 @@ void read_psf1_unicode(const std::vector<std::uint8_t>& b, std::size_t at, int c
     bool in_sequence = false;
     for (; at + 1 < b.size() && g < count; at += 2) {
         const unsigned v = b[at] | (b[at + 1] << 8);
-        if (v == 0xFFFF) { ++g; in_sequence = false; }
-        else if (v == 0xFFFE) in_sequence = true;
-        else if (!in_sequence) map_code_point(font, v, g);
+        if (v == 0xFFFF) {
+            ++g;
+            in_sequence = false;
+        } else if (v == 0xFFFE)
+            in_sequence = true;
+        else if (!in_sequence)
+            map_code_point(font, v, g);
     }
 }
 
@@ -66,10 +70,18 @@ unsigned read_utf8(const std::vector<std::uint8_t>& b, std::size_t& at) {
     const std::uint8_t c = b[at];
     unsigned cp = 0;
     int extra = 0;
-    if (c < 0x80) cp = c;
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else { cp = c & 0x07; extra = 3; }
+    if (c < 0x80)
+        cp = c;
+    else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+    } else {
+        cp = c & 0x07;
+        extra = 3;
+    }
     ++at;
     for (int i = 0; i < extra && at < b.size(); ++i, ++at) cp = (cp << 6) | (b[at] & 0x3F);
     return cp;
@@ -81,8 +93,17 @@ void read_psf2_unicode(const std::vector<std::uint8_t>& b, std::size_t at, unsig
     bool in_sequence = false;
     while (at < b.size() && g < count) {
         const std::uint8_t c = b[at];
-        if (c == 0xFF) { ++g; in_sequence = false; ++at; continue; }
-        if (c == 0xFE) { in_sequence = true; ++at; continue; }
+        if (c == 0xFF) {
+            ++g;
+            in_sequence = false;
+            ++at;
+            continue;
+        }
+        if (c == 0xFE) {
+            in_sequence = true;
+            ++at;
+            continue;
+        }
         const unsigned cp = read_utf8(b, at);
         if (!in_sequence) map_code_point(font, cp, static_cast<int>(g));
     }
@@ -92,7 +113,8 @@ bool parse_psf2(const std::vector<std::uint8_t>& b, Font& font, std::string& err
     const unsigned header = u32(b, 8), flags = u32(b, 12), count = u32(b, 16), size = u32(b, 20);
     font.height = static_cast<int>(u32(b, 24));
     const unsigned width = u32(b, 28);
-    if (width != 8 || size != static_cast<unsigned>(font.height)) return error = "PSF2 font is not 8 pixels wide", false;
+    if (width != 8 || size != static_cast<unsigned>(font.height))
+        return error = "PSF2 font is not 8 pixels wide", false;
     std::size_t at = header;
     if (b.size() < at + static_cast<std::size_t>(count) * size) return error = "short PSF2 file", false;
     for (unsigned g = 0; g < count; ++g, at += size) font.glyphs.emplace_back(b.begin() + at, b.begin() + at + size);
@@ -124,8 +146,9 @@ int main(int argc, char** argv) {
     }
     const int heights[3] = {8, 14, 16};
     const char* names[3] = {"FONT_8", "FONT_14", "FONT_16"};
-    std::string out = "// Generated at build time from the console PSF fonts; do not edit.\n"
-                      "#include <cstdint>\n\nnamespace platform::detail {\n";
+    std::string out =
+        "// Generated at build time from the console PSF fonts; do not edit.\n"
+        "#include <cstdint>\n\nnamespace platform::detail {\n";
     for (int f = 0; f < 3; ++f) {
         std::vector<std::uint8_t> bytes;
         if (!read_gz(argv[2 + f], bytes)) {
@@ -139,7 +162,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (font.height != heights[f]) {
-            std::fprintf(stderr, "skyhop_fontgen: %s is %d pixels high, %d wanted\n", argv[2 + f], font.height, heights[f]);
+            std::fprintf(stderr, "skyhop_fontgen: %s is %d pixels high, %d wanted\n", argv[2 + f], font.height,
+                         heights[f]);
             return 1;
         }
         out += "extern const std::uint8_t " + std::string(names[f]) + "[256][" + std::to_string(heights[f]) + "];\n";

@@ -115,7 +115,7 @@ int backend_key(bool wait, bool at_safe_point) {
         if (q.next < q.items.size()) {
             item = q.items[q.next++];
         } else if (q.stream.fd < 0) {
-            end_program(0);   // the script is used up while the program wants a key: end as Quit does
+            end_program(0);  // the script is used up while the program wants a key: end as Quit does
         } else {
             std::string error;
             const ScriptStep step = next_stream_item(q.stream, item, error);
@@ -296,7 +296,7 @@ bool open_key_script(int fd, const std::string& label, std::string& error) {
         drop_stream(q);
         return false;
     }
-    q.stream = detail::ScriptStream{};   // from the start again, the same descriptor
+    q.stream = detail::ScriptStream{};  // from the start again, the same descriptor
     q.stream.fd = fd;
     q.stream.label = label;
     return true;
@@ -406,8 +406,7 @@ std::string input_text(std::string_view prompt) {
 
 void enable_function_key(int n, bool on) {
     if (n < 1 || n > 10) return;
-    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW)
-        detail::window_take_events();
+    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW) detail::window_take_events();
     events().fkey_enabled[n] = on;
 }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/number_text.h"
 #include "platform/console.h"
 #include "platform/internal.h"
-#include "core/number_text.h"
 
 namespace platform {
 
@@ -101,7 +101,7 @@ void print_field(std::string& out, std::string_view picture, std::size_t& pos, s
     if (starts_number_field(picture, pos)) {
         const NumberShape shape = read_number_shape(picture, pos);
         if (arg.is_text)
-            out += arg.text;   // a text in a number field prints as it stands
+            out += arg.text;  // a text in a number field prints as it stands
         else
             out += number_field(arg.number, shape.int_positions, shape.point, shape.decimals);
     } else if (text_width > 0) {
@@ -169,7 +169,10 @@ bool parse_number_text(std::string_view s, double& value) {
     int digits = 0;
     bool point = false;
     while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || (s[i] == '.' && !point))) {
-        if (s[i] == '.') point = true; else ++digits;
+        if (s[i] == '.')
+            point = true;
+        else
+            ++digits;
         clean += s[i++];
     }
     if (digits == 0) return false;

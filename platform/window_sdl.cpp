@@ -24,7 +24,7 @@ namespace {
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Surface* last_surface = nullptr;     // the window surface drawn on last; a new one is drawn whole
+    SDL_Surface* last_surface = nullptr;  // the window surface drawn on last; a new one is drawn whole
     int last_surface_w = 0, last_surface_h = 0;
     std::vector<std::uint8_t> shown;         // colour numbers as shown: the framebuffer with the blink applied
     std::vector<std::uint8_t> last_pixels;   // the framebuffer as it was last shown
@@ -32,7 +32,7 @@ struct Window {
     int last_mode = -1;
     bool force = true;
     bool fullscreen = false;
-    std::deque<int> keys;   // keys that came while the program was not reading
+    std::deque<int> keys;  // keys that came while the program was not reading
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
@@ -50,7 +50,7 @@ std::uint32_t shown_rgb(int mode, int c) {
     return rgb(PALETTE_RGB[c][0], PALETTE_RGB[c][1], PALETTE_RGB[c][2]);
 }
 
-constexpr int BLINK_PHASE_MS = 267;   // about 1.9 Hz, the adapters' own blink rate
+constexpr int BLINK_PHASE_MS = 267;  // about 1.9 Hz, the adapters' own blink rate
 
 long long ms_since_start() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - win().started)
@@ -132,7 +132,7 @@ SDL_Rect scale_into(SDL_Surface* surface, const SDL_Rect& box, const Area& area,
     for (int Y = Y0; Y < Y1; ++Y) {
         const int y = static_cast<int>(static_cast<long long>(Y - box.y) * s.height / box.h);
         std::uint8_t* row = base + static_cast<std::size_t>(Y) * surface->pitch + static_cast<std::size_t>(X0) * bytes;
-        if (y == previous_y) {   // a row the scale repeats
+        if (y == previous_y) {  // a row the scale repeats
             std::memcpy(row, row - surface->pitch, static_cast<std::size_t>(X1 - X0) * bytes);
             continue;
         }
@@ -155,10 +155,11 @@ int latin1_of_utf8(const char* text, std::deque<int>& out) {
     int n = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
         unsigned cp = *p++;
-        if (cp >= 0xC0 && cp < 0xE0 && (*p & 0xC0) == 0x80) cp = ((cp & 0x1F) << 6) | (*p++ & 0x3F);
+        if (cp >= 0xC0 && cp < 0xE0 && (*p & 0xC0) == 0x80)
+            cp = ((cp & 0x1F) << 6) | (*p++ & 0x3F);
         else if (cp >= 0x80) {
             while ((*p & 0xC0) == 0x80) ++p;
-            continue;   // outside Latin-1: not a key the program knows
+            continue;  // outside Latin-1: not a key the program knows
         }
         if (cp >= 32 && cp <= 255 && cp != 127) {
             out.push_back(static_cast<int>(cp));
@@ -172,37 +173,37 @@ int latin1_of_utf8(const char* text, std::deque<int>& out) {
 void handle_event(const SDL_Event& e) {
     Window& w = win();
     switch (e.type) {
-    case SDL_QUIT:
-        end_program(0);   // closing the window is Quit
-    case SDL_WINDOWEVENT:
-        w.force = true;
-        break;
-    case SDL_TEXTINPUT:
-        latin1_of_utf8(e.text.text, w.keys);
-        break;
-    case SDL_KEYDOWN: {
-        const SDL_Keycode k = e.key.keysym.sym;
-        if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-            w.fullscreen = !w.fullscreen;
-            SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        case SDL_QUIT:
+            end_program(0);  // closing the window is Quit
+        case SDL_WINDOWEVENT:
             w.force = true;
-        } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-            w.keys.push_back(KEY_ENTER);
-        } else if (k == SDLK_ESCAPE) {
-            w.keys.push_back(KEY_ESC);
-        } else if (k == SDLK_BACKSPACE) {
-            w.keys.push_back(KEY_BACKSPACE);
-        } else if (k >= SDLK_F1 && k <= SDLK_F10) {
-            // A function key pressed while its event is disabled (during an action, under the
-            // "Don't Use Function Keys" message) is dropped; the events are taken just before
-            // the menu enables the keys again, so such a press cannot slip through.
-            const int n = static_cast<int>(k - SDLK_F1) + 1;
-            if (events().fkey_enabled[n]) w.keys.push_back(KEY_F1 + n - 1);
+            break;
+        case SDL_TEXTINPUT:
+            latin1_of_utf8(e.text.text, w.keys);
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+                w.fullscreen = !w.fullscreen;
+                SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                w.force = true;
+            } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+                w.keys.push_back(KEY_ENTER);
+            } else if (k == SDLK_ESCAPE) {
+                w.keys.push_back(KEY_ESC);
+            } else if (k == SDLK_BACKSPACE) {
+                w.keys.push_back(KEY_BACKSPACE);
+            } else if (k >= SDLK_F1 && k <= SDLK_F10) {
+                // A function key pressed while its event is disabled (during an action, under the
+                // "Don't Use Function Keys" message) is dropped; the events are taken just before
+                // the menu enables the keys again, so such a press cannot slip through.
+                const int n = static_cast<int>(k - SDLK_F1) + 1;
+                if (events().fkey_enabled[n]) w.keys.push_back(KEY_F1 + n - 1);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -281,9 +282,7 @@ std::vector<std::uint8_t> blink_overlay(const Screen& s) {
 Area changed_area(const Window& w, const Screen& s, const std::vector<std::uint8_t>& overlay) {
     Area dirty;
     const std::size_t stride = static_cast<std::size_t>(s.width);
-    auto row_same = [&](int y) {
-        return std::memcmp(&s.pixels[y * stride], &w.last_pixels[y * stride], stride) == 0;
-    };
+    auto row_same = [&](int y) { return std::memcmp(&s.pixels[y * stride], &w.last_pixels[y * stride], stride) == 0; };
     int first = 0, last = s.height - 1;
     while (first < s.height && row_same(first)) ++first;
     while (last > first && row_same(last)) --last;
@@ -355,7 +354,7 @@ void window_present() {
     SDL_Rect box;
     dest_rect(surface->w, surface->h, s.width, box);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-        w.force = true;   // drawn whole at the next present
+        w.force = true;  // drawn whole at the next present
         return;
     }
     if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -413,7 +412,8 @@ void window_pause(int ms) {
     SDL_Event e;
     for (;;) {
         window_present();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         const int nap = window_quiet_ms(static_cast<int>(std::min<long long>(left, 100)));
         if (SDL_WaitEventTimeout(&e, nap)) handle_event(e);
@@ -446,10 +446,9 @@ bool grab_from_x11(SDL_Window* window, int out_w, int out_h, std::vector<std::ui
     if (!x11_grabber || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
     int gw = 0, gh = 0;
     std::vector<std::uint32_t> grabbed;
-    for (int i = 0; i < 10; ++i) {   // the server may lag the present by a frame
+    for (int i = 0; i < 10; ++i) {  // the server may lag the present by a frame
         SDL_Delay(20);
-        if (x11_grabber(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h)
-            break;
+        if (x11_grabber(wm.info.x11.display, wm.info.x11.window, gw, gh, grabbed) && gw == out_w && gh == out_h) break;
     }
     if (gw != out_w || gh != out_h) {
         report = "the X server's window is " + std::to_string(gw) + "x" + std::to_string(gh) + ", the surface's " +

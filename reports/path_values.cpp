@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "reports/reports.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "reports/reports.h"
 
 std::string report_banner(const std::string& prefix, const std::string& name) {
     std::string text = (" " + prefix + "  " + name).substr(0, 48) + " ";
@@ -21,7 +21,7 @@ std::string report_banner(const std::string& prefix, const std::string& name) {
 
 namespace {
 
-constexpr int TRACE_POINTS = 101;   // home to the far end, held from index 1 of the path arrays
+constexpr int TRACE_POINTS = 101;  // home to the far end, held from index 1 of the path arrays
 
 struct TracePoint {
     real lat_deg = 0;
@@ -76,8 +76,7 @@ void build_path_trace(ProgramState& state) {
     const real home_lat = state.home_lat / DEG_PER_RAD;
     // D is the DX station and H home, unit vectors in a frame whose x axis lies in the home
     // meridian, so every trace longitude comes out relative to home.
-    const real d[3] = {std::cos(dx_lat) * std::cos(rel_lon), std::cos(dx_lat) * std::sin(rel_lon),
-                       std::sin(dx_lat)};
+    const real d[3] = {std::cos(dx_lat) * std::cos(rel_lon), std::cos(dx_lat) * std::sin(rel_lon), std::sin(dx_lat)};
     const real h[3] = {std::cos(home_lat), 0, std::sin(home_lat)};
     // The short path runs t = 0 (home) to 90 degrees (DX); the long one from home away from the DX
     // station through both antipodes to t = -270 degrees.
@@ -93,7 +92,8 @@ void build_path_trace(ProgramState& state) {
             // DX at home or at its antipode leaves no plane for the great circle: the point where
             // the two terms cancel repeats its predecessor instead of dividing by zero.
             const int from = k > 1 ? k - 1 : k;
-            state.path_lat[static_cast<std::size_t>(k)] = k > 1 ? state.path_lat[static_cast<std::size_t>(from)] : state.home_lat;
+            state.path_lat[static_cast<std::size_t>(k)] =
+                k > 1 ? state.path_lat[static_cast<std::size_t>(from)] : state.home_lat;
             state.path_lon[static_cast<std::size_t>(k)] = k > 1 ? state.path_lon[static_cast<std::size_t>(from)] : 0;
             continue;
         }
