@@ -2,6 +2,8 @@
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
 
+#include "reports/predict_adapter.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -967,32 +969,13 @@ bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
 
 // The engine's query for the settings in force, the path and the date; each row sets its moment.
 PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
-    PathQuery q;
-    q.method_code = s.method_code;
-    q.tx_lat_deg = s.home_lat;
-    q.tx_lon_east_deg = s.home_lon;
+    PathQuery q = settings_query(s);
     q.rx_lat_deg = o.dx_lat;
     q.rx_lon_east_deg = o.dx_lon;
     q.long_path = o.long_path;
     q.month = o.month;
     q.day = o.day;
-    q.ssn = s.sunspot_number;
-    q.min_elevation_deg = s.min_elevation;
-    q.tx_power_w = s.tx_power_w;
     q.extra_hops = 0;  // as the reports predict
-    q.band_count = std::clamp<int>(s.band_count, 0, BAND_SLOTS);
-    for (int b = 1; b <= q.band_count; ++b) {
-        const BandEntry& band = s.bands[static_cast<std::size_t>(b)];
-        BandInput& in = q.bands[static_cast<std::size_t>(b - 1)];
-        in.freq_mhz = band.freq_mhz;
-        in.wavelength_m = band.wavelength_m;
-        in.home_height_m = band.home_height_m;
-        in.dx_height_m = band.dx_height_m;
-        in.home_vertical = band.home_vertical;
-        in.dx_vertical = band.dx_vertical;
-        in.home_gain_dbi = band.home_gain_dbi;
-        in.dx_gain_dbi = band.dx_gain_dbi;
-    }
     return q;
 }
 

@@ -27,7 +27,7 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
                   const real& local_time, const real& ssn, int16& hops, const int16& extra_hops, real& muf, real& luf,
                   real& e_cutoff, real& utc) {
     if (listener.on_call) listener.on_call(state);  // the printer's line width for the trace
-    PathQuery query;
+    PathQuery query = settings_query(state);
     query.method_code = method_code;
     query.tx_lat_deg = tx_lat;
     query.tx_lon_east_deg = tx_lon;
@@ -38,23 +38,7 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     query.day = day;
     query.local_time_h = local_time;
     query.ssn = ssn;
-    query.min_elevation_deg = state.min_elevation;
-    query.tx_power_w = state.tx_power_w;
     query.extra_hops = extra_hops;
-    const int band_count = std::clamp<int>(state.band_count, 0, BAND_SLOTS);
-    query.band_count = band_count;
-    for (int b = 1; b <= band_count; ++b) {
-        const BandEntry& band = state.bands[static_cast<std::size_t>(b)];
-        BandInput& in = query.bands[static_cast<std::size_t>(b - 1)];
-        in.freq_mhz = band.freq_mhz;
-        in.wavelength_m = band.wavelength_m;
-        in.home_height_m = band.home_height_m;
-        in.dx_height_m = band.dx_height_m;
-        in.home_vertical = band.home_vertical;
-        in.dx_vertical = band.dx_vertical;
-        in.home_gain_dbi = band.home_gain_dbi;
-        in.dx_gain_dbi = band.dx_gain_dbi;
-    }
     query.trace = state.trace_on && static_cast<bool>(listener.on_hop);
 
     const PathResult result = predict(query, program_sea_lookup(), state.engine_carry);

@@ -9,6 +9,11 @@
 #include "core/state.h"
 #include "engine/predict.h"
 
+// The engine's query for the settings in force: the method, the home station, the sunspot number,
+// the minimum elevation, the power and the band table. The caller sets the DX station, the path
+// and the moment. The program's reports, skyhop-predict and the coverage maps all start from it.
+PathQuery settings_query(const Settings& settings);
+
 // The prediction, in the program's historical order: inputs are read, outputs (hops, muf, luf,
 // e_cutoff, utc) written through their references; callers commonly pass the ProgramState's own
 // result fields. Reads min_elevation, tx_power_w, band_count, trace_on, engine_carry and band rows

@@ -1,0 +1,29 @@
+// The engine's query from the settings in force, in a file of its own: skyhop-predict takes it
+// without the program's sea mask and trace listener.
+#include <algorithm>
+
+#include "reports/predict_adapter.h"
+
+PathQuery settings_query(const Settings& settings) {
+    PathQuery query;
+    query.method_code = settings.method_code;
+    query.tx_lat_deg = settings.home_lat;
+    query.tx_lon_east_deg = settings.home_lon;
+    query.ssn = settings.sunspot_number;
+    query.min_elevation_deg = settings.min_elevation;
+    query.tx_power_w = settings.tx_power_w;
+    query.band_count = std::clamp<int>(settings.band_count, 0, BAND_SLOTS);
+    for (int b = 1; b <= query.band_count; ++b) {
+        const BandEntry& band = settings.bands[static_cast<std::size_t>(b)];
+        BandInput& in = query.bands[static_cast<std::size_t>(b - 1)];
+        in.freq_mhz = band.freq_mhz;
+        in.wavelength_m = band.wavelength_m;
+        in.home_height_m = band.home_height_m;
+        in.dx_height_m = band.dx_height_m;
+        in.home_vertical = band.home_vertical;
+        in.dx_vertical = band.dx_vertical;
+        in.home_gain_dbi = band.home_gain_dbi;
+        in.dx_gain_dbi = band.dx_gain_dbi;
+    }
+    return query;
+}
