@@ -40,6 +40,7 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     query.ssn = ssn;
     query.extra_hops = extra_hops;
     query.trace = state.trace_on && static_cast<bool>(listener.on_hop);
+    const int band_count = query.band_count;
 
     const PathResult result = predict(query, program_sea_lookup(), state.engine_carry);
 
