@@ -15,30 +15,41 @@ namespace {
 
 // The picture's palette: the fixed colours, then the MUF steps, then the signal classes.
 enum Ink : std::uint8_t {
-    PAPER, INK, GRID, COAST, BORDER, TERMINATOR, HOME_MARK, ANTIPODE_MARK, GRID_CURVE_MUF, GRID_CURVE_LUF, GRID_CURVE_E, RULE, FIRST_STEP
+    PAPER,
+    INK,
+    GRID,
+    COAST,
+    BORDER,
+    TERMINATOR,
+    HOME_MARK,
+    ANTIPODE_MARK,
+    GRID_CURVE_MUF,
+    GRID_CURVE_LUF,
+    GRID_CURVE_E,
+    RULE,
+    FIRST_STEP
 };
 constexpr int FIRST_SIGNAL = FIRST_STEP + MUF_STEP_COUNT;
 constexpr int INK_COUNT = FIRST_SIGNAL + 4;
 // Curves of the plot share the signal and step colours where they can; these are their own.
 constexpr std::array<std::uint8_t, 3> FIXED_RGB[FIRST_STEP] = {
-    {0xFF, 0xFF, 0xFF},  // paper
-    {0x00, 0x00, 0x00},  // text and frame
-    {0xF0, 0xF0, 0xF0},  // the 30-degree grid: light over every class colour
-    {0x10, 0x10, 0x10},  // coastlines, islands, lakes
-    {0x50, 0x50, 0x50},  // country borders
-    {0x00, 0x00, 0x80},  // the terminator
-    HOME_MARK_RGB,
-    ANTIPODE_MARK_RGB,
-    {0xC0, 0x00, 0x00},  // the plot's MUF curve
-    {0x00, 0x40, 0xC0},  // its LUF curve
-    {0x00, 0x90, 0x30},  // its E cutoff curve
-    {0xDC, 0xDC, 0xDC},  // the plot's scale lines
+    {0xFF, 0xFF, 0xFF},                                         // paper
+    {0x00, 0x00, 0x00},                                         // text and frame
+    {0xF0, 0xF0, 0xF0},                                         // the 30-degree grid: light over every class colour
+    {0x10, 0x10, 0x10},                                         // coastlines, islands, lakes
+    {0x50, 0x50, 0x50},                                         // country borders
+    {0x00, 0x00, 0x80},                                         // the terminator
+    HOME_MARK_RGB,      ANTIPODE_MARK_RGB, {0xC0, 0x00, 0x00},  // the plot's MUF curve
+    {0x00, 0x40, 0xC0},                                         // its LUF curve
+    {0x00, 0x90, 0x30},                                         // its E cutoff curve
+    {0xDC, 0xDC, 0xDC},                                         // the plot's scale lines
 };
 // From violet (nothing above 3.5 MHz) through blue, green and yellow to red (above 50 MHz): a MUF
 // reads as warmer the higher the bands it opens. The ends are kept light enough for the coastlines.
 constexpr std::array<std::uint8_t, 3> STEP_RGB[MUF_STEP_COUNT] = {
-    {0x6A, 0x4C, 0x9C}, {0x45, 0x6B, 0xD8}, {0x3E, 0x9B, 0xFE}, {0x18, 0xC8, 0xD8}, {0x2E, 0xD8, 0x8C}, {0x8C, 0xE8, 0x3C},
-    {0xD4, 0xE0, 0x37}, {0xFE, 0xC0, 0x31}, {0xFA, 0x82, 0x20}, {0xE8, 0x48, 0x14}, {0xB0, 0x20, 0x20},
+    {0x6A, 0x4C, 0x9C}, {0x45, 0x6B, 0xD8}, {0x3E, 0x9B, 0xFE}, {0x18, 0xC8, 0xD8},
+    {0x2E, 0xD8, 0x8C}, {0x8C, 0xE8, 0x3C}, {0xD4, 0xE0, 0x37}, {0xFE, 0xC0, 0x31},
+    {0xFA, 0x82, 0x20}, {0xE8, 0x48, 0x14}, {0xB0, 0x20, 0x20},
 };
 constexpr std::array<std::uint8_t, 3> SIGNAL_RGB[4] = {
     {0xD0, 0xD0, 0xD0},  // closed
@@ -48,7 +59,9 @@ constexpr std::array<std::uint8_t, 3> SIGNAL_RGB[4] = {
 };
 constexpr const char* SIGNAL_NAMES[4] = {"closed", "weak", "fair", "strong"};
 
-std::uint8_t step_ink(int step) { return static_cast<std::uint8_t>(FIRST_STEP + std::clamp(step, 0, MUF_STEP_COUNT - 1)); }
+std::uint8_t step_ink(int step) {
+    return static_cast<std::uint8_t>(FIRST_STEP + std::clamp(step, 0, MUF_STEP_COUNT - 1));
+}
 std::uint8_t signal_ink(SignalClass s) { return static_cast<std::uint8_t>(FIRST_SIGNAL + static_cast<int>(s)); }
 
 struct Box {
@@ -62,7 +75,8 @@ class Painter {
     void unclip() { clip_ = {0, 0, image_.width - 1, image_.height - 1}; }
     void set(int x, int y, std::uint8_t ink) {
         if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
-        image_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) + static_cast<std::size_t>(x)] = ink;
+        image_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) +
+                      static_cast<std::size_t>(x)] = ink;
     }
     void fill_rect(int left, int top, int width, int height, std::uint8_t ink) {
         for (int y = top; y < top + height; ++y)
@@ -176,7 +190,8 @@ void draw_world(Painter& paint, const MapPlacement& at, real home_lon, const pla
     ProgramState state;
     state.home_lon = home_lon;
     // The sink hears the feature class as its colour.
-    for (int c = 0; c < static_cast<int>(state.colour_table.size()); ++c) state.colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
+    for (int c = 0; c < static_cast<int>(state.colour_table.size()); ++c)
+        state.colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
     trace_world_records(state, world, [&](int feature_class, const real* xs, const real* ys, int n, long) {
         // Coastlines, islands and lakes, and the borders between countries; states, rivers and the
         // unnamed class would crowd a map read at a glance.
@@ -188,8 +203,10 @@ void draw_world(Painter& paint, const MapPlacement& at, real home_lon, const pla
 }
 
 void draw_map_grid(Painter& paint, const MapPlacement& at) {
-    for (int lat = -60; lat <= 60; lat += 30) paint.fill_rect(at.map_left, at.pixel_y(static_cast<real>(lat)), at.map_width, 1, GRID);
-    for (int x = -150; x <= 150; x += 30) paint.fill_rect(at.pixel_x(static_cast<real>(x)), at.map_top, 1, at.map_height, GRID);
+    for (int lat = -60; lat <= 60; lat += 30)
+        paint.fill_rect(at.map_left, at.pixel_y(static_cast<real>(lat)), at.map_width, 1, GRID);
+    for (int x = -150; x <= 150; x += 30)
+        paint.fill_rect(at.pixel_x(static_cast<real>(x)), at.map_top, 1, at.map_height, GRID);
 }
 
 // The parallels' latitudes left of the map.
@@ -225,8 +242,8 @@ void draw_legend(Painter& paint, const MapPlacement& at, int band) {
             const std::string range = k == 0 ? "below 3.5"
                                       : k == MUF_STEP_COUNT - 1
                                           ? "above 50"
-                                          : number_text(MUF_STEP_EDGES[k - 1], MUF_STEP_EDGES[k - 1] < 10 ? 1 : 2) + "-" +
-                                                number_text(MUF_STEP_EDGES[k], MUF_STEP_EDGES[k] < 10 ? 1 : 2);
+                                          : number_text(MUF_STEP_EDGES[k - 1], MUF_STEP_EDGES[k - 1] < 10 ? 1 : 2) +
+                                                "-" + number_text(MUF_STEP_EDGES[k], MUF_STEP_EDGES[k] < 10 ? 1 : 2);
             paint.text(left, top + 18, k == 0 || k == MUF_STEP_COUNT - 1 ? "MUF MHz" : MUF_STEP_LABELS[k], INK);
             paint.text(left, top + 35, range, INK);
         }
@@ -280,9 +297,8 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     draw_world(paint, at, spec.home_lon, world);
     draw_map_grid(paint, at);
     const SunPosition sun = sun_position(spec.moment, spec.home_lon);
-    trace_terminator(spec.home_lon, sun, [&](const real* xs, const real* ys, int n) {
-        draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3);
-    });
+    trace_terminator(spec.home_lon, sun,
+                     [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
     draw_marks(paint, at, spec.home_lat);
     paint.unclip();
     paint.frame_rect(at.map_left - 1, at.map_top - 1, at.map_width + 2, at.map_height + 2, INK);
@@ -296,11 +312,13 @@ namespace {
 
 // The plot's box and scales: UTC 0..24 across, MHz 0..top up.
 struct PlotFrame {
-    int left = 70, top = 62, width = 1160, height = 540;
+    int left = 70, top = 78, width = 1160, height = 530;
     real top_mhz = 35;
     int x_of(real utc) const { return left + static_cast<int>(std::lround(utc / 24 * static_cast<real>(width - 1))); }
     int y_of(real mhz) const {
-        return top + height - 1 - static_cast<int>(std::lround(std::clamp(mhz, real(0), top_mhz) / top_mhz * static_cast<real>(height - 1)));
+        return top + height - 1 -
+               static_cast<int>(
+                   std::lround(std::clamp(mhz, real(0), top_mhz) / top_mhz * static_cast<real>(height - 1)));
     }
 };
 
@@ -308,7 +326,9 @@ struct PlotFrame {
 // most 100 (the engine's largest MUF).
 real plot_top_mhz(const DayPlotSpec& spec) {
     real top = 0;
-    for (int h = 0; h <= 24; ++h) top = std::max({top, spec.muf[static_cast<std::size_t>(h)], spec.luf[static_cast<std::size_t>(h)], spec.e_cutoff[static_cast<std::size_t>(h)]});
+    for (int h = 0; h <= 24; ++h)
+        top = std::max({top, spec.muf[static_cast<std::size_t>(h)], spec.luf[static_cast<std::size_t>(h)],
+                        spec.e_cutoff[static_cast<std::size_t>(h)]});
     for (const DayPlotBand& b : spec.bands) top = std::max(top, b.freq_mhz);
     top = std::ceil(top * 1.1f / 5) * 5;
     return std::clamp(top, real(35), real(100));
@@ -316,8 +336,8 @@ real plot_top_mhz(const DayPlotSpec& spec) {
 
 void draw_curve(Painter& paint, const PlotFrame& f, const std::array<real, 25>& mhz, std::uint8_t ink) {
     for (int h = 0; h < 24; ++h)
-        paint.line(f.x_of(static_cast<real>(h)), f.y_of(mhz[static_cast<std::size_t>(h)]), f.x_of(static_cast<real>(h + 1)),
-                   f.y_of(mhz[static_cast<std::size_t>(h + 1)]), ink, 3);
+        paint.line(f.x_of(static_cast<real>(h)), f.y_of(mhz[static_cast<std::size_t>(h)]),
+                   f.x_of(static_cast<real>(h + 1)), f.y_of(mhz[static_cast<std::size_t>(h + 1)]), ink, 3);
 }
 
 }  // namespace
@@ -340,14 +360,15 @@ platform::PaletteImage day_plot_picture(const DayPlotSpec& spec) {
         const std::string label = (h < 10 ? "0" : "") + std::to_string(h);
         paint.text(x - 8, f.top + f.height + 4, label, INK);
     }
-    paint.text(f.left - 40, f.top - 20, "MHz", INK);
+    paint.text(f.left - 32, f.top - 18, "MHz", INK);
     paint.text(f.left + f.width - 24, f.top + f.height + 20, "UTC", INK);
     paint.frame_rect(f.left - 1, f.top - 1, f.width + 2, f.height + 2, INK);
     // Each band a thick line at its frequency, coloured hour by hour by its class, labelled at right.
     for (const DayPlotBand& b : spec.bands) {
         const int y = f.y_of(b.freq_mhz);
         for (int h = 0; h < 24; ++h)
-            paint.fill_rect(f.x_of(static_cast<real>(h)), y - 4, f.x_of(static_cast<real>(h + 1)) - f.x_of(static_cast<real>(h)), 9,
+            paint.fill_rect(f.x_of(static_cast<real>(h)), y - 4,
+                            f.x_of(static_cast<real>(h + 1)) - f.x_of(static_cast<real>(h)), 9,
                             signal_ink(b.hours[static_cast<std::size_t>(h)]));
     }
     draw_curve(paint, f, spec.e_cutoff, GRID_CURVE_E);
@@ -359,20 +380,24 @@ platform::PaletteImage day_plot_picture(const DayPlotSpec& spec) {
     // The legend: the three curves, then the four classes of the band lines.
     const int top = f.top + f.height + 40;
     int x = f.left;
-    const std::pair<std::uint8_t, std::string> curves[3] = {{GRID_CURVE_MUF, "MUF"}, {GRID_CURVE_LUF, "LUF"}, {GRID_CURVE_E, "E cutoff"}};
+    const std::pair<std::uint8_t, std::string> curves[3] = {
+        {GRID_CURVE_MUF, "MUF"}, {GRID_CURVE_LUF, "LUF"}, {GRID_CURVE_E, "E cutoff"}};
     for (const auto& [ink, name] : curves) {
         paint.fill_rect(x, top + 6, 40, 4, ink);
         x += 48 + paint.text(x + 48, top, name, INK) + 24;
     }
-    const std::string ranges[4] = {"closed (not open)", "weak: below " + number_text(FAIR_PRCV_DB, 0) + " dB",
-                                   "fair: " + number_text(FAIR_PRCV_DB, 0) + " to " + number_text(STRONG_PRCV_DB, 0) + " dB",
-                                   "strong: " + number_text(STRONG_PRCV_DB, 0) + " dB and up"};
+    const std::string ranges[4] = {
+        "closed (not open)", "weak: below " + number_text(FAIR_PRCV_DB, 0) + " dB",
+        "fair: " + number_text(FAIR_PRCV_DB, 0) + " to " + number_text(STRONG_PRCV_DB, 0) + " dB",
+        "strong: " + number_text(STRONG_PRCV_DB, 0) + " dB and up"};
     for (int s = 0; s < 4; ++s) {
         paint.fill_rect(x, top + 2, 30, 12, signal_ink(static_cast<SignalClass>(s)));
         paint.frame_rect(x, top + 2, 30, 12, INK);
         x += 36 + paint.text(x + 36, top, ranges[s], INK) + 20;
     }
-    paint.text(f.left, top + 22, "Band lines: received power, dB above 0.5 uV; a band is open inside 0.8 x LUF .. 1.2 x MUF above -20 dB.", INK);
+    paint.text(
+        f.left, top + 22,
+        "Band lines: received power, dB above 0.5 uV; a band is open inside 0.8 x LUF .. 1.2 x MUF above -20 dB.", INK);
     return image;
 }
 
@@ -381,10 +406,10 @@ std::string metre_band_label(real freq_mhz) {
         real low_mhz, high_mhz;
         const char* name;
     };
-    constexpr AmateurBand BANDS[] = {{1.8f, 2.0f, "160m"},   {3.5f, 4.0f, "80m"},     {5.25f, 5.45f, "60m"},
-                                     {7.0f, 7.3f, "40m"},    {10.1f, 10.15f, "30m"},  {14.0f, 14.35f, "20m"},
+    constexpr AmateurBand BANDS[] = {{1.8f, 2.0f, "160m"},      {3.5f, 4.0f, "80m"},    {5.25f, 5.45f, "60m"},
+                                     {7.0f, 7.3f, "40m"},       {10.1f, 10.15f, "30m"}, {14.0f, 14.35f, "20m"},
                                      {18.068f, 18.168f, "17m"}, {21.0f, 21.45f, "15m"}, {24.89f, 24.99f, "12m"},
-                                     {28.0f, 29.7f, "10m"},  {50.0f, 54.0f, "6m"}};
+                                     {28.0f, 29.7f, "10m"},     {50.0f, 54.0f, "6m"}};
     for (const AmateurBand& b : BANDS)
         if (freq_mhz >= b.low_mhz && freq_mhz <= b.high_mhz) return b.name;
     return "(" + std::to_string(std::lround(300 / freq_mhz)) + "m)";

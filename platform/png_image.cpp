@@ -4,9 +4,17 @@
 #include <png.h>
 
 #include "platform/console.h"
-#include "platform/internal.h"
 
 namespace platform {
+
+namespace detail {
+// The glyph tables generated from the console fonts (platform_fonts.cpp). Read here directly, not
+// through the console's glyph(): the console's object brings the window's with it, and
+// skyhop-predict, which draws pictures, must not link SDL.
+extern const std::uint8_t FONT_8[256][8];
+extern const std::uint8_t FONT_14[256][14];
+extern const std::uint8_t FONT_16[256][16];
+}  // namespace detail
 
 namespace {
 
@@ -62,6 +70,10 @@ bool write_png_image(const std::string& name, const PaletteImage& image, std::st
     return write_binary(name, bytes, error);
 }
 
-const std::uint8_t* console_glyph(unsigned char code, int cell_height) { return detail::glyph(code, cell_height); }
+const std::uint8_t* console_glyph(unsigned char code, int cell_height) {
+    if (cell_height == 8) return detail::FONT_8[code];
+    if (cell_height == 14) return detail::FONT_14[code];
+    return detail::FONT_16[code];
+}
 
 }  // namespace platform
