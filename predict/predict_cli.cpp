@@ -1185,7 +1185,7 @@ bool save_picture(const std::string& flag, const std::string& name, const platfo
                   std::ostream& err) {
     std::string why;
     if (platform::write_png_image(name, image, why)) return true;
-    err << "skyhop-predict: " << flag << ' ' << why << '\n';
+    err << "skyhop-predict: " << flag << ": " << why << '\n';
     return false;
 }
 
