@@ -617,7 +617,9 @@ std::string predict_usage() {
            "                      [--ssn N | --flux F] [--method 1|2|-1|-2] [--power W] [--min-elev DEG]\n"
            "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
            "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
-           "                      [--format table|csv|json]\n"
+           "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
+           "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
+           "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
            "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
@@ -627,6 +629,11 @@ std::string predict_usage() {
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
            "../share/skyhop beside the program, then the installed data folder.\n"
+           "--format grid: bands x UTC hours 00-23, one class a cell (. closed, - weak, + fair, # strong),\n"
+           "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG.\n"
+           "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
+           "--png draws it on the home-centred map, by MUF or, with --band FREQ (a band of the table),\n"
+           "by that band's class. With --png or --plot only the picture is written unless --format is given.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
