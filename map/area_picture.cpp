@@ -274,13 +274,13 @@ int MapPlacement::pixel_y(real lat) const {
 std::array<std::uint8_t, 3> muf_step_rgb(int step) { return STEP_RGB[std::clamp(step, 0, MUF_STEP_COUNT - 1)]; }
 std::array<std::uint8_t, 3> signal_class_rgb(SignalClass signal) { return SIGNAL_RGB[static_cast<int>(signal) & 3]; }
 
-platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapSpec& spec,
+platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
                                             const platform::RecordFile& world) {
     platform::PaletteImage image = blank_picture();
     Painter paint(image);
     const MapPlacement& at = COVERAGE_MAP;
-    const int band = spec.band >= 0 && spec.band < area.band_count ? spec.band : -1;
-    const real band_freq = band >= 0 ? spec.band_freq_mhz : 0;
+    const int band = request.band >= 0 && request.band < area.band_count ? request.band : -1;
+    const real band_freq = band >= 0 ? request.band_freq_mhz : 0;
 
     // Each pixel takes the cell nearest to its centre's place on the globe.
     if (!area.cells.empty()) {
@@ -289,21 +289,21 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
             for (int px = 0; px < at.map_width; ++px) {
                 const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
                 paint.set(at.map_left + px, at.map_top + py,
-                          cell_ink(cell_at(area, lat, spec.home_lon + map_x), band, band_freq));
+                          cell_ink(cell_at(area, lat, request.home_lon + map_x), band, band_freq));
             }
         }
     }
     paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});
-    draw_world(paint, at, spec.home_lon, world);
+    draw_world(paint, at, request.home_lon, world);
     draw_map_grid(paint, at);
-    const SunPosition sun = sun_position(spec.moment, spec.home_lon);
-    trace_terminator(spec.home_lon, sun,
+    const SunPosition sun = sun_position(request.moment, request.home_lon);
+    trace_terminator(request.home_lon, sun,
                      [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
-    draw_marks(paint, at, spec.home_lat);
+    draw_marks(paint, at, request.home_lat);
     paint.unclip();
     paint.frame_rect(at.map_left - 1, at.map_top - 1, at.map_width + 2, at.map_height + 2, INK);
     draw_grid_labels(paint, at);
-    draw_titles(paint, spec.title, spec.subtitle);
+    draw_titles(paint, request.title, request.subtitle);
     draw_legend(paint, at, band);
     return image;
 }
@@ -324,12 +324,12 @@ struct PlotFrame {
 
 // Room for the highest curve and band, in whole 5 MHz, at least 35 (the bands up to 10 m) and at
 // most 100 (the engine's largest MUF).
-real plot_top_mhz(const DayPlotSpec& spec) {
+real plot_top_mhz(const DayPlotRequest& request) {
     real top = 0;
     for (int h = 0; h <= 24; ++h)
-        top = std::max({top, spec.muf[static_cast<std::size_t>(h)], spec.luf[static_cast<std::size_t>(h)],
-                        spec.e_cutoff[static_cast<std::size_t>(h)]});
-    for (const DayPlotBand& b : spec.bands) top = std::max(top, b.freq_mhz);
+        top = std::max({top, request.muf[static_cast<std::size_t>(h)], request.luf[static_cast<std::size_t>(h)],
+                        request.e_cutoff[static_cast<std::size_t>(h)]});
+    for (const DayPlotBand& b : request.bands) top = std::max(top, b.freq_mhz);
     top = std::ceil(top * 1.1f / 5) * 5;
     return std::clamp(top, real(35), real(100));
 }
@@ -342,11 +342,11 @@ void draw_curve(Painter& paint, const PlotFrame& f, const std::array<real, 25>& 
 
 }  // namespace
 
-platform::PaletteImage day_plot_picture(const DayPlotSpec& spec) {
+platform::PaletteImage day_plot_picture(const DayPlotRequest& request) {
     platform::PaletteImage image = blank_picture();
     Painter paint(image);
     PlotFrame f;
-    f.top_mhz = plot_top_mhz(spec);
+    f.top_mhz = plot_top_mhz(request);
     // The scales: every 5 MHz up, every 2 hours across.
     for (int mhz = 0; mhz <= static_cast<int>(f.top_mhz); mhz += 5) {
         const int y = f.y_of(static_cast<real>(mhz));
@@ -364,19 +364,19 @@ platform::PaletteImage day_plot_picture(const DayPlotSpec& spec) {
     paint.text(f.left + f.width - 24, f.top + f.height + 20, "UTC", INK);
     paint.frame_rect(f.left - 1, f.top - 1, f.width + 2, f.height + 2, INK);
     // Each band a thick line at its frequency, coloured hour by hour by its class, labelled at right.
-    for (const DayPlotBand& b : spec.bands) {
+    for (const DayPlotBand& b : request.bands) {
         const int y = f.y_of(b.freq_mhz);
         for (int h = 0; h < 24; ++h)
             paint.fill_rect(f.x_of(static_cast<real>(h)), y - 4,
                             f.x_of(static_cast<real>(h + 1)) - f.x_of(static_cast<real>(h)), 9,
                             signal_ink(b.hours[static_cast<std::size_t>(h)]));
     }
-    draw_curve(paint, f, spec.e_cutoff, GRID_CURVE_E);
-    draw_curve(paint, f, spec.luf, GRID_CURVE_LUF);
-    draw_curve(paint, f, spec.muf, GRID_CURVE_MUF);
-    for (const DayPlotBand& b : spec.bands)
+    draw_curve(paint, f, request.e_cutoff, GRID_CURVE_E);
+    draw_curve(paint, f, request.luf, GRID_CURVE_LUF);
+    draw_curve(paint, f, request.muf, GRID_CURVE_MUF);
+    for (const DayPlotBand& b : request.bands)
         paint.text(f.left + f.width + 4, f.y_of(b.freq_mhz) - 8, metre_band_label(b.freq_mhz), INK);
-    draw_titles(paint, spec.title, spec.subtitle);
+    draw_titles(paint, request.title, request.subtitle);
     // The legend: the three curves, then the four classes of the band lines.
     const int top = f.top + f.height + 40;
     int x = f.left;

@@ -34,7 +34,7 @@ std::array<std::uint8_t, 3> signal_class_rgb(SignalClass signal);
 inline constexpr std::array<std::uint8_t, 3> HOME_MARK_RGB = {0xFF, 0xFF, 0xFF};
 inline constexpr std::array<std::uint8_t, 3> ANTIPODE_MARK_RGB = {0x00, 0x00, 0x00};
 
-struct CoverageMapSpec {
+struct CoverageMapRequest {
     real home_lat = 0, home_lon = 0;  // east positive
     Moment moment;                    // month_index, day_of_month, local_time_h: the terminator's sun
     int band = -1;                    // -1: by MUF; else the area's band 0 .. band_count - 1
@@ -43,7 +43,7 @@ struct CoverageMapSpec {
     std::string subtitle;             // what the colours show
 };
 // world: WORLD.ALL as read (an empty file draws no strokes).
-platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapSpec& spec,
+platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
                                             const platform::RecordFile& world);
 
 // One path over the 24 hours: the curves at UTC 0, 1, .., 24 and each band's class hour by hour.
@@ -51,12 +51,12 @@ struct DayPlotBand {
     real freq_mhz = 0;
     std::array<SignalClass, 24> hours{};  // UTC 0..23, the class from that hour to the next
 };
-struct DayPlotSpec {
+struct DayPlotRequest {
     std::array<real, 25> muf{}, luf{}, e_cutoff{};  // MHz at UTC 0..24
     std::vector<DayPlotBand> bands;
     std::string title, subtitle;
 };
-platform::PaletteImage day_plot_picture(const DayPlotSpec& spec);
+platform::PaletteImage day_plot_picture(const DayPlotRequest& request);
 
 // A band's label: its amateur band in metres ("20m") for a frequency inside one, else its
 // wavelength rounded ("(11m)").

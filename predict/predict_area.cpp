@@ -103,7 +103,7 @@ void print_area_json(std::ostream& out, const std::string& inputs_json, const Ar
     out << "\n  ]\n}\n";
 }
 
-void print_band_hour_grid(std::ostream& out, const DayPlotSpec& day) {
+void print_band_hour_grid(std::ostream& out, const DayPlotRequest& day) {
     // A row's label: "14.20 MHz 20m" in 16 columns; each hour a 3-column cell, right-aligned.
     auto label = [](std::string text) {
         text.resize(16, ' ');

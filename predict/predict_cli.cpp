@@ -1211,24 +1211,24 @@ int run_area(const PredictOptions& o, const ProgramState& s, const SeaChoice& se
     if (!o.png_file.empty()) {
         platform::RecordFile world;
         if (!load_world(world, err)) return 2;
-        CoverageMapSpec spec;
-        spec.home_lat = s.home_lat;
-        spec.home_lon = s.home_lon;
-        spec.moment.month_index = static_cast<int16>(o.month - 1);
-        spec.moment.day_of_month = o.day;
-        spec.moment.local_time_h = query.local_time_h;
-        spec.band = map_band;
-        spec.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
-        spec.title = date_text(o) + "  " + clock_text(area.utc) + " UTC  " + clock_text(query.local_time_h) +
+        CoverageMapRequest request;
+        request.home_lat = s.home_lat;
+        request.home_lon = s.home_lon;
+        request.moment.month_index = static_cast<int16>(o.month - 1);
+        request.moment.day_of_month = o.day;
+        request.moment.local_time_h = query.local_time_h;
+        request.band = map_band;
+        request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
+        request.title = date_text(o) + "  " + clock_text(area.utc) + " UTC  " + clock_text(query.local_time_h) +
                      " home  SSN " + fixed(s.sunspot_number, 0, 0) + "  " + method_name(s.method_code) + "  home " +
                      position_text(s.home_lat, s.home_lon);
         const std::string cells = fixed(area.grid.step_deg, 0, 1) + " degree cells, " +
                                   (o.long_path ? "long path" : "short path") + " from home";
-        spec.subtitle = map_band < 0 ? "MUF by the amateur band it reaches; " + cells
-                                     : fixed(spec.band_freq_mhz, 0, 2) + " MHz " + metre_band_label(spec.band_freq_mhz) +
+        request.subtitle = map_band < 0 ? "MUF by the amateur band it reaches; " + cells
+                                     : fixed(request.band_freq_mhz, 0, 2) + " MHz " + metre_band_label(request.band_freq_mhz) +
                                            ": received power (dB above 0.5 uV), " + fixed(s.tx_power_w, 0, 0) + " W; " +
                                            cells;
-        if (!save_picture("--png", o.png_file, coverage_map_picture(area, spec, world), err)) return 2;
+        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, world), err)) return 2;
         if (!o.format_set) return 0;
     }
     errno = 0;
@@ -1240,8 +1240,8 @@ int run_area(const PredictOptions& o, const ProgramState& s, const SeaChoice& se
 }
 
 // The 24 hours as the plot and the grid see them: UTC 0..24 from the hour rows.
-DayPlotSpec day_of(const std::vector<Row>& rows) {
-    DayPlotSpec day;
+DayPlotRequest day_of(const std::vector<Row>& rows) {
+    DayPlotRequest day;
     for (std::size_t h = 0; h < rows.size() && h < day.muf.size(); ++h) {
         day.muf[h] = rows[h].muf;
         day.luf[h] = rows[h].luf;
@@ -1281,7 +1281,7 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     GreatCirclePath path;
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
     if (!o.plot_file.empty()) {
-        DayPlotSpec day = day_of(rows);
+        DayPlotRequest day = day_of(rows);
         day.title = date_text(o) + "  SSN " + fixed(state.sunspot_number, 0, 0) + "  " + method_name(state.method_code) +
                     "  " + fixed(state.tx_power_w, 0, 0) + " W";
         day.subtitle = "home " + position_text(state.home_lat, state.home_lon) + "  DX " +

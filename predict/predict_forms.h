@@ -27,7 +27,7 @@ void print_area_json(std::ostream& out, const std::string& inputs_json, const Ar
 
 // The band x hour grid of one path: bands as rows, UTC 00..23 as columns, one class character a
 // cell, MUF and LUF rows, and the legend.
-void print_band_hour_grid(std::ostream& out, const DayPlotSpec& day);
+void print_band_hour_grid(std::ostream& out, const DayPlotRequest& day);
 
 // "HH:MM" of hours in [0, 24).
 std::string clock_text(real hours);
