@@ -1,6 +1,7 @@
 // skyhop-predict: argument parsing, the run over one moment or the 24 hours of a day, and the three
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
+#include "predict/predict_forms.h"
 
 #include "reports/predict_adapter.h"
 
@@ -23,12 +24,15 @@
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
+#include "engine/area.h"
+#include "engine/coverage.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 #include "geometry/great_circle.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/options.h"
+#include "platform/png_image.h"
 #include "reports/reports.h"
 
 namespace {
@@ -395,6 +399,10 @@ bool check_defaults(const ProgramState& s, std::string& why) {
     return why.empty();
 }
 
+}  // namespace
+
+namespace predict_forms {
+
 std::string fixed4(real value) {
     if (std::fabs(value) < 0.00005f) value = 0;  // no "-0.0000"
     char text[32];
@@ -435,6 +443,35 @@ std::string position_text(real lat, real lon) {
     return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
 }
 
+std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx) {
+    const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
+    std::ostringstream out;
+    out << "{\"home_lat\": " << fixed4(s.home_lat) << ", \"home_lon\": " << fixed4(s.home_lon);
+    if (with_dx) out << ", \"dx_lat\": " << fixed4(o.dx_lat) << ", \"dx_lon\": " << fixed4(o.dx_lon);
+    out << ", \"long_path\": " << (o.long_path ? "true" : "false") << ", \"month\": " << o.month
+        << ", \"day\": " << fixed4(o.day) << ", \"time_mode\": \"" << time_mode << "\"";
+    if (o.time_mode != TimeMode::DAY_TABLE) out << ", \"time_h\": " << fixed4(o.time_h);
+    out << ", \"ssn\": " << fixed4(s.sunspot_number) << ", \"method\": " << s.method_code
+        << ", \"power_w\": " << fixed4(s.tx_power_w) << ", \"min_elevation\": " << fixed4(s.min_elevation)
+        << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
+    for (int b = 1; b <= s.band_count; ++b) {
+        const BandEntry& e = s.bands[b];
+        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz)
+            << ", \"home_height_m\": " << fixed4(e.home_height_m) << ", \"home_pol\": \""
+            << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
+            << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
+            << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
+    }
+    out << "]}";
+    return out.str();
+}
+
+}  // namespace predict_forms
+
+namespace {
+
+using namespace predict_forms;
+
 std::string column_text(bool whole, real value) { return whole ? std::to_string(std::lround(value)) : fixed4(value); }
 
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
@@ -460,24 +497,8 @@ void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) 
 
 void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
                 const std::string& sea, const std::vector<Row>& rows) {
-    const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
-    out << "{\n  \"inputs\": {\"home_lat\": " << fixed4(s.home_lat) << ", \"home_lon\": " << fixed4(s.home_lon)
-        << ", \"dx_lat\": " << fixed4(o.dx_lat) << ", \"dx_lon\": " << fixed4(o.dx_lon)
-        << ", \"long_path\": " << (o.long_path ? "true" : "false") << ", \"month\": " << o.month
-        << ", \"day\": " << fixed4(o.day) << ", \"time_mode\": \"" << time_mode << "\"";
-    if (o.time_mode != TimeMode::DAY_TABLE) out << ", \"time_h\": " << fixed4(o.time_h);
-    out << ", \"ssn\": " << fixed4(s.sunspot_number) << ", \"method\": " << s.method_code
-        << ", \"power_w\": " << fixed4(s.tx_power_w) << ", \"min_elevation\": " << fixed4(s.min_elevation)
-        << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
-    for (int b = 1; b <= s.band_count; ++b) {
-        const BandEntry& e = s.bands[b];
-        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz)
-            << ", \"home_height_m\": " << fixed4(e.home_height_m) << ", \"home_pol\": \""
-            << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
-            << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
-            << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
-    }
-    out << "]},\n  \"path\": {\"range_km\": " << fixed4(path.range_km) << ", \"range_nm\": " << fixed4(path.range_nm)
+    out << "{\n  \"inputs\": " << json_inputs(o, s, sea, true);
+    out << ",\n  \"path\": {\"range_km\": " << fixed4(path.range_km) << ", \"range_nm\": " << fixed4(path.range_nm)
         << ", \"azimuth_deg\": " << fixed4(path.azimuth_deg) << ", \"long_path\": " << (o.long_path ? "true" : "false")
         << "},\n  \"rows\": [";
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -598,7 +619,9 @@ std::string predict_usage() {
            "                      [--ssn N | --flux F] [--method 1|2|-1|-2] [--power W] [--min-elev DEG]\n"
            "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
            "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
-           "                      [--format table|csv|json]\n"
+           "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
+           "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
+           "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
            "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
@@ -608,6 +631,11 @@ std::string predict_usage() {
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
            "../share/skyhop beside the program, then the installed data folder.\n"
+           "--format grid: bands x UTC hours 00-23, one class a cell (. closed, - weak, + fair, # strong),\n"
+           "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG.\n"
+           "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
+           "--png draws it on the home-centred map, by MUF or, with --band FREQ (a band of the table),\n"
+           "by that band's class. With --png or --plot only the picture is written unless --format is given.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
@@ -727,6 +755,15 @@ bool set_min_elev(PredictOptions& o, const std::string& value, std::string& why)
 }
 
 bool add_band(PredictOptions& o, const std::string& value, std::string& why) {
+    // A lone frequency names the band a coverage map colours by; whether there is one to colour is
+    // known only once the whole command line is read (see area_flags_agree).
+    real lone_mhz = 0;
+    if (value.find(',') == std::string::npos && parse_number(value, lone_mhz) && !o.map_band_set) {
+        o.map_band_set = true;
+        o.map_band_mhz = lone_mhz;
+        o.map_band_text = value;
+        return true;
+    }
     if (o.bands.size() >= static_cast<std::size_t>(BAND_SLOTS)) return refuse(why, "at most 10 bands");
     BandSpec band;
     if (!parse_band(value, band, why)) return refuse(why, why + ", got \"" + value + "\"");
@@ -759,15 +796,43 @@ bool set_all_land(PredictOptions& o, const std::string&, std::string& why) {
 }
 
 bool set_format(PredictOptions& o, const std::string& value, std::string& why) {
-    constexpr std::pair<const char*, OutputFormat> FORMATS[] = {
-        {"table", OutputFormat::TABLE}, {"csv", OutputFormat::CSV}, {"json", OutputFormat::JSON}};
+    constexpr std::pair<const char*, OutputFormat> FORMATS[] = {{"table", OutputFormat::TABLE},
+                                                                {"csv", OutputFormat::CSV},
+                                                                {"json", OutputFormat::JSON},
+                                                                {"grid", OutputFormat::GRID}};
     for (const auto& [name, format] : FORMATS) {
         if (value == name) {
             o.format = format;
+            o.format_set = true;
             return true;
         }
     }
+    // The words scripts already match; grid came later and is named in --help.
     return refuse(why, "must be table, csv or json");
+}
+
+bool set_area(PredictOptions& o, const std::string&, std::string&) {
+    o.area = true;
+    return true;
+}
+
+bool set_step(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!number_in(value, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG, o.step_deg))
+        return refuse(why, "must be 0.5 to 10 degrees");
+    o.step_set = true;
+    return true;
+}
+
+bool set_png(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.png_file = value;
+    return true;
+}
+
+bool set_plot(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a file name");
+    o.plot_file = value;
+    return true;
 }
 
 struct PredictFlag {
@@ -802,6 +867,10 @@ const PredictFlag FLAGS[] = {
     {{"--all-sea", NO_VALUE, REPEATS}, set_all_sea},
     {{"--all-land", NO_VALUE, REPEATS}, set_all_land},
     {{"--format", VALUE, ONCE}, set_format},
+    {{"--area", NO_VALUE, REPEATS}, set_area},
+    {{"--step", VALUE, ONCE}, set_step},
+    {{"--png", VALUE, ONCE}, set_png},
+    {{"--plot", VALUE, ONCE}, set_plot},
 };
 
 const std::vector<platform::OptionSpec>& flag_specs() {
@@ -829,11 +898,40 @@ std::string fault_text(platform::OptionFault fault) {
     return "";
 }
 
+// The area flags and the 24-hour pictures against the rest: each clash named by the flag that
+// cannot be honoured. An area is one moment over every place; a grid or a plot is one path over
+// the 24 hours.
+bool area_flags_agree(const PredictOptions& o, std::string& error) {
+    const bool day = o.time_mode == TimeMode::DAY_TABLE;
+    if (o.map_band_set && !o.area)
+        // Before the area maps a lone frequency was a malformed band; scripts match these words.
+        error = "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"" + o.map_band_text + "\"";
+    else if (o.map_band_set && o.png_file.empty())
+        error = "--band " + o.map_band_text + ": a lone frequency is the band --png colours by; give --png FILE";
+    else if (o.step_set && !o.area)
+        error = "--step: only with --area";
+    else if (!o.png_file.empty() && !o.area)
+        error = "--png: only with --area (for one path over the 24 hours, give --plot FILE)";
+    else if (o.area && day)
+        error = "--area: needs the moment, --utc HH:MM or --local HH:MM";
+    else if (o.area && o.dx_set)
+        error = "--dx: not with --area (the map covers every place)";
+    else if (o.area && !o.plot_file.empty())
+        error = "--plot: not with --area (give --png FILE for the map)";
+    else if (o.area && o.format_set && o.format != OutputFormat::CSV && o.format != OutputFormat::JSON)
+        error = "--format: --area writes csv or json";
+    else if (!o.plot_file.empty() && !day)
+        error = "--plot: draws the 24 hours; leave out --utc and --local";
+    else if (o.format == OutputFormat::GRID && !day)
+        error = "--format grid: covers the 24 hours; leave out --utc and --local";
+    return error.empty();
+}
+
 // What a prediction cannot do without; --help and --version need none of it.
 bool required_given(const PredictOptions& o, std::string& error) {
     if (!o.home_set && o.defaults_file.empty())
         error = "--home: missing (or give --defaults FILE)";
-    else if (!o.dx_set)
+    else if (!o.dx_set && !o.area)
         error = "--dx: missing";
     else if (!o.date_set)
         error = "--date: missing";
@@ -854,7 +952,7 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         error = option.flag + ": " + why;
         return false;
     }
-    return o.help || o.version || required_given(o, error);
+    return o.help || o.version || (area_flags_agree(o, error) && required_given(o, error));
 }
 
 namespace {
@@ -1038,6 +1136,111 @@ int finish_output(std::ostream& out, std::ostream& err) {
     return 1;
 }
 
+// The band a coverage map colours by: the band of the table within 0.01 MHz of the one named
+// (half the last digit the band table shows, and float's rounding of it). -1 when there is none.
+int band_in_table(const ProgramState& s, real freq_mhz) {
+    for (int b = 1; b <= s.band_count; ++b)
+        if (std::fabs(s.bands[b].freq_mhz - freq_mhz) <= 0.0051f) return b - 1;
+    return -1;
+}
+
+std::string band_list(const ProgramState& s) {
+    std::string list;
+    for (int b = 1; b <= s.band_count; ++b) list += (b > 1 ? ", " : "") + fixed(s.bands[b].freq_mhz, 0, 2);
+    return list.empty() ? "none" : list + " MHz";
+}
+
+std::string date_text(const PredictOptions& o) {
+    return std::string(o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' + (o.day < 10 ? "0" : "") +
+           fixed(o.day, 0, 0);
+}
+
+// WORLD.ALL for the map's strokes, found as the sea mask is. False with one line on err.
+bool load_world(platform::RecordFile& world, std::ostream& err) {
+    constexpr const char* WORLD_NAME = "WORLD.ALL";
+    constexpr std::size_t MAX_WORLD_BYTES = std::size_t{64} << 20;  // the map build's own limit
+    const platform::DataSearch search = platform::find_data_file(WORLD_NAME);
+    if (search.found.empty()) {
+        err << "skyhop-predict: " << WORLD_NAME << " not found in " << joined(search.searched) << '\n';
+        return false;
+    }
+    if (!platform::record_open(world, search.found, MAX_WORLD_BYTES)) {
+        err << "skyhop-predict: " << world.error << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool save_picture(const std::string& flag, const std::string& name, const platform::PaletteImage& image,
+                  std::ostream& err) {
+    std::string why;
+    if (platform::write_png_image(name, image, why)) return true;
+    err << "skyhop-predict: " << flag << ": " << why << '\n';
+    return false;
+}
+
+// The area prediction at the moment given: the picture first (so a picture that cannot be written
+// ends the run before anything is printed), then the cells, unless only the picture was asked for.
+int run_area(const PredictOptions& o, const ProgramState& s, const SeaChoice& sea, std::ostream& out,
+             std::ostream& err) {
+    const int map_band = o.map_band_set ? band_in_table(s, o.map_band_mhz) : -1;
+    if (o.map_band_set && map_band < 0) {
+        err << "skyhop-predict: --band " << o.map_band_text << ": not in the band table (" << band_list(s) << ")\n";
+        return 2;
+    }
+    PathQuery query = path_query(s, o);
+    query.local_time_h = o.time_mode == TimeMode::LOCAL ? o.time_h : positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f);
+    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg);
+    if (!o.png_file.empty()) {
+        platform::RecordFile world;
+        if (!load_world(world, err)) return 2;
+        CoverageMapRequest request;
+        request.home_lat = s.home_lat;
+        request.home_lon = s.home_lon;
+        request.moment.month_index = static_cast<int16>(o.month - 1);
+        request.moment.day_of_month = o.day;
+        request.moment.local_time_h = query.local_time_h;
+        request.band = map_band;
+        request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
+        request.title = date_text(o) + "  " + clock_text(area.utc) + " UTC  " + clock_text(query.local_time_h) +
+                     " home  SSN " + fixed(s.sunspot_number, 0, 0) + "  " + method_name(s.method_code) + "  home " +
+                     position_text(s.home_lat, s.home_lon);
+        const std::string cells = fixed(area.grid.step_deg, 0, 1) + " degree cells, " +
+                                  (o.long_path ? "long path" : "short path") + " from home";
+        request.subtitle = map_band < 0 ? "MUF by the amateur band it reaches; " + cells
+                                     : fixed(request.band_freq_mhz, 0, 2) + " MHz " + metre_band_label(request.band_freq_mhz) +
+                                           ": received power (dB above 0.5 uV), " + fixed(s.tx_power_w, 0, 0) + " W; " +
+                                           cells;
+        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, world), err)) return 2;
+        if (!o.format_set) return 0;
+    }
+    errno = 0;
+    if (o.format == OutputFormat::JSON)
+        print_area_json(out, json_inputs(o, s, sea.name, false), area);
+    else
+        print_area_csv(out, area);
+    return finish_output(out, err);
+}
+
+// The 24 hours as the plot and the grid see them: UTC 0..24 from the hour rows.
+DayPlotRequest day_of(const std::vector<Row>& rows) {
+    DayPlotRequest day;
+    for (std::size_t h = 0; h < rows.size() && h < day.muf.size(); ++h) {
+        day.muf[h] = rows[h].muf;
+        day.luf[h] = rows[h].luf;
+        day.e_cutoff[h] = rows[h].e_cutoff;
+    }
+    const std::size_t bands = rows.empty() ? 0 : rows[0].bands.size();
+    for (std::size_t b = 0; b < bands; ++b) {
+        DayPlotBand band;
+        band.freq_mhz = rows[0].bands[b].freq_mhz;
+        for (std::size_t h = 0; h < band.hours.size() && h < rows.size(); ++h)
+            band.hours[h] = signal_class(band.freq_mhz, rows[h].bands[b].values.prcv, rows[h].muf, rows[h].luf);
+        day.bands.push_back(band);
+    }
+    return day;
+}
+
 }  // namespace
 
 int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
@@ -1055,10 +1258,22 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
     apply_flags(o, state);
     SeaChoice sea;
     if (!choose_sea(o, sea, err)) return 2;
+    if (o.area) return run_area(o, state, sea, out, err);
     const std::vector<Row> rows = predict_rows(o, state, lookup_of(sea));
 
     GreatCirclePath path;
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
+    if (!o.plot_file.empty()) {
+        DayPlotRequest day = day_of(rows);
+        day.title = date_text(o) + "  SSN " + fixed(state.sunspot_number, 0, 0) + "  " + method_name(state.method_code) +
+                    "  " + fixed(state.tx_power_w, 0, 0) + " W";
+        day.subtitle = "home " + position_text(state.home_lat, state.home_lon) + "  DX " +
+                       position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path " : "  short path ") +
+                       fixed(path.range_km, 0, 0) + " km, azimuth " + fixed(path.azimuth_deg, 0, 1) +
+                       " deg; MUF, LUF and E cutoff over UTC";
+        if (!save_picture("--plot", o.plot_file, day_plot_picture(day), err)) return 2;
+        if (!o.format_set) return 0;
+    }
     errno = 0;  // what a failed write leaves here is the reason finish_output names
     switch (o.format) {
         case OutputFormat::CSV:
@@ -1069,6 +1284,10 @@ int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
             break;
         case OutputFormat::TABLE:
             print_table(out, o, state, path, rows);
+            break;
+        case OutputFormat::GRID:
+            print_summary(out, o, state, path);
+            print_band_hour_grid(out, day_of(rows));
             break;
     }
     return finish_output(out, err);

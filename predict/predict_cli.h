@@ -19,7 +19,7 @@ struct BandSpec {
 
 enum class TimeMode { DAY_TABLE, LOCAL, UTC };
 enum class SeaMode { DEFAULT_FILE, FILE, ALL_SEA, ALL_LAND };
-enum class OutputFormat { TABLE, CSV, JSON };
+enum class OutputFormat { TABLE, CSV, JSON, GRID };
 
 struct PredictOptions {
     bool help = false, version = false;
@@ -42,6 +42,18 @@ struct PredictOptions {
     SeaMode sea_mode = SeaMode::DEFAULT_FILE;
     std::string sea_file;
     OutputFormat format = OutputFormat::TABLE;
+    bool format_set = false;
+    // The area prediction (--area): every cell of a grid of step_deg at one moment, as CSV or JSON,
+    // and with png_file its coverage map; coloured by MUF, or with map_band_set by that band's class.
+    bool area = false;
+    bool step_set = false;
+    real step_deg = 1;
+    std::string png_file;
+    bool map_band_set = false;
+    real map_band_mhz = 0;
+    std::string map_band_text;  // as typed, for the messages
+    // The 24 hours of one path drawn as curves and band lines (--plot).
+    std::string plot_file;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming

@@ -1,0 +1,35 @@
+// What skyhop-predict's two source files share: the number and text forms of its outputs, and the
+// area and 24-hour forms (predict_area.cpp) that run_predict calls.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "core/state.h"
+#include "engine/area.h"
+#include "map/area_picture.h"
+#include "predict/predict_cli.h"
+
+namespace predict_forms {
+
+std::string fixed4(real value);                          // 4 decimals, never "-0.0000"
+std::string fixed(real value, int width, int decimals);  // right-aligned, never a -0
+std::string json_text(const std::string& text);
+std::string method_name(int16 method);          // "MAXIMUF 3.0, all hops"
+std::string position_text(real lat, real lon);  // "40.00N 75.00W", lon east positive
+// The JSON "inputs" object; with_dx false leaves out the DX position (an area has none).
+std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx);
+
+// The area prediction: one line (CSV) or object (JSON) a cell, lat,lon the cell centres (east
+// positive), then each band's prcv and open.
+void print_area_csv(std::ostream& out, const AreaResult& area);
+void print_area_json(std::ostream& out, const std::string& inputs_json, const AreaResult& area);
+
+// The band x hour grid of one path: bands as rows, UTC 00..23 as columns, one class character a
+// cell, MUF and LUF rows, and the legend.
+void print_band_hour_grid(std::ostream& out, const DayPlotRequest& day);
+
+// "HH:MM" of hours in [0, 24).
+std::string clock_text(real hours);
+
+}  // namespace predict_forms

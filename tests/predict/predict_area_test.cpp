@@ -1,0 +1,232 @@
+// skyhop-predict's area map, band x hour grid and pictures, run in-process: every area cell is the
+// one-path prediction for that place, the grid of one path is pinned, the pictures are read back
+// pixel by pixel, and each bad input ends with status 2, one line and no file.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "map/area_picture.h"
+#include "predict/predict_cli.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome run(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> args;
+    for (std::string w; in >> w;) args.push_back(w);
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = predict_main(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    return out;
+}
+
+// One CSV line as name -> text, by its header.
+std::map<std::string, std::string> record(const std::string& header, const std::string& line) {
+    const auto names = fields(header), values = fields(line);
+    std::map<std::string, std::string> r;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r[names[i]] = values[i];
+    return r;
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("skyhop_area_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Rgb {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint8_t, 3> at(int x, int y) const {
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+};
+
+bool read_png(const fs::path& file, Rgb& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.width = static_cast<int>(image.width);
+    rgb.height = static_cast<int>(image.height);
+    rgb.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgb.pixels.data(), 0, nullptr) != 0;
+}
+
+const std::string HOME = "--home 51.5,-0.12 --date 03-21 --utc 12:00 --all-sea ";
+const std::string BANDS = "--band 7.1,10,H,0,10,H,0 --band 14.2,10,H,0,10,H,0 ";
+
+TEST(PredictArea, CellsAreTheOnePathPredictionsOfTheirCentres) {
+    const Outcome area = run(HOME + BANDS + "--area --step 10");
+    ASSERT_EQ(area.status, 0) << area.err;
+    const auto lines = lines_of(area.out);
+    ASSERT_EQ(lines[0], "lat,lon,range_km,azimuth_deg,hops,muf,luf,e_cutoff,prcv1,open1,prcv2,open2");
+    ASSERT_EQ(lines.size(), 1u + 19u * 36u);  // 10 degrees: rows -90..90, columns -180..170
+    // Near home, across the Atlantic, the far south-east, the antipode's row and a pole.
+    for (const char* place :
+         {"50.0000,0.0000", "40.0000,-80.0000", "-30.0000,150.0000", "-50.0000,170.0000", "90.0000,-180.0000"}) {
+        SCOPED_TRACE(place);
+        std::string cell_line;
+        for (const std::string& l : lines)
+            if (l.rfind(std::string(place) + ",", 0) == 0) cell_line = l;
+        ASSERT_FALSE(cell_line.empty());
+        auto cell = record(lines[0], cell_line);
+        const Outcome one = run(HOME + BANDS + "--dx " + cell["lat"] + "," + cell["lon"] + " --format csv");
+        ASSERT_EQ(one.status, 0) << one.err;
+        const auto path_lines = lines_of(one.out);
+        ASSERT_EQ(path_lines.size(), 2u);
+        auto path = record(path_lines[0], path_lines[1]);
+        for (const char* name : {"hops", "muf", "luf", "e_cutoff", "prcv1", "open1", "prcv2", "open2"})
+            EXPECT_EQ(cell[name], path[name]) << name;
+    }
+}
+
+TEST(PredictArea, JsonHoldsTheGridAndEveryCell) {
+    const Outcome area = run(HOME + BANDS + "--area --step 10 --format json");
+    ASSERT_EQ(area.status, 0) << area.err;
+    EXPECT_NE(area.out.find("\"grid\": {\"step_deg\": 10.0000, \"rows\": 19, \"columns\": 36, \"utc\": 12.0000"),
+              std::string::npos);
+    EXPECT_EQ(area.out.find("dx_lat"), std::string::npos);  // an area has no DX
+    std::size_t cells = 0;
+    for (std::size_t at = area.out.find("{\"lat\": "); at != std::string::npos;
+         at = area.out.find("{\"lat\": ", at + 1))
+        ++cells;
+    EXPECT_EQ(cells, 19u * 36u);
+    EXPECT_NE(area.out.find("{\"lat\": -90.0000, \"lon\": -180.0000, \"range_km\": "), std::string::npos);
+    EXPECT_NE(area.out.find("\"bands\": [{\"prcv\": "), std::string::npos);
+}
+
+TEST(PredictArea, BandHourGridOfOnePath) {
+    const Outcome grid = run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --all-sea --band 3.6,10,H,0,10,H,0 " + BANDS +
+                             "--band 21.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 --format grid");
+    ASSERT_EQ(grid.status, 0) << grid.err;
+    std::ifstream golden(std::string(SKYHOP_SOURCE_DIR) + "/tests/fixtures/grid-london-newyork.txt", std::ios::binary);
+    std::ostringstream expected;
+    expected << golden.rdbuf();
+    EXPECT_EQ(grid.out, expected.str());
+}
+
+TEST(PredictArea, PicturesAreReadableAtTheirMarksAndSwatches) {
+    const fs::path dir = scratch("pictures");
+    const Outcome muf = run(HOME + BANDS + "--area --step 2 --png " + (dir / "muf.png").string());
+    ASSERT_EQ(muf.status, 0) << muf.err;
+    EXPECT_EQ(muf.out, "");  // the picture alone unless a --format is asked for too
+    Rgb rgb;
+    ASSERT_TRUE(read_png(dir / "muf.png", rgb));
+    EXPECT_EQ(rgb.width, PICTURE_WIDTH);
+    EXPECT_EQ(rgb.height, PICTURE_HEIGHT);
+    const MapPlacement& at = COVERAGE_MAP;
+    // Home: white ring around a black centre, in the middle of the map at home's latitude.
+    const int hx = at.pixel_x(0), hy = at.pixel_y(51.5f);
+    EXPECT_EQ(rgb.at(hx, hy), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb.at(hx + 4, hy), HOME_MARK_RGB);
+    // The antipode on the map's edge.
+    EXPECT_EQ(rgb.at(at.pixel_x(180) - 2, at.pixel_y(-51.5f)), ANTIPODE_MARK_RGB);
+    // The legend's swatches in the order of the steps.
+    const int entry = at.map_width / MUF_STEP_COUNT;
+    for (int k = 0; k < MUF_STEP_COUNT; ++k)
+        EXPECT_EQ(rgb.at(at.map_left + k * entry + entry / 2, at.legend_top + 8), muf_step_rgb(k)) << k;
+
+    const Outcome band = run(HOME + BANDS + "--area --step 2 --band 14.2 --png " + (dir / "band.png").string());
+    ASSERT_EQ(band.status, 0) << band.err;
+    ASSERT_TRUE(read_png(dir / "band.png", rgb));
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(rgb.at(at.map_left + s * (at.map_width / 4) + 40, at.legend_top + 8),
+                  signal_class_rgb(static_cast<SignalClass>(s)))
+            << s;
+
+    const Outcome plot =
+        run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --all-sea " + BANDS + "--plot " + (dir / "plot.png").string());
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    ASSERT_TRUE(read_png(dir / "plot.png", rgb));
+    EXPECT_EQ(rgb.width, PICTURE_WIDTH);
+    fs::remove_all(dir);
+}
+
+TEST(PredictArea, BadInputEndsWithStatus2OneLineAndNoFile) {
+    const fs::path dir = scratch("bad");
+    const std::string png = (dir / "map.png").string();
+    fs::create_directories(dir / "taken.png");
+    struct Case {
+        std::string line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {HOME + "--area --step 0 --png " + png, "skyhop-predict: --step: must be 0.5 to 10 degrees\n"},
+        {HOME + "--area --step 1000 --png " + png, "skyhop-predict: --step: must be 0.5 to 10 degrees\n"},
+        {HOME + BANDS + "--area --step 10 --band 21.2 --png " + png,
+         "skyhop-predict: --band 21.2: not in the band table (7.10, 14.20 MHz)\n"},
+        {HOME + BANDS + "--area --step 10 --band 14.21 --png " + png,
+         "skyhop-predict: --band 14.21: not in the band table (7.10, 14.20 MHz)\n"},
+        {HOME + "--area --step 10 --png " + (dir / "no-folder" / "map.png").string(), nullptr},
+        {HOME + "--area --step 10 --png " + (dir / "taken.png").string(), nullptr},
+        {HOME + "--area --step 10 --band 14.2",
+         "skyhop-predict: --band 14.2: a lone frequency is the band --png colours by; give --png FILE\n"},
+        {HOME + "--dx 40,-75 --png " + png,
+         "skyhop-predict: --png: only with --area (for one path over the 24 hours, give --plot FILE)\n"},
+        {HOME + "--dx 40,-75 --step 2", "skyhop-predict: --step: only with --area\n"},
+        {"--home 51.5,-0.12 --date 03-21 --all-sea --area",
+         "skyhop-predict: --area: needs the moment, --utc HH:MM or --local HH:MM\n"},
+        {HOME + "--area --dx 40,-75", "skyhop-predict: --dx: not with --area (the map covers every place)\n"},
+        {HOME + "--area --plot " + png, "skyhop-predict: --plot: not with --area (give --png FILE for the map)\n"},
+        {HOME + "--area --format table", "skyhop-predict: --format: --area writes csv or json\n"},
+        {HOME + "--dx 40,-75 --plot " + png,
+         "skyhop-predict: --plot: draws the 24 hours; leave out --utc and --local\n"},
+        {HOME + "--dx 40,-75 --format grid",
+         "skyhop-predict: --format grid: covers the 24 hours; leave out --utc and --local\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Outcome r = run(c.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        if (c.error) {
+            EXPECT_EQ(r.err, c.error);
+        }
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.err.rfind("skyhop-predict: ", 0) == 0) << r.err;
+        // Nothing written: no picture, no temporary beside it.
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "taken.png") left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
