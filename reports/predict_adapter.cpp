@@ -22,18 +22,16 @@ void put_band_results(ProgramState& state, const std::array<BandResult, BAND_SLO
 
 void set_engine_listener(EngineListener l) { listener = std::move(l); }
 
-void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat, const real& tx_lon,
-                  const real& rx_lat, const real& rx_lon, const int16& long_path, const int16& month, const real& day,
-                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops, real& muf, real& luf,
-                  real& e_cutoff, real& utc) {
-    if (listener.on_call) listener.on_call(state);  // the printer's line width for the trace
+PathQuery path_query_of(const ProgramState& state, int16 method_code, real tx_lat, real tx_lon, real rx_lat,
+                        real rx_lon, bool long_path, int16 month, real day, real local_time, real ssn,
+                        int16 extra_hops) {
     PathQuery query;
     query.method_code = method_code;
     query.tx_lat_deg = tx_lat;
     query.tx_lon_east_deg = tx_lon;
     query.rx_lat_deg = rx_lat;
     query.rx_lon_east_deg = rx_lon;
-    query.long_path = long_path != 0;
+    query.long_path = long_path;
     query.month = month;
     query.day = day;
     query.local_time_h = local_time;
@@ -55,6 +53,16 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
         in.home_gain_dbi = band.home_gain_dbi;
         in.dx_gain_dbi = band.dx_gain_dbi;
     }
+    return query;
+}
+
+void predict_path(ProgramState& state, const int16& method_code, const real& tx_lat, const real& tx_lon,
+                  const real& rx_lat, const real& rx_lon, const int16& long_path, const int16& month, const real& day,
+                  const real& local_time, const real& ssn, int16& hops, const int16& extra_hops, real& muf, real& luf,
+                  real& e_cutoff, real& utc) {
+    if (listener.on_call) listener.on_call(state);  // the printer's line width for the trace
+    PathQuery query = path_query_of(state, method_code, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0, month, day,
+                                    local_time, ssn, extra_hops);
     query.trace = state.trace_on && static_cast<bool>(listener.on_hop);
 
     const PathResult result = predict(query, program_sea_lookup(), state.engine_carry);
@@ -69,8 +77,8 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     // The listener prints each hop's block with the band rows as they stood after that hop; the
     // last hop's rows are the results.
     for (const HopTrace& traced : result.trace) {
-        put_band_results(state, traced.bands, band_count);
+        put_band_results(state, traced.bands, query.band_count);
         listener.on_hop(state, result.path, traced.hop);
     }
-    put_band_results(state, result.bands, band_count);
+    put_band_results(state, result.bands, query.band_count);
 }

@@ -32,6 +32,13 @@ void predict_path(ProgramState& state,
                   real& e_cutoff,            // out, MHz
                   real& utc);                // out, hours [0, 24)
 
+// The engine's query as predict_path makes it from the state and those arguments, its trace left
+// off: the coverage overlay takes it as the template of every cell of its area prediction, so each
+// cell is the prediction a report to that place would make.
+PathQuery path_query_of(const ProgramState& state, int16 method_code, real tx_lat, real tx_lon, real rx_lat,
+                        real rx_lon, bool long_path, int16 month, real day, real local_time, real ssn,
+                        int16 extra_hops);
+
 // The prediction's two side outputs, installed once by the program (the trace and the printer's
 // line width). on_call runs first in every call; on_hop for every hop, in order, while
 // state.trace_on is true, with the band rows' results as they stood after that hop. Either may be
