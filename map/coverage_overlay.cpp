@@ -14,14 +14,14 @@
 namespace {
 
 // The palette's names, as the program names them.
-constexpr const char* COLOUR_NAMES[16] = {"Black", "Blue",     "Green",   "Cyan",   "Red",       "Violet",
-                                          "Brown", "White",    "Grey",    "HI Blue", "HI Green", "HI Cyan",
+constexpr const char* COLOUR_NAMES[16] = {"Black",  "Blue",      "Green",  "Cyan",    "Red",      "Violet",
+                                          "Brown",  "White",     "Grey",   "HI Blue", "HI Green", "HI Cyan",
                                           "HI Red", "HI Violet", "Yellow", "HI White"};
 
 // The MUF steps' spans as the legend prints them, MHz.
 constexpr const char* MUF_STEP_SPANS[MUF_STEP_COUNT] = {"below 3.5", "3.5-5.3",  "5.3-7",    "7-10.1",
-                                                       "10.1-14",   "14-18.07", "18.07-21", "21-24.89",
-                                                       "24.89-28",  "28-50",    "above 50"};
+                                                        "10.1-14",   "14-18.07", "18.07-21", "21-24.89",
+                                                        "24.89-28",  "28-50",    "above 50"};
 
 // The pixels the overlay may take: the cleared background, the sea fill and the two colours of the
 // day pattern. Everything else on the map at that point is a line.
@@ -32,9 +32,9 @@ struct AmateurBand {
     const char* name;
 };
 constexpr AmateurBand AMATEUR_BANDS[] = {
-    {1.8f, 2.0f, "160m"},   {3.5f, 4.0f, "80m"},      {5.25f, 5.45f, "60m"}, {7.0f, 7.3f, "40m"},
-    {10.1f, 10.15f, "30m"}, {14.0f, 14.35f, "20m"},   {18.068f, 18.168f, "17m"},
-    {21.0f, 21.45f, "15m"}, {24.89f, 24.99f, "12m"},  {28.0f, 29.7f, "10m"}, {50.0f, 54.0f, "6m"},
+    {1.8f, 2.0f, "160m"},    {3.5f, 4.0f, "80m"},    {5.25f, 5.45f, "60m"},     {7.0f, 7.3f, "40m"},
+    {10.1f, 10.15f, "30m"},  {14.0f, 14.35f, "20m"}, {18.068f, 18.168f, "17m"}, {21.0f, 21.45f, "15m"},
+    {24.89f, 24.99f, "12m"}, {28.0f, 29.7f, "10m"},  {50.0f, 54.0f, "6m"},
 };
 
 // A legend line in its colour; black text would not show on the panel, so Black's line is white.
@@ -113,7 +113,8 @@ void show_coverage_legend(const Display& display, const CoverageSubject& subject
         legend_line(display, row++, 14, "Coverage: MUF, MHz");
         for (int k = 0; k < MUF_STEP_COUNT; ++k) {
             const int colour = MUF_STEP_COLOURS[static_cast<std::size_t>(k)];
-            std::snprintf(text, sizeof text, "%-4s %-9s %s", MUF_STEP_LABELS[k], MUF_STEP_SPANS[k], COLOUR_NAMES[colour]);
+            std::snprintf(text, sizeof text, "%-4s %-9s %s", MUF_STEP_LABELS[k], MUF_STEP_SPANS[k],
+                          COLOUR_NAMES[colour]);
             legend_line(display, row++, colour, text);
         }
     } else {

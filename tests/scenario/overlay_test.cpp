@@ -113,8 +113,8 @@ TEST(ScenarioOverlay, EachPlaceTakesTheColourOfItsPredictionOnTheMufMapAndABandM
     const auto dir = scenario::make_workdir("overlay");
     scenario::copy_shipped(dir, {"SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"});
     // Band 4 of the shipped table is 14.2 MHz.
-    const scenario::Run run =
-        scenario::run_skyhop(dir, "xx{SNAP plain}{F11}{SNAP muf}{F12}{F12}{F12}{F12}{SNAP band}{WAIT 1300}{SNAP timed}");
+    const scenario::Run run = scenario::run_skyhop(
+        dir, "xx{SNAP plain}{F11}{SNAP muf}{F12}{F12}{F12}{F12}{SNAP band}{WAIT 1300}{SNAP timed}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     const Image plain = read_palette_png((dir / "plain.png").string());
     const Image muf = read_palette_png((dir / "muf.png").string());
