@@ -139,6 +139,10 @@ struct MenuState {
     bool menu_waiting = false;
     int16 current_entry = 0;
     bool long_path = false, printer_on = false, trace_on = false;
+    // The coverage overlay (F11 on and off, off at start) and what it shows (F12): 0 the MUF, n the
+    // band of row n of the band table.
+    bool overlay_on = false;
+    int16 overlay_subject = 0;
 };
 
 // The program's one state: every record above. A function that needs one record takes that record

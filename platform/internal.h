@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "platform/console.h"
 #include "platform/key_script.h"
 
 namespace platform {
@@ -73,7 +74,7 @@ const std::uint8_t* glyph(unsigned char code, int cell_height);
 
 // Events
 struct Events {
-    bool fkey_enabled[11] = {};
+    bool fkey_enabled[FUNCTION_KEY_COUNT + 1] = {};  // 1..12
     int timer_seconds = 0;
     std::function<void()> timer_handler;
     bool timer_enabled = false;

@@ -1,5 +1,5 @@
 // The headless key script: each character is a key as typed, a newline is Enter, and braces name
-// the keys and actions a file cannot hold as plain characters ({F1}..{F10}, {ENTER}, {ESC}, {BS},
+// the keys and actions a file cannot hold as plain characters ({F1}..{F12}, {ENTER}, {ESC}, {BS},
 // {SNAP name}, {WAIT s}, "{{" for a brace). The script is read as the program takes its keys, so a
 // pipe can drive the program key by key. Kept apart so its parser can be tested alone.
 #pragma once

@@ -161,7 +161,7 @@ BracedItem name_braced_item(const std::string& body, ScriptItem& item) {
         const std::string digits = name.substr(1);
         const bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
         const int n = numeric && digits.size() <= 2 ? std::stoi(digits) : 0;
-        known = n >= 1 && n <= 10;
+        known = n >= 1 && n <= FUNCTION_KEY_COUNT;
         item.key = KEY_F1 + n - 1;
     } else if (name == "ENTER" && arg.empty()) {
         item.key = KEY_ENTER;
@@ -405,8 +405,9 @@ std::string input_text(std::string_view prompt) {
 }
 
 void enable_function_key(int n, bool on) {
-    if (n < 1 || n > 10) return;
-    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW) detail::window_take_events();
+    if (n < 1 || n > FUNCTION_KEY_COUNT) return;
+    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW)
+        detail::window_take_events();
     events().fkey_enabled[n] = on;
 }
 

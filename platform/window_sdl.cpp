@@ -193,7 +193,7 @@ void handle_event(const SDL_Event& e) {
                 w.keys.push_back(KEY_ESC);
             } else if (k == SDLK_BACKSPACE) {
                 w.keys.push_back(KEY_BACKSPACE);
-            } else if (k >= SDLK_F1 && k <= SDLK_F10) {
+            } else if (k >= SDLK_F1 && k <= SDLK_F12) {
                 // A function key pressed while its event is disabled (during an action, under the
                 // "Don't Use Function Keys" message) is dropped; the events are taken just before
                 // the menu enables the keys again, so such a press cannot slip through.

@@ -40,7 +40,6 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     query.ssn = ssn;
     query.extra_hops = extra_hops;
     query.trace = state.trace_on && static_cast<bool>(listener.on_hop);
-    const int band_count = query.band_count;
 
     const PathResult result = predict(query, program_sea_lookup(), state.engine_carry);
 
@@ -54,8 +53,8 @@ void predict_path(ProgramState& state, const int16& method_code, const real& tx_
     // The listener prints each hop's block with the band rows as they stood after that hop; the
     // last hop's rows are the results.
     for (const HopTrace& traced : result.trace) {
-        put_band_results(state, traced.bands, band_count);
+        put_band_results(state, traced.bands, query.band_count);
         listener.on_hop(state, result.path, traced.hop);
     }
-    put_band_results(state, result.bands, band_count);
+    put_band_results(state, result.bands, query.band_count);
 }

@@ -11,7 +11,8 @@
 
 // The engine's query for the settings in force: the method, the home station, the sunspot number,
 // the minimum elevation, the power and the band table. The caller sets the DX station, the path
-// and the moment. The program's reports, skyhop-predict and the coverage maps all start from it.
+// and the moment. The program's reports, skyhop-predict and the coverage overlay all start from it,
+// so each cell of the overlay is the prediction a report to that place would make.
 PathQuery settings_query(const Settings& settings);
 
 // The prediction, in the program's historical order: inputs are read, outputs (hops, muf, luf,

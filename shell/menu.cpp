@@ -56,19 +56,23 @@ void report_lookup_result(ProgramState& state) {
     }
 }
 
-// Waits at the menu bar for a key; a function key sets menu_choice, any other key leaves it as it
-// was, so an ordinary key repeats the last action.
-void poll_menu(ProgramState& state) {
-    for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, true);
+// Waits at the menu bar for a key; F1 to F10 set menu_choice, any other key leaves it as it was,
+// so an ordinary key repeats the last action. Returns the number of the function key taken, 0 for
+// an ordinary key: F11 and F12 are the overlay's and leave menu_choice alone.
+int poll_menu(ProgramState& state) {
+    for (int n = 1; n <= platform::FUNCTION_KEY_COUNT; ++n) platform::enable_function_key(n, true);
     state.menu_waiting = true;
+    int taken = 0;
     for (;;) {
         const int key = platform::poll_key();
         if (key == platform::KEY_NONE) continue;
-        if (platform::is_function_key(key)) state.menu_choice = static_cast<int16>(key - platform::KEY_F1 + 1);
+        if (platform::is_function_key(key)) taken = key - platform::KEY_F1 + 1;
         break;
     }
+    if (taken >= 1 && taken <= 10) state.menu_choice = static_cast<int16>(taken);
     state.menu_waiting = false;
-    for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, false);
+    for (int n = 1; n <= platform::FUNCTION_KEY_COUNT; ++n) platform::enable_function_key(n, false);
+    return taken;
 }
 
 // The last reported station again for the moment just set (F4, F5, a timed redraw), on the screen
@@ -78,6 +82,20 @@ void report_again_for_new_moment(ProgramState& state) {
     if (state.current_entry <= 0) return;
     clear_panel(state);
     show_path_report(state, state.current_entry, ReportOutput::ScreenOnly);
+}
+
+// F11 and F12: the map again with the overlay as the key left it, at the same moment. The report
+// on screen is made again (screen only), which puts its trace back on top and its rows 1 to 3;
+// then the legend takes the panel while the overlay is on.
+void overlay_key(ProgramState& state, int key) {
+    take_overlay_key(state, key);
+    redraw_map(state);
+    if (state.current_entry > 0) {
+        report_again_for_new_moment(state);
+    } else {
+        clear_panel(state);
+    }
+    show_overlay_legend(state);
 }
 
 Entry dispatch(ProgramState& state) {
@@ -135,6 +153,8 @@ void redraw_map(ProgramState& state) {
     platform::put_or(-180, -90, state.map_half_west);
     platform::put_or(0, -90, state.map_half_east);
     draw_sea_fills(state);
+    // Under the grid, after the fills, which need the map's own colours for their borders.
+    draw_coverage_overlay(state);
     draw_grid(state);
 }
 
@@ -168,11 +188,19 @@ void menu_loop(ProgramState& state) {
         }
         if (entry != Entry::Menu) redraw_map(state);
         if (new_moment) report_again_for_new_moment(state);
+        // After a redraw the legend comes back to the panel, unless the report made again has it.
+        if (entry != Entry::Menu && !(new_moment && state.current_entry > 0)) show_overlay_legend(state);
         draw_menu_bar(state);
-        poll_menu(state);
+        const int key = poll_menu(state);
         platform::locate(state.text_rows, 1);
         platform::print("    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!  ");
         set_colour(state, 14, 0);
+        if (key == OVERLAY_SWITCH_KEY || key == OVERLAY_SUBJECT_KEY) {
+            overlay_key(state, key);
+            entry = Entry::Menu;
+            new_moment = false;
+            continue;
+        }
         entry = dispatch(state);
         // F4 (a typed moment) and F5 (back to the clock) change the moment of the report.
         new_moment = state.menu_choice == 4 || state.menu_choice == 5;

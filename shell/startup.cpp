@@ -31,9 +31,9 @@ void show_credits(ProgramState&) {
         "  Keys on the menu bar: F1 prefix, F2 country, F3 latitude/longitude,",
         "  F4 date and time, F5 real time, F6 short or long path, F7 parameters,",
         "  F8 printer on or off, F9 quit, F10 engine trace on or off.",
+        "  F11 coverage map overlay on or off, F12 its MUF or next band.",
         "  Settings live in SKYHOP.DEF; printed reports go to the printer file.",
         "  Change your home position with option 2 of the next screen.",
-        "",
         "                      Good DX and 73 from the SKYHOP project",
         "              Press a key now; the DX atlas loads in a moment.",
         "",
@@ -85,7 +85,7 @@ int run_skyhop(ProgramState& state) {
     set_colour(state, 14, 0);
     // Tables and constants are filled by ProgramState's start values; the function-key events stay
     // disabled until the menu loop polls.
-    for (int n = 1; n <= 10; ++n) platform::enable_function_key(n, false);
+    for (int n = 1; n <= platform::FUNCTION_KEY_COUNT; ++n) platform::enable_function_key(n, false);
     show_credits(state);
     check_file("SKYHOP.ATL");
     platform::print_line();

@@ -121,7 +121,7 @@ TEST(KeyScript, Parses) {
         const char* text;
         const char* message;
     };
-    for (const Bad b : {Bad{"ab\n{F11}", "line 2: unknown {F11}"}, Bad{"{HOME}", "line 1: unknown {HOME}"},
+    for (const Bad b : {Bad{"ab\n{F13}", "line 2: unknown {F13}"}, Bad{"{HOME}", "line 1: unknown {HOME}"},
                         Bad{"x\ny\n{WAIT soon}", "line 3: unknown {WAIT soon}"}, Bad{"{SNAP}", "unknown {SNAP}"},
                         Bad{"{F1", "line 1: unclosed {"}}) {
         EXPECT_FALSE(parse_key_script(b.text, items, error)) << b.text;
