@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/options.h"
+#include "predict/station.h"
 #include "reports/reports.h"
 
 namespace {
@@ -599,13 +600,16 @@ std::string predict_usage() {
            "                      [--format table|csv|json]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
-           "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
+           "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
+           "prefix, placed by the DX atlas as skyhop's F1 places it (DL1ABC, VP8LP, JA1); a locator\n"
+           "wins (FN20 is the square).\n"
            "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
            "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
-           "../share/skyhop beside the program, then the installed data folder.\n"
+           "../share/skyhop beside the program, then the installed data folder; SKYHOP.ATL and\n"
+           "PREFIX.ATL likewise when a call sign is given.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
@@ -644,13 +648,13 @@ bool set_long(PredictOptions& o, const std::string&, std::string&) {
 }
 
 bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
-    if (!parse_position(value, o.home_lat, o.home_lon, why)) return false;
+    if (!parse_station(value, o.home_lat, o.home_lon, o.home_call, why)) return false;
     o.home_set = true;
     return true;
 }
 
 bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
-    if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return false;
+    if (!parse_station(value, o.dx_lat, o.dx_lon, o.dx_call, why)) return false;
     o.dx_set = true;
     return true;
 }
@@ -1057,7 +1061,9 @@ int finish_output(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
+int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
+    PredictOptions o = given;
+    if (!resolve_station_calls(o, err)) return 2;
     ProgramState state;
     state.sunspot_number = 100;
     state.method_code = 1;
