@@ -51,7 +51,7 @@ bool open_atlas_file(const char* name, platform::SeqReader& file, std::ostream& 
         return false;
     }
     if (!platform::seq_open(file, search.found)) {
-        err << "skyhop-predict: " << search.found << ": cannot be read: " << file.error << '\n';
+        err << "skyhop-predict: " << file.error << '\n';  // it names the file and why
         return false;
     }
     return true;
