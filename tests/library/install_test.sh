@@ -51,4 +51,11 @@ cmake -S "$scratch/consumer" -B "$scratch/consumer/build" -DCMAKE_CXX_COMPILER="
 cmake --build "$scratch/consumer/build" >/dev/null
 cp "$scratch/consumer/build/by_find_package" "$prefix/bin/"
 check "$prefix/bin/by_find_package" find_package
+
+# The Python module, where the build made one, loads the installed library from beside it.
+module=$(find "$prefix" -name 'skyhop.cpython-*.so' | head -1)
+if [ -n "$module" ]; then
+  (cd "$prefix/share/skyhop" && PYTHONPATH=$(dirname "$module") /usr/bin/python3 -c \
+    "import skyhop; assert skyhop.locate('VP8LP')['prefix'] == 'VP8'") || { echo "installed module"; exit 1; }
+fi
 echo "installed package builds and runs the example"
