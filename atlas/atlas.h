@@ -47,6 +47,11 @@ bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed);
 // 3. the first PREFIX.ATL range holding the call's first two characters (DA-DR for DR1ABC), the
 //    one F1 lists first of all the ranges that hold them.
 CallMatch resolve_call(const Atlas& state, std::string call);
+// A typed call sign or prefix as one station, for the command-line predictor and the library. A
+// SKYHOP.ATL prefix typed whole is its own record, the first in file order (JA1, VP8, 3D2/C, K),
+// so a listed prefix never goes to another record through the whole-call rules; any other text
+// (upper-cased here) is a whole call for resolve_call.
+CallMatch locate_call(const Atlas& state, std::string text);
 // The typed text (upper-cased), cut to the name's length when the name is shorter, occurs in the
 // upper-cased name; an empty name never matches.
 bool name_matches(const std::string& name, const std::string& typed);

@@ -11,19 +11,6 @@
 #include "core/text.h"
 #include "map/screen.h"
 
-bool prefix_matches(const std::string& prefix, const std::string& typed) {
-    return prefix.size() >= typed.size() && prefix.compare(0, typed.size(), typed) == 0;
-}
-
-bool range_matches(const std::string& low, const std::string& high, const std::string& typed) {
-    // Mended: the whole typed text was compared with the ends, so every call in a range's last
-    // series sorted past it (DR1ABC after DR) and a range of one series (4Z--4Z) held no call at
-    // all. The ends are two-character series, so the text's own series, its first two characters,
-    // is what is compared. std::string compares by character codes with a leading part first.
-    const std::string series = typed.substr(0, 2);
-    return low <= series && series <= high;
-}
-
 bool name_matches(const std::string& name, const std::string& typed) {
     if (name.empty()) return false;
     std::string upper_name = name;

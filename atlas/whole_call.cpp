@@ -1,5 +1,5 @@
 // A whole call sign resolved to one place in the atlas tables, without a screen: F1 lists what
-// this chooses, and the command-line predictor is to take its stations the same way.
+// this chooses, and the command-line predictor and the library take their stations the same way.
 #include <cctype>
 #include <string>
 
@@ -88,4 +88,11 @@ CallMatch resolve_call(const Atlas& state, std::string call) {
         if (range_matches(state.range_low[n], state.range_high[n], call)) return {CallMatch::Source::range, n};
     }
     return {};
+}
+
+CallMatch locate_call(const Atlas& state, std::string text) {
+    upper_case(text);
+    if (const int exact = atlas_index_of(state, text); exact != 0 && !text.empty())
+        return {CallMatch::Source::atlas, exact};
+    return resolve_call(state, text);
 }

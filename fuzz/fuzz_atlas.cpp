@@ -1,7 +1,7 @@
 // The sequential item reader on SKYHOP.ATL contents, through the atlas loader: any bytes load
 // without a fault, never past the 500 entries of the table, and the listing and matching helpers
 // the prefix and country lookups use work on whatever was loaded.
-// requires: atlas/atlas_files.cpp
+// requires: atlas/records.cpp
 #include <memory>
 
 #include "atlas/atlas.h"

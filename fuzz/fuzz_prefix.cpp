@@ -1,7 +1,7 @@
 // The sequential item reader on PREFIX.ATL contents, through the range loader: any bytes load
 // without a fault, never past the 500 entries of the table, range texts of any length (the
 // AA--AL form, shorter, empty) give their two ends, and the range match works on them.
-// requires: atlas/atlas_files.cpp
+// requires: atlas/records.cpp
 #include <memory>
 
 #include "atlas/atlas.h"

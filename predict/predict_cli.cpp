@@ -22,6 +22,7 @@
 #include "config/config.h"
 #include "core/calendar.h"
 #include "core/constants.h"
+#include "core/locator.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "engine/area.h"
@@ -33,6 +34,7 @@
 #include "platform/data_search.h"
 #include "platform/options.h"
 #include "platform/png_image.h"
+#include "predict/station.h"
 #include "reports/reports.h"
 
 namespace {
@@ -140,28 +142,6 @@ bool parse_coordinate(std::string_view text, bool is_lat, real& value) {
     }
     if (std::isalpha(static_cast<unsigned char>(text.back()))) return false;
     return parse_number(text, value);
-}
-
-bool parse_locator(std::string_view text, real& lat, real& lon) {
-    if (text.size() != 4 && text.size() != 6) return false;
-    const std::string t = lower(text);
-    auto letter = [&](std::size_t i, char last) { return t[i] >= 'a' && t[i] <= last; };
-    auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
-    if (!letter(0, 'r') || !letter(1, 'r') || !digit(2) || !digit(3)) return false;
-    // Field 20 x 10 degrees, square 2 x 1, subsquare 5' x 2.5'; the centre of the last one given.
-    double lon_d = (t[0] - 'a') * 20.0 - 180.0 + (t[2] - '0') * 2.0;
-    double lat_d = (t[1] - 'a') * 10.0 - 90.0 + (t[3] - '0') * 1.0;
-    if (t.size() == 6) {
-        if (!letter(4, 'x') || !letter(5, 'x')) return false;
-        lon_d += (t[4] - 'a') / 12.0 + 1.0 / 24.0;
-        lat_d += (t[5] - 'a') / 24.0 + 1.0 / 48.0;
-    } else {
-        lon_d += 1.0;
-        lat_d += 0.5;
-    }
-    lat = static_cast<real>(lat_d);
-    lon = static_cast<real>(lon_d);
-    return true;
 }
 
 bool parse_clock(std::string_view text, real& hours) {
@@ -624,13 +604,16 @@ std::string predict_usage() {
            "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
-           "(40N,75W), or a Maidenhead locator of 4 or 6 characters (FN20, IO91wm).\n"
+           "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
+           "prefix, placed by the DX atlas as skyhop's F1 places it (DL1ABC, VP8LP, JA1); a locator\n"
+           "wins (FN20 is the square).\n"
            "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
            "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
-           "../share/skyhop beside the program, then the installed data folder.\n"
+           "../share/skyhop beside the program, then the installed data folder; SKYHOP.ATL and\n"
+           "PREFIX.ATL likewise when a call sign is given.\n"
            "--format grid: bands x UTC hours 00-23, one class a cell (. closed, - weak, + fair, # strong),\n"
            "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG.\n"
            "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
@@ -674,13 +657,13 @@ bool set_long(PredictOptions& o, const std::string&, std::string&) {
 }
 
 bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
-    if (!parse_position(value, o.home_lat, o.home_lon, why)) return false;
+    if (!parse_station(value, o.home_lat, o.home_lon, o.home_call, why)) return false;
     o.home_set = true;
     return true;
 }
 
 bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
-    if (!parse_position(value, o.dx_lat, o.dx_lon, why)) return false;
+    if (!parse_station(value, o.dx_lat, o.dx_lon, o.dx_call, why)) return false;
     o.dx_set = true;
     return true;
 }
@@ -1243,7 +1226,9 @@ DayPlotRequest day_of(const std::vector<Row>& rows) {
 
 }  // namespace
 
-int run_predict(const PredictOptions& o, std::ostream& out, std::ostream& err) {
+int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
+    PredictOptions o = given;
+    if (!resolve_station_calls(o, err)) return 2;
     ProgramState state;
     state.sunspot_number = 100;
     state.method_code = 1;

@@ -26,6 +26,7 @@ struct PredictOptions {
     bool home_set = false, dx_set = false, date_set = false;
     real home_lat = 0, home_lon = 0;  // degrees, EAST positive
     real dx_lat = 0, dx_lon = 0;      // degrees, EAST positive
+    std::string home_call, dx_call;   // a call sign or prefix given instead; the run resolves it
     bool long_path = false;
     int16 month = 1;
     real day = 1;

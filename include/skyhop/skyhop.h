@@ -1,0 +1,162 @@
+// SKYHOP's HF propagation engine as a library: one path at one moment, the 24-hour table, and the
+// area map, over the same engine skyhop and skyhop-predict run, with the sea mask and DX atlas
+// loaders. Link with `pkg-config --cflags --libs skyhop` or CMake's find_package(skyhop) and
+// skyhop::skyhop.
+//
+// Conventions: degrees; latitudes north positive, longitudes EAST positive (the atlas files hold
+// them west positive; the loaders turn them). Frequencies in MHz, powers in W, received power in
+// dB above 0.5 uV in 50 ohms. Every call is a pure function of its arguments: any number may run
+// at once on any threads. A fault in a query or a file throws skyhop::Error with skyhop-predict's
+// message for the same fault, the field named where the program names its flag ("home: latitude
+// 91 outside -90..90" where skyhop-predict says "--home: latitude 91 outside -90..90").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skyhop {
+
+constexpr int MAX_BANDS = 10;
+
+// The library's version, the project's ("1.0.0").
+const char* version();
+
+class Error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// One row of the band and antenna table: 1..100 MHz, antenna heights 0..100 m, gains -100..100 dBi.
+struct Band {
+    double freq_mhz = 14.2;
+    double home_height_m = 10, dx_height_m = 10;
+    bool home_vertical = false, dx_vertical = false;  // polarization: false = horizontal
+    double home_gain_dbi = 0, dx_gain_dbi = 0;
+};
+
+// The one-degree sea/land mask of SEA-MAP.DAT, which sets the ground loss at each bounce. Empty
+// until loaded; copies share the loaded words.
+struct SeaMaskWords;
+struct SeaMask {
+    std::shared_ptr<const SeaMaskWords> words;
+    bool loaded() const { return words != nullptr; }
+    bool is_sea(double lat_deg, double lon_east_deg) const;  // land when not loaded
+};
+// The ground at every bounce: the query's mask, or one answer for the whole globe.
+enum class Ground { MASK, ALL_SEA, ALL_LAND };
+
+struct Query {
+    double home_lat = 0, home_lon = 0;  // home station (transmitter)
+    double dx_lat = 0, dx_lon = 0;      // DX station (receiver)
+    bool long_path = false;
+    int month = 1, day = 1;  // a day that exists in some year (02-29 too)
+    // The moment of predict() and area(): hours 0..24 UTC, or the home station's local time
+    // (skyhop-predict's --local) when local_time is set. day() takes every hour instead.
+    double time_h = 0;
+    bool local_time = false;
+    double ssn = 100;                                // sunspot number 0..300
+    std::optional<double> flux;                      // a 10.7 cm solar flux 0..350, converted, in place of ssn
+    int method = 1;                                  // 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the end hops count
+    double power_w = 100;                            // 0..10000
+    double min_elev_deg = 3;                         // minimum elevation 0..60
+    std::vector<Band> bands = std::vector<Band>(1);  // 0..10 bands
+    Ground ground = Ground::MASK;
+    SeaMask sea_mask;  // for Ground::MASK: load_sea_mask()
+};
+
+struct BandResult {
+    double freq_mhz = 0;
+    double ltx = 0, lrx = 0, lref = 0, labs = 0;  // dB: transmit, receive, ground, absorption
+    double prcv = 0;                              // received power
+    bool open = false;                            // the signal table lists it: prcv > -20 and 0.8 LUF < f < 1.2 MUF
+};
+
+// One moment, as a row of skyhop-predict's output.
+struct Result {
+    double gmt = 0;         // the table's hour; for a single moment the UTC computed
+    double local_time = 0;  // home local time of the prediction
+    double utc = 0;         // hours [0, 24)
+    int hops = 0;
+    double muf = 0, luf = 0, e_cutoff = 0;  // MHz
+    double elevation_deg = 0;
+    std::vector<BandResult> bands;  // one per band of the query
+};
+
+// The great circle of the query's path.
+struct Path {
+    double range_km = 0, range_nm = 0;
+    double azimuth_deg = 0;  // from home, clockwise from true north, [0, 360); long path turned 180
+};
+
+// The path at the query's moment.
+Result predict(const Query& query);
+// The 24-hour table: 25 rows, GMT 0 to 24, each at the home local time of that hour, as the
+// program's printed 24-hour report and skyhop-predict without --local or --utc compute them.
+std::vector<Result> day(const Query& query);
+Path path(const Query& query);
+
+// The area map: home to the centre of every cell of a grid over the globe at the query's moment
+// (the query's DX position is not used). Rows from the south pole (-90 + row step), columns from
+// the date line eastward (-180 + column step); a step of 0.5..10 degrees.
+struct AreaCell {
+    double muf = 0, luf = 0, e_cutoff = 0;
+    double elevation_deg = 0, range_km = 0, azimuth_deg = 0;
+    int hops = 0;
+    std::uint16_t open_bands = 0;             // bit b: band b is open
+    std::array<double, MAX_BANDS> prcv_db{};  // bands 0 .. band_count - 1
+};
+struct Area {
+    double step_deg = 1;
+    int rows = 0, columns = 0;
+    double utc = 0;
+    int band_count = 0;
+    std::vector<AreaCell> cells;  // rows * columns, row by row
+    double lat_deg(int row) const;
+    double lon_deg(int column) const;
+    const AreaCell& at(int row, int column) const {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(column)];
+    }
+};
+// threads 0: one per hardware thread. The cells are the same whatever the thread count.
+Area area(const Query& query, double step_deg = 1, unsigned threads = 0);
+
+// SEA-MAP.DAT from a path, or without one the first found by the data search: the current
+// folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop), ../share/skyhop beside the running
+// program, the installed data folder.
+SeaMask load_sea_mask(const std::string& path);
+SeaMask load_sea_mask();
+
+// The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search.
+struct AtlasTables;
+struct Atlas {
+    std::shared_ptr<const AtlasTables> tables;
+};
+Atlas load_atlas(const std::string& folder);
+Atlas load_atlas();
+
+// Where a call sign or prefix lies, as skyhop's F1 resolves a whole call: a SKYHOP.ATL prefix
+// typed whole is its own record (JA1); else a US call goes to its call area (K1ABC: W1), else the
+// longest SKYHOP.ATL prefix that begins it (VP8LP: VP8), else the first PREFIX.ATL range of its
+// first two characters (DR1ABC: DA-DR). Empty when the atlas has nothing for it.
+struct Station {
+    std::string prefix;  // the record's prefix, or a range as LOW-HIGH
+    std::string name;
+    double lat = 0, lon = 0;
+    bool from_range = false;  // a PREFIX.ATL range, not a SKYHOP.ATL record
+};
+std::optional<Station> locate(const Atlas& atlas, std::string_view call);
+// A 4- or 6-character Maidenhead locator's centre (FN20, IO91wm), or empty for any other text.
+// skyhop-predict takes a text that reads as a locator as one, before any call sign.
+struct Position {
+    double lat = 0, lon = 0;
+};
+std::optional<Position> locator(std::string_view text);
+
+}  // namespace skyhop

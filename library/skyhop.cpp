@@ -1,0 +1,307 @@
+// The library's calls over the engine: a query checked as skyhop-predict checks its flags, turned
+// into the engine's query in single precision exactly as the program does, and the rows formed
+// as its one-moment and 24-hour runs form them. Every formula is the engine's.
+#include "skyhop/skyhop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <sstream>
+
+#include "atlas/atlas.h"
+#include "core/calendar.h"
+#include "core/great_circle.h"
+#include "core/locator.h"
+#include "core/numeric.h"
+#include "engine/area.h"
+#include "engine/predict.h"
+#include "engine/sea_lookup.h"
+#include "platform/console.h"
+#include "platform/data_search.h"
+
+namespace skyhop {
+
+struct SeaMaskWords {
+    ::SeaMask mask;
+};
+
+struct AtlasTables {
+    ::Atlas atlas;
+};
+
+namespace {
+
+// skyhop-predict's limits, which the engine is proven finite over.
+constexpr double MAX_SSN = 300, MAX_FLUX = 350, MAX_POWER_W = 10000;
+constexpr double MIN_ELEV_HIGH = 60, MAX_HEIGHT_M = 100, MAX_GAIN_DBI = 100;
+constexpr double BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
+constexpr const char* SEA_MASK_NAME = "SEA-MAP.DAT";
+
+bool in_range(double value, double low, double high) { return value >= low && value <= high; }
+
+[[noreturn]] void fail(const std::string& text) { throw Error(text); }
+
+// A number as the program prints the value it parsed: in single precision, shortest form.
+std::string number_text(double value) {
+    std::ostringstream t;
+    t << static_cast<real>(value);
+    return t.str();
+}
+
+void check_position(const char* field, double lat, double lon) {
+    if (!in_range(lat, -90, 90)) fail(std::string(field) + ": latitude " + number_text(lat) + " outside -90..90");
+    if (!in_range(lon, -180, 180)) fail(std::string(field) + ": longitude " + number_text(lon) + " outside -180..180");
+}
+
+void check_band(const Band& b, std::size_t number) {
+    const std::string field = "band " + std::to_string(number) + ": ";
+    if (!in_range(b.freq_mhz, BAND_LOW_MHZ, BAND_HIGH_MHZ)) fail(field + "frequency must be 1 to 100 MHz");
+    if (!in_range(b.home_height_m, 0, MAX_HEIGHT_M) || !in_range(b.dx_height_m, 0, MAX_HEIGHT_M))
+        fail(field + "antenna heights must be 0 to 100 m");
+    if (!in_range(b.home_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI) ||
+        !in_range(b.dx_gain_dbi, -MAX_GAIN_DBI, MAX_GAIN_DBI))
+        fail(field + "gains must be numbers of dBi, -100 to 100");
+}
+
+// The flags' checks, in the order skyhop-predict meets them on a command line in the usage's order.
+void check(const Query& q, bool needs_moment) {
+    check_position("home", q.home_lat, q.home_lon);
+    check_position("dx", q.dx_lat, q.dx_lon);
+    if (q.month < 1 || q.month > 12) fail("date: month " + std::to_string(q.month) + " outside 1..12");
+    if (!month_day_exists(q.month, q.day))
+        fail("date: no day " + std::to_string(q.day) + " in month " + std::to_string(q.month));
+    if (needs_moment && !in_range(q.time_h, 0, 24))
+        fail(std::string(q.local_time ? "local" : "utc") + ": expected a time from 00:00 to 24:00, got " +
+             number_text(q.time_h));
+    if (q.flux) {
+        if (!in_range(*q.flux, 0, MAX_FLUX)) fail("flux: solar flux must be 0 to 350");
+    } else if (!in_range(q.ssn, 0, MAX_SSN)) {
+        fail("ssn: sunspot number must be 0 to 300");
+    }
+    if (q.method != 1 && q.method != 2 && q.method != -1 && q.method != -2) fail("method: must be 1, 2, -1 or -2");
+    if (!in_range(q.power_w, 0, MAX_POWER_W)) fail("power: power must be 0 to 10000 W");
+    if (!in_range(q.min_elev_deg, 0, MIN_ELEV_HIGH)) fail("min_elev: minimum elevation must be 0 to 60 degrees");
+    if (q.bands.size() > static_cast<std::size_t>(MAX_BANDS)) fail("band: at most 10 bands");
+    for (std::size_t b = 0; b < q.bands.size(); ++b) check_band(q.bands[b], b + 1);
+    if (q.ground == Ground::MASK && !q.sea_mask.loaded())
+        fail("sea_mask: none loaded (load_sea_mask), and neither all-sea nor all-land chosen");
+}
+
+// The engine's query, each value in single precision as skyhop-predict parses it.
+PathQuery engine_query(const Query& q) {
+    PathQuery e;
+    e.method_code = static_cast<int16>(q.method);
+    e.tx_lat_deg = static_cast<real>(q.home_lat);
+    e.tx_lon_east_deg = static_cast<real>(q.home_lon);
+    e.rx_lat_deg = static_cast<real>(q.dx_lat);
+    e.rx_lon_east_deg = static_cast<real>(q.dx_lon);
+    e.long_path = q.long_path;
+    e.month = static_cast<int16>(q.month);
+    e.day = static_cast<real>(q.day);
+    e.ssn = q.flux ? sunspot_number_of_flux(static_cast<real>(*q.flux)) : static_cast<real>(q.ssn);
+    e.min_elevation_deg = static_cast<real>(q.min_elev_deg);
+    e.tx_power_w = static_cast<real>(q.power_w);
+    e.extra_hops = 0;  // as the reports predict
+    e.band_count = static_cast<int>(q.bands.size());
+    for (std::size_t b = 0; b < q.bands.size(); ++b) {
+        const Band& in = q.bands[b];
+        BandInput& out = e.bands[b];
+        out.freq_mhz = static_cast<real>(in.freq_mhz);
+        out.wavelength_m = 300.0f / out.freq_mhz;  // as the band table derives it
+        out.home_height_m = static_cast<real>(in.home_height_m);
+        out.dx_height_m = static_cast<real>(in.dx_height_m);
+        out.home_vertical = in.home_vertical;
+        out.dx_vertical = in.dx_vertical;
+        out.home_gain_dbi = static_cast<real>(in.home_gain_dbi);
+        out.dx_gain_dbi = static_cast<real>(in.dx_gain_dbi);
+    }
+    return e;
+}
+
+SeaLookup sea_lookup(const Query& q) {
+    switch (q.ground) {
+        case Ground::ALL_SEA:
+            return ALL_SEA;
+        case Ground::ALL_LAND:
+            return ALL_LAND;
+        case Ground::MASK:
+            break;
+    }
+    return sea_lookup_of(q.sea_mask.words->mask);
+}
+
+// The home local time of a UTC hour, in single precision as skyhop-predict forms it.
+real local_of_utc(real utc_h, real home_lon_east) { return positive_mod(utc_h + home_lon_east / 15.0f, 24.0f); }
+
+Result row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
+    query.local_time_h = local;
+    const PathResult r = ::predict(query, sea, carry);
+    carry = r.carry;
+    Result out;
+    out.gmt = gmt;
+    out.local_time = local;
+    out.utc = r.utc;
+    out.hops = r.hops;
+    out.muf = r.muf;
+    out.luf = r.luf;
+    out.e_cutoff = r.e_cutoff;
+    out.elevation_deg = r.elevation;
+    for (int b = 0; b < query.band_count; ++b) {
+        const ::BandResult& v = r.bands[static_cast<std::size_t>(b)];
+        const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
+        out.bands.push_back({freq, v.ltx, v.lrx, v.lref, v.labs, v.prcv, band_open(freq, v.prcv, r.muf, r.luf)});
+    }
+    return out;
+}
+
+real local_time_of(const Query& q) {
+    const real t = static_cast<real>(q.time_h);
+    return q.local_time ? t : local_of_utc(t, static_cast<real>(q.home_lon));
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+std::string found_or_fail(const char* name) {
+    const platform::DataSearch search = platform::find_data_file(name);
+    if (search.found.empty()) fail(std::string(name) + " not found in " + joined(search.searched));
+    return search.found;
+}
+
+void read_atlas_file(const std::string& path, bool ranges, ::Atlas& atlas) {
+    platform::SeqReader file;
+    if (!platform::seq_open(file, path)) fail(file.error);  // it names the file and why
+    if (ranges)
+        read_range_records(file, atlas);
+    else
+        read_atlas_records(file, atlas);
+}
+
+Atlas atlas_from(const std::string& atlas_path, const std::string& range_path) {
+    auto tables = std::make_shared<AtlasTables>();
+    read_atlas_file(atlas_path, false, tables->atlas);
+    read_atlas_file(range_path, true, tables->atlas);
+    return {tables};
+}
+
+}  // namespace
+
+const char* version() { return SKYHOP_VERSION; }
+
+bool SeaMask::is_sea(double lat_deg, double lon_east_deg) const {
+    if (!words) return false;
+    return ::is_sea(words->mask, static_cast<real>(lat_deg), positive_mod(-static_cast<real>(lon_east_deg), 360.0f));
+}
+
+Result predict(const Query& q) {
+    check(q, true);
+    EngineCarry carry;
+    const real local = local_time_of(q);
+    Result r = row(engine_query(q), 0, local, sea_lookup(q), carry);
+    r.gmt = r.utc;  // a single moment's row is labelled with the UTC computed, as the program's
+    return r;
+}
+
+std::vector<Result> day(const Query& q) {
+    check(q, false);
+    const PathQuery query = engine_query(q);
+    const SeaLookup sea = sea_lookup(q);
+    EngineCarry carry;  // passed from hour to hour, as the 24-hour report passes it
+    std::vector<Result> rows;
+    for (int hour = 0; hour <= 24; ++hour) {
+        const real gmt = static_cast<real>(hour);
+        rows.push_back(row(query, gmt, local_of_utc(gmt, query.tx_lon_east_deg), sea, carry));
+    }
+    return rows;
+}
+
+Path path(const Query& q) {
+    check_position("home", q.home_lat, q.home_lon);
+    check_position("dx", q.dx_lat, q.dx_lon);
+    GreatCirclePath p;
+    const real lat = static_cast<real>(q.dx_lat), lon = static_cast<real>(q.dx_lon);
+    great_circle_path(static_cast<real>(q.home_lat), static_cast<real>(q.home_lon), lat, lon, q.long_path, p);
+    return {p.range_km, p.range_nm, p.azimuth_deg};
+}
+
+double Area::lat_deg(int row) const { return area_grid(static_cast<real>(step_deg)).lat_deg(row); }
+double Area::lon_deg(int column) const { return area_grid(static_cast<real>(step_deg)).lon_east_deg(column); }
+
+Area area(const Query& q, double step_deg, unsigned threads) {
+    check(q, true);
+    if (!in_range(step_deg, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG)) fail("step: must be 0.5 to 10 degrees");
+    PathQuery query = engine_query(q);
+    query.local_time_h = local_time_of(q);
+    const AreaResult r = predict_area(query, sea_lookup(q), static_cast<real>(step_deg),
+                                      threads == 0 ? std::max(1U, std::thread::hardware_concurrency()) : threads);
+    Area out;
+    out.step_deg = r.grid.step_deg;
+    out.rows = r.grid.rows;
+    out.columns = r.grid.columns;
+    out.utc = r.utc;
+    out.band_count = r.band_count;
+    out.cells.reserve(r.cells.size());
+    for (const ::AreaCell& c : r.cells) {
+        AreaCell cell;
+        cell.muf = c.muf;
+        cell.luf = c.luf;
+        cell.e_cutoff = c.e_cutoff;
+        cell.elevation_deg = c.elevation_deg;
+        cell.range_km = c.range_km;
+        cell.azimuth_deg = c.azimuth_deg;
+        cell.hops = c.hops;
+        cell.open_bands = c.open_bands;
+        std::copy(c.prcv_db.begin(), c.prcv_db.end(), cell.prcv_db.begin());
+        out.cells.push_back(cell);
+    }
+    return out;
+}
+
+SeaMask load_sea_mask(const std::string& path) {
+    std::string bytes, why;
+    // Only a regular file of a sane size: a FIFO would block, /dev/zero never ends.
+    if (!platform::read_regular_file(path, MAX_SEA_MASK_BYTES, bytes, why)) fail(path + ": cannot be read: " + why);
+    auto words = std::make_shared<SeaMaskWords>();
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!parse_sea_mask(image, words->mask, why)) fail(path + ": damaged: not a sea mask image");
+    return {words};
+}
+
+SeaMask load_sea_mask() { return load_sea_mask(found_or_fail(SEA_MASK_NAME)); }
+
+Atlas load_atlas(const std::string& folder) {
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return atlas_from(dir + "SKYHOP.ATL", dir + "PREFIX.ATL");
+}
+
+Atlas load_atlas() { return atlas_from(found_or_fail("SKYHOP.ATL"), found_or_fail("PREFIX.ATL")); }
+
+std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
+    if (!atlas.tables) fail("atlas: none loaded (load_atlas)");
+    const ::Atlas& t = atlas.tables->atlas;
+    const CallMatch m = locate_call(t, std::string(call));
+    const auto n = static_cast<std::size_t>(m.index);
+    // The atlas files hold longitudes west positive; a station's is east positive.
+    switch (m.source) {
+        case CallMatch::Source::atlas:
+            return Station{t.atlas_prefix[n], t.atlas_name[n], t.atlas_lat[n], -t.atlas_lon[n], false};
+        case CallMatch::Source::range:
+            return Station{t.range_low[n] + "-" + t.range_high[n], t.range_name[n], t.range_lat[n], -t.range_lon[n],
+                           true};
+        case CallMatch::Source::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Position> locator(std::string_view text) {
+    real lat = 0, lon = 0;
+    if (!parse_locator(text, lat, lon)) return std::nullopt;
+    return Position{lat, lon};
+}
+
+}  // namespace skyhop

@@ -1,0 +1,23 @@
+// skyhop-predict's stations: --home and --dx take a position, a Maidenhead locator, or a call sign
+// or prefix that the DX atlas resolves as F1 does. Parsing stays a pure function of the text; the
+// atlas is read only when a run has a call to resolve.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+
+struct PredictOptions;
+
+// A position or locator (parse_position) gives lat and lon and leaves call empty. Any other text
+// of letters, digits and "/" with at least one letter is a call sign or prefix: call gets it
+// upper-cased and lat and lon are left alone. A text that parses as a locator stays one, so
+// "FN20" is the square, never a call. False with error for anything else.
+bool parse_station(std::string_view text, real& lat, real& lon, std::string& call, std::string& error);
+
+// The calls of the options turned into positions (longitude EAST positive), from SKYHOP.ATL and
+// PREFIX.ATL found by the data search. Without a call nothing is read. False with one line on err
+// for an atlas file not found or unreadable, or a call the atlas does not hold.
+bool resolve_station_calls(PredictOptions& options, std::ostream& err);

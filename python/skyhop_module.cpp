@@ -1,0 +1,326 @@
+// The Python module `skyhop` over libskyhop: the same calls with skyhop-predict's names (the row
+// keys are its CSV columns), positions as (lat, lon) or as a text read as --home reads it, and
+// every fault a ValueError (skyhop.Error) carrying skyhop-predict's message for it. The area grid
+// comes as NumPy arrays when NumPy can be imported, else as nested lists.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "skyhop/skyhop.h"
+
+namespace py = pybind11;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& text) { throw skyhop::Error(text); }
+
+// The atlas and the sea mask that calls without one of their own use: found by the data search on
+// first need and kept on the module, so a script's loop does not read them each time.
+template <typename T>
+T module_default(const char* attribute, T (*load)()) {
+    py::module_ self = py::module_::import("skyhop");
+    if (py::hasattr(self, attribute)) return self.attr(attribute).cast<T>();
+    T value = load();
+    self.attr(attribute) = py::cast(value);
+    return value;
+}
+skyhop::Atlas default_atlas() {
+    return module_default<skyhop::Atlas>("_default_atlas", [] { return skyhop::load_atlas(); });
+}
+skyhop::SeaMask default_sea_mask() {
+    return module_default<skyhop::SeaMask>("_default_sea_mask", [] { return skyhop::load_sea_mask(); });
+}
+
+skyhop::Station locate(const std::string& call, const py::object& atlas) {
+    const skyhop::Atlas tables = atlas.is_none() ? default_atlas() : atlas.cast<skyhop::Atlas>();
+    const std::optional<skyhop::Station> station = skyhop::locate(tables, call);
+    if (!station) fail("unknown call sign or prefix \"" + call + "\" (not in SKYHOP.ATL or PREFIX.ATL)");
+    return *station;
+}
+
+// A station as --home and --dx take it: (lat, lon) east positive, a locator (which wins), or a call
+// sign or prefix placed by the atlas.
+std::pair<double, double> position(const char* field, const py::object& value, const py::object& atlas) {
+    if (py::isinstance<py::str>(value)) {
+        const std::string text = value.cast<std::string>();
+        if (const auto centre = skyhop::locator(text)) return {centre->lat, centre->lon};
+        try {
+            const skyhop::Station s = locate(text, atlas);
+            return {s.lat, s.lon};
+        } catch (const skyhop::Error& e) {
+            fail(std::string(field) + ": " + e.what());
+        }
+    }
+    try {
+        return value.cast<std::pair<double, double>>();
+    } catch (const py::cast_error&) {
+        fail(std::string(field) + ": expected (lat, lon), a Maidenhead locator or a call sign");
+    }
+}
+
+bool vertical(const char* field, const std::string& pol) {
+    if (pol == "H" || pol == "h") return false;
+    if (pol == "V" || pol == "v") return true;
+    fail(std::string(field) + ": polarization must be H or V");
+}
+
+// A band as a frequency alone (skyhop-predict's antennas: 10 m, horizontal, 0 dBi) or as the seven
+// items of --band: (freq, home_ht_m, home_pol, home_gain, dx_ht_m, dx_pol, dx_gain).
+skyhop::Band band(const py::handle& item) {
+    skyhop::Band b;
+    if (py::isinstance<py::float_>(item) || py::isinstance<py::int_>(item)) {
+        b.freq_mhz = item.cast<double>();
+        return b;
+    }
+    const auto t = item.cast<py::tuple>();
+    if (t.size() != 7) fail("band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN");
+    b.freq_mhz = t[0].cast<double>();
+    b.home_height_m = t[1].cast<double>();
+    b.home_vertical = vertical("band", t[2].cast<std::string>());
+    b.home_gain_dbi = t[3].cast<double>();
+    b.dx_height_m = t[4].cast<double>();
+    b.dx_vertical = vertical("band", t[5].cast<std::string>());
+    b.dx_gain_dbi = t[6].cast<double>();
+    return b;
+}
+
+struct Settings {
+    py::object utc, local, ssn, flux, bands, sea, atlas;
+    bool long_path = false;
+    int method = 1;
+    double power = 100, min_elev = 3;
+};
+
+skyhop::Query query(const py::object& home, const py::object& dx, int month, int day, const Settings& s,
+                    bool needs_moment) {
+    skyhop::Query q;
+    std::tie(q.home_lat, q.home_lon) = position("home", home, s.atlas);
+    if (!dx.is_none()) std::tie(q.dx_lat, q.dx_lon) = position("dx", dx, s.atlas);
+    q.long_path = s.long_path;
+    q.month = month;
+    q.day = day;
+    if (!s.utc.is_none() && !s.local.is_none()) fail("local: give one of local and utc");
+    if (needs_moment && s.utc.is_none() && s.local.is_none()) fail("utc: give the moment as utc= or local= hours");
+    q.local_time = !s.local.is_none();
+    if (needs_moment) q.time_h = (q.local_time ? s.local : s.utc).cast<double>();
+    if (!s.ssn.is_none() && !s.flux.is_none()) fail("ssn: give one of ssn and flux");
+    if (!s.ssn.is_none()) q.ssn = s.ssn.cast<double>();
+    if (!s.flux.is_none()) q.flux = s.flux.cast<double>();
+    q.method = s.method;
+    q.power_w = s.power;
+    q.min_elev_deg = s.min_elev;
+    if (!s.bands.is_none()) {
+        q.bands.clear();
+        for (const py::handle item : s.bands) q.bands.push_back(band(item));
+    }
+    if (s.sea.is_none()) {
+        q.sea_mask = default_sea_mask();
+    } else if (py::isinstance<skyhop::SeaMask>(s.sea)) {
+        q.sea_mask = s.sea.cast<skyhop::SeaMask>();
+    } else {
+        const std::string sea = s.sea.cast<std::string>();
+        if (sea == "all-sea")
+            q.ground = skyhop::Ground::ALL_SEA;
+        else if (sea == "all-land")
+            q.ground = skyhop::Ground::ALL_LAND;
+        else
+            q.sea_mask = skyhop::load_sea_mask(sea);
+    }
+    return q;
+}
+
+py::dict row(const skyhop::Result& r) {
+    py::list bands;
+    for (const skyhop::BandResult& b : r.bands) {
+        py::dict d;
+        d["f"] = b.freq_mhz, d["ltx"] = b.ltx, d["lrx"] = b.lrx, d["lref"] = b.lref, d["labs"] = b.labs;
+        d["prcv"] = b.prcv, d["open"] = b.open;
+        bands.append(d);
+    }
+    py::dict d;
+    d["gmt"] = r.gmt, d["local_time"] = r.local_time, d["utc"] = r.utc, d["hops"] = r.hops, d["muf"] = r.muf;
+    d["luf"] = r.luf, d["e_cutoff"] = r.e_cutoff, d["elevation"] = r.elevation_deg, d["bands"] = bands;
+    return d;
+}
+
+bool numpy_importable() {
+    try {
+        py::module_::import("numpy");
+        return true;
+    } catch (const py::error_already_set&) {
+        return false;
+    }
+}
+
+// One value of every cell as a rows x columns grid (bands x rows x columns for a per-band value).
+template <typename T, typename Value>
+py::object grid(const skyhop::Area& a, int planes, bool numpy, Value value) {
+    const auto rows = static_cast<std::size_t>(a.rows), columns = static_cast<std::size_t>(a.columns);
+    const auto depth = static_cast<std::size_t>(planes);
+    if (numpy) {
+        std::vector<py::ssize_t> shape{a.rows, a.columns};
+        if (planes > 0) shape.insert(shape.begin(), planes);
+        py::array_t<T> out(shape);
+        T* data = out.mutable_data();
+        for (std::size_t p = 0; p < std::max<std::size_t>(depth, 1); ++p)
+            for (std::size_t i = 0; i < rows * columns; ++i) data[p * rows * columns + i] = value(a.cells[i], p);
+        return py::object(std::move(out));
+    }
+    auto plane = [&](std::size_t p) {
+        py::list out;
+        for (std::size_t r = 0; r < rows; ++r) {
+            py::list line;
+            for (std::size_t c = 0; c < columns; ++c) line.append(value(a.cells[r * columns + c], p));
+            out.append(line);
+        }
+        return out;
+    };
+    if (planes == 0) return plane(0);
+    py::list out;
+    for (std::size_t p = 0; p < depth; ++p) out.append(plane(p));
+    return py::object(std::move(out));
+}
+
+py::dict area_dict(const skyhop::Area& a) {
+    const bool numpy = numpy_importable();
+    py::list lat, lon;
+    for (int r = 0; r < a.rows; ++r) lat.append(a.lat_deg(r));
+    for (int c = 0; c < a.columns; ++c) lon.append(a.lon_deg(c));
+    py::dict d;
+    d["step"] = a.step_deg, d["utc"] = a.utc;
+    d["lat"] = numpy ? py::module_::import("numpy").attr("array")(lat) : py::object(lat);
+    d["lon"] = numpy ? py::module_::import("numpy").attr("array")(lon) : py::object(lon);
+    using Cell = const skyhop::AreaCell&;
+    d["muf"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.muf; });
+    d["luf"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.luf; });
+    d["e_cutoff"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.e_cutoff; });
+    d["elevation"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.elevation_deg; });
+    d["range_km"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.range_km; });
+    d["azimuth"] = grid<double>(a, 0, numpy, [](Cell c, std::size_t) { return c.azimuth_deg; });
+    d["hops"] = grid<int>(a, 0, numpy, [](Cell c, std::size_t) { return c.hops; });
+    d["prcv"] = grid<double>(a, a.band_count, numpy, [](Cell c, std::size_t b) { return c.prcv_db[b]; });
+    d["open"] =
+        grid<bool>(a, a.band_count, numpy, [](Cell c, std::size_t b) { return ((c.open_bands >> b) & 1U) != 0; });
+    return d;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(skyhop, m) {
+    m.doc() = "SKYHOP's HF propagation engine: one path, the 24-hour table, the area map, the DX atlas";
+    m.attr("__version__") = skyhop::version();
+    py::register_exception<skyhop::Error>(m, "Error", PyExc_ValueError);
+
+    py::class_<skyhop::SeaMask>(m, "SeaMask")
+        .def("is_sea", &skyhop::SeaMask::is_sea, py::arg("lat"), py::arg("lon"),
+             "Sea at a point (degrees, north and EAST positive)");
+    py::class_<skyhop::Atlas>(m, "Atlas");
+    m.def(
+        "load_sea_mask",
+        [](const py::object& path) {
+            return path.is_none() ? skyhop::load_sea_mask() : skyhop::load_sea_mask(path.cast<std::string>());
+        },
+        py::arg("path") = py::none(), "SEA-MAP.DAT from a path, or found as skyhop-predict finds it");
+    m.def(
+        "load_atlas",
+        [](const py::object& folder) {
+            return folder.is_none() ? skyhop::load_atlas() : skyhop::load_atlas(folder.cast<std::string>());
+        },
+        py::arg("folder") = py::none(),
+        "SKYHOP.ATL and PREFIX.ATL from a folder, or found as skyhop-predict finds them");
+    m.def(
+        "locate",
+        [](const std::string& call, const py::object& atlas) {
+            const skyhop::Station s = locate(call, atlas);
+            py::dict d;
+            d["prefix"] = s.prefix, d["name"] = s.name, d["lat"] = s.lat, d["lon"] = s.lon;
+            d["from_range"] = s.from_range;
+            return d;
+        },
+        py::arg("call"), py::arg("atlas") = py::none(),
+        "A call sign or prefix's atlas record, as skyhop's F1 finds it");
+
+#define SKYHOP_SETTINGS_ARGS                                                                                 \
+    py::kw_only(), py::arg("utc") = py::none(), py::arg("local") = py::none(), py::arg("long_path") = false, \
+                   py::arg("ssn") = py::none(), py::arg("flux") = py::none(), py::arg("method") = 1,         \
+                   py::arg("power") = 100.0, py::arg("min_elev") = 3.0, py::arg("bands") = py::none(),       \
+                   py::arg("sea") = py::none(), py::arg("atlas") = py::none()
+    auto settings = [](py::object utc, py::object local, bool long_path, py::object ssn, py::object flux, int method,
+                       double power, double min_elev, py::object bands, py::object sea, py::object atlas) {
+        return Settings{std::move(utc), std::move(local), std::move(ssn), std::move(flux), std::move(bands),
+                        std::move(sea), std::move(atlas), long_path,      method,          power,
+                        min_elev};
+    };
+    m.def(
+        "predict",
+        [settings](const py::object& home, const py::object& dx, int month, int day, py::object utc, py::object local,
+                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
+                   py::object bands, py::object sea, py::object atlas) {
+            const skyhop::Query q =
+                query(home, dx, month, day,
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true);
+            skyhop::Result r;
+            {
+                py::gil_scoped_release unlocked;
+                r = skyhop::predict(q);
+            }
+            return row(r);
+        },
+        py::arg("home"), py::arg("dx"), py::arg("month"), py::arg("day"), SKYHOP_SETTINGS_ARGS,
+        "One moment (utc= or local= hours): a dict of skyhop-predict's columns");
+    m.def(
+        "day",
+        [settings](const py::object& home, const py::object& dx, int month, int day, py::object utc, py::object local,
+                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
+                   py::object bands, py::object sea, py::object atlas) {
+            const skyhop::Query q =
+                query(home, dx, month, day,
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false);
+            std::vector<skyhop::Result> rows;
+            {
+                py::gil_scoped_release unlocked;
+                rows = skyhop::day(q);
+            }
+            py::list out;
+            for (const skyhop::Result& r : rows) out.append(row(r));
+            return out;
+        },
+        py::arg("home"), py::arg("dx"), py::arg("month"), py::arg("day"), SKYHOP_SETTINGS_ARGS,
+        "The 24-hour table: 25 dicts, GMT 0 to 24");
+    m.def(
+        "area",
+        [settings](const py::object& home, int month, int day, double step, py::object utc, py::object local,
+                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
+                   py::object bands, py::object sea, py::object atlas) {
+            const skyhop::Query q =
+                query(home, py::none(), month, day,
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true);
+            skyhop::Area a;
+            {
+                py::gil_scoped_release unlocked;
+                a = skyhop::area(q, step);
+            }
+            return area_dict(a);
+        },
+        py::arg("home"), py::arg("month"), py::arg("day"), py::arg("step") = 1.0, SKYHOP_SETTINGS_ARGS,
+        "The area map from home at one moment: grids of rows (lat, from the south pole) x columns (lon)");
+#undef SKYHOP_SETTINGS_ARGS
+    m.def(
+        "path",
+        [](const py::object& home, const py::object& dx, bool long_path, const py::object& atlas) {
+            skyhop::Query q;
+            std::tie(q.home_lat, q.home_lon) = position("home", home, atlas);
+            std::tie(q.dx_lat, q.dx_lon) = position("dx", dx, atlas);
+            q.long_path = long_path;
+            const skyhop::Path p = skyhop::path(q);
+            py::dict d;
+            d["range_km"] = p.range_km, d["range_nm"] = p.range_nm, d["azimuth_deg"] = p.azimuth_deg;
+            return d;
+        },
+        py::arg("home"), py::arg("dx"), py::kw_only(), py::arg("long_path") = false, py::arg("atlas") = py::none(),
+        "Range and azimuth of the great circle");
+}

@@ -1,0 +1,202 @@
+// Call signs and prefixes as skyhop-predict's positions: the text's form (a locator stays a
+// locator), the one record a typed call or listed prefix takes in the shipped atlas, and the real
+// program run with calls: the same rows as the record's position, an unknown call and a missing
+// atlas as one-line errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "atlas/atlas.h"
+#include "predict/station.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string PROGRAM = std::string(SKYHOP_BINARY_DIR) + "/skyhop-predict";
+const std::string DATA = std::string(SKYHOP_SOURCE_DIR) + "/data/";
+const std::string MOMENT = " --date 06-15 --local 14:00 --all-sea --format csv";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `program` in `dir` with HOME and XDG_DATA_HOME pointing into `dir`, so no user data folder
+// is searched.
+ProgramRun run_in(const fs::path& dir, const std::string& arguments, const std::string& program = PROGRAM) {
+    const std::string err_file = (dir / "stderr.txt").string();
+    const std::string command = "cd '" + dir.string() + "' && env HOME='" + dir.string() + "' XDG_DATA_HOME='" +
+                                (dir / "xdg").string() + "' '" + program + "' " + arguments + " 2>'" + err_file + "'";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.out.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.err = read(err_file);
+    fs::remove(err_file);
+    return run;
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("skyhop_predict_calls_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "xdg");
+    return dir;
+}
+
+std::unique_ptr<Atlas> shipped_atlas() {
+    auto atlas = std::make_unique<Atlas>();
+    platform::SeqReader atlas_file, range_file;
+    EXPECT_TRUE(platform::seq_open(atlas_file, DATA + "SKYHOP.ATL"));
+    EXPECT_TRUE(platform::seq_open(range_file, DATA + "PREFIX.ATL"));
+    read_atlas_records(atlas_file, *atlas);
+    read_range_records(range_file, *atlas);
+    return atlas;
+}
+
+TEST(PredictCalls, TextFormsOfAStation) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* call;  // "" when the text is a position or locator
+    };
+    const Case cases[] = {
+        {"DL1ABC", true, "DL1ABC"},
+        {"vp8lp", true, "VP8LP"},
+        {"JA1", true, "JA1"},
+        {"3D2/C", true, "3D2/C"},
+        {"W", true, "W"},
+        {"FN20", true, ""},    // a locator, not a call: locators win
+        {"io91WM", true, ""},  // likewise with its subsquare
+        {"FN2", true, "FN2"},  // three characters are no locator
+        {"SN20", true, "SN20"},
+        {"40,-75", true, ""},
+        {"40", false, ""},  // a number alone is a half-typed position, not a call
+        {"DL-1", false, ""},
+        {"D L", false, ""},
+        {"", false, ""},
+        {"ABCDEFGHIJKLMNOPQRSTU", false, ""},  // 21 characters
+        {"91,0", false, ""},
+    };
+    for (const Case& c : cases) {
+        real lat = -1, lon = -1;
+        std::string call = "old", error;
+        EXPECT_EQ(parse_station(c.text, lat, lon, call, error), c.ok) << c.text << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(call, c.call) << c.text;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+    std::string call, error;
+    real lat, lon;
+    parse_station("91,0", lat, lon, call, error);
+    EXPECT_EQ(error, "latitude 91 outside -90..90");
+    parse_station("DL-1", lat, lon, call, error);
+    EXPECT_EQ(error, "not a position or Maidenhead locator: \"DL-1\"");
+}
+
+TEST(PredictCalls, EachTypedCallTakesOneRecord) {
+    const auto atlas = shipped_atlas();
+    ASSERT_GT(atlas->atlas_count, 300);
+    struct Case {
+        const char* typed;
+        CallMatch::Source source;
+        const char* record;  // the SKYHOP.ATL prefix, or the range as LOW-HIGH
+    };
+    const Case cases[] = {
+        {"DL1ABC", CallMatch::Source::atlas, "DL"},   {"VP8LP", CallMatch::Source::atlas, "VP8"},
+        {"JA1", CallMatch::Source::atlas, "JA1"},     {"ja1abc", CallMatch::Source::atlas, "JA1"},
+        {"K1ABC", CallMatch::Source::atlas, "W1"},    {"KH6XX", CallMatch::Source::atlas, "KH6"},
+        {"K", CallMatch::Source::atlas, "K"},         {"DR1ABC", CallMatch::Source::range, "DA-DR"},
+        {"4Z5AB", CallMatch::Source::range, "4Z-4Z"}, {"QQ1", CallMatch::Source::none, ""},
+    };
+    for (const Case& c : cases) {
+        const CallMatch m = locate_call(*atlas, c.typed);
+        ASSERT_EQ(m.source, c.source) << c.typed;
+        const auto n = static_cast<std::size_t>(m.index);
+        if (m.source == CallMatch::Source::atlas) {
+            EXPECT_EQ(atlas->atlas_prefix[n], c.record) << c.typed;
+        } else if (m.source == CallMatch::Source::range) {
+            EXPECT_EQ(atlas->range_low[n] + "-" + atlas->range_high[n], c.record) << c.typed;
+        }
+    }
+    // Every listed prefix typed whole is its own record, whatever the whole-call rules would say.
+    for (int n = 1; n <= atlas->atlas_count; ++n) {
+        const CallMatch m = locate_call(*atlas, atlas->atlas_prefix[n]);
+        EXPECT_EQ(m.source, CallMatch::Source::atlas) << atlas->atlas_prefix[n];
+        EXPECT_EQ(atlas->atlas_prefix[m.index], atlas->atlas_prefix[n]);
+    }
+}
+
+TEST(PredictCalls, ProgramRunsACallAsItsRecordsPosition) {
+    const fs::path dir = scratch("run");
+    // VP8 lies at 51.63 S, 58.72 W and DL at 51 N, 10 E in the shipped SKYHOP.ATL (west positive
+    // there: -10 and 58.72); the rows must be those of the positions typed.
+    ProgramRun by_call = run_in(dir, "--home DL1ABC --dx VP8LP" + MOMENT);
+    ProgramRun by_position = run_in(dir, "--home 51,10 --dx -51.63,-58.72" + MOMENT);
+    ASSERT_EQ(by_call.status, 0) << by_call.err;
+    EXPECT_EQ(by_call.err, "");
+    EXPECT_EQ(by_call.out, by_position.out);
+
+    // A locator is never looked up: FN20 is the square's centre.
+    EXPECT_EQ(run_in(dir, "--home FN20 --dx VP8" + MOMENT).out, run_in(dir, "--home 40.5,-75 --dx VP8" + MOMENT).out);
+
+    const ProgramRun unknown = run_in(dir, "--home 40,-75 --dx QQ1ABC" + MOMENT);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err,
+              "skyhop-predict: --dx: unknown call sign or prefix \"QQ1ABC\" (not in SKYHOP.ATL or PREFIX.ATL)\n");
+    fs::remove_all(dir);
+}
+
+TEST(PredictCalls, MissingAtlasIsAnErrorOnlyForACall) {
+    // A copy outside the build tree finds no source data/; the configured install folder may.
+    if (fs::exists(fs::path(SKYHOP_DATA_INSTALL_DIR) / "SKYHOP.ATL")) GTEST_SKIP() << "an installed atlas is found";
+    const fs::path dir = scratch("missing");
+    fs::create_directories(dir / "bin");
+    const fs::path program = dir / "bin" / "skyhop-predict";
+    fs::copy_file(PROGRAM, program);
+
+    ProgramRun run = run_in(dir, "--home 40,-75 --dx 51.5,0" + MOMENT, program.string());
+    EXPECT_EQ(run.status, 0) << "positions alone need no atlas: " << run.err;
+
+    run = run_in(dir, "--home 40,-75 --dx DL1ABC" + MOMENT, program.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("skyhop-predict: SKYHOP.ATL not found in ., " + (dir / "xdg/skyhop").string(), 0), 0u)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+
+    // SKYHOP.ATL alone is not enough: PREFIX.ATL is the fallback of every call.
+    fs::copy_file(DATA + "SKYHOP.ATL", dir / "SKYHOP.ATL");
+    run = run_in(dir, "--home 40,-75 --dx DL1ABC" + MOMENT, program.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("skyhop-predict: PREFIX.ATL not found in ", 0), 0u) << run.err;
+    fs::copy_file(DATA + "PREFIX.ATL", dir / "PREFIX.ATL");
+    run = run_in(dir, "--home 40,-75 --dx DL1ABC" + MOMENT, program.string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    fs::remove_all(dir);
+}
+
+}  // namespace

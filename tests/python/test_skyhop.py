@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The Python module `skyhop` held against skyhop-predict: the same rows for the same query (every
+column to the 4 decimals of its CSV), the same message for the same fault as a ValueError, and the
+area grid as NumPy arrays and, without NumPy, as lists of the same values.
+
+Usage: test_skyhop.py SKYHOP_PREDICT (the module on PYTHONPATH, SKYHOP_TEST_DATA the data folder)."""
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+PREDICT = sys.argv.pop(1)
+DATA = os.environ["SKYHOP_TEST_DATA"]
+# The data search begins with the current folder: the defaults (atlas, sea mask) come from there.
+os.chdir(DATA)
+
+import skyhop  # noqa: E402
+
+COLUMNS = ["gmt", "local_time", "utc", "hops", "muf", "luf", "e_cutoff", "elevation"]
+BAND_COLUMNS = ["f", "ltx", "lrx", "lref", "labs", "prcv", "open"]
+
+
+def cli(*args):
+    run = subprocess.run([PREDICT, *args], capture_output=True, text=True)
+    return run.returncode, run.stdout, run.stderr
+
+
+def text(value):
+    if isinstance(value, bool) or isinstance(value, int):
+        return str(int(value))
+    return "%.4f" % (0.0 if abs(value) < 0.00005 else value)
+
+
+def csv_row(row):
+    cells = [text(row[c]) for c in COLUMNS]
+    for band in row["bands"]:
+        cells += [text(band[c]) for c in BAND_COLUMNS]
+    return ",".join(cells)
+
+
+def csv_rows(status_out_err):
+    status, out, err = status_out_err
+    assert status == 0, err
+    return out.splitlines()[1:]
+
+
+FLAGS = ["--home", "FN20", "--dx", "VP8LP", "--long", "--date", "12-01", "--flux", "150", "--method", "-2",
+         "--power", "400", "--min-elev", "5", "--band", "7.1,10,H,2,10,H,2", "--band", "14.2,15,H,6,10,V,0",
+         "--format", "csv"]
+KWARGS = dict(long_path=True, flux=150, method=-2, power=400, min_elev=5,
+              bands=[(7.1, 10, "H", 2, 10, "H", 2), (14.2, 15, "H", 6, 10, "V", 0)])
+
+
+class SameAsSkyhopPredict(unittest.TestCase):
+    def test_day_table(self):
+        rows = skyhop.day("FN20", "VP8LP", 12, 1, **KWARGS)
+        self.assertEqual(len(rows), 25)
+        self.assertEqual([csv_row(r) for r in rows], csv_rows(cli(*FLAGS)))
+
+    def test_one_moment(self):
+        for flag, kwarg in (("--utc", "utc"), ("--local", "local")):
+            row = skyhop.predict("FN20", "VP8LP", 12, 1, **{kwarg: 14.5}, **KWARGS)
+            self.assertEqual([csv_row(row)], csv_rows(cli(*FLAGS, flag, "14:30")), flag)
+
+    def test_positions_as_numbers_calls_and_locators(self):
+        by_call = skyhop.day("DL1ABC", "JA1ABC", 6, 15, sea="all-sea")
+        ja1 = skyhop.locate("JA1")
+        self.assertEqual(ja1["prefix"], "JA1")
+        self.assertEqual(by_call, skyhop.day((51.0, 10.0), (ja1["lat"], ja1["lon"]), 6, 15, sea="all-sea"))
+        self.assertEqual(skyhop.locate("DR1ABC")["prefix"], "DA-DR")
+        self.assertTrue(skyhop.locate("DR1ABC")["from_range"])
+        path = skyhop.path((40, -75), (51.5, 0))
+        status, out, err = cli("--home", "40,-75", "--dx", "51.5,0", "--date", "06-15", "--all-sea", "--format", "json")
+        self.assertEqual(status, 0, err)
+        printed = json.loads(out)["path"]
+        for key in ("range_km", "range_nm", "azimuth_deg"):
+            self.assertEqual(text(path[key]), text(printed[key]), key)
+
+    def test_faults_carry_skyhop_predicts_message(self):
+        base = {"home": (40, -75), "dx": (51.5, 0), "month": 6, "day": 15}
+        cases = [
+            (["--home", "95,0"], dict(home=(95, 0))),
+            (["--dx", "QQ1ABC"], dict(dx="QQ1ABC")),
+            (["--date", "02-30"], dict(month=2, day=30)),
+            (["--ssn", "301"], dict(ssn=301)),
+            (["--min-elev", "61"], dict(min_elev=61)),
+            (["--method", "3"], dict(method=3)),
+        ]
+        for flags, change in cases:
+            args = {**base, **change}
+            line = ["--home", "40,-75", "--dx", "51.5,0", "--date", "06-15"]
+            if flags[0] in line:
+                line[line.index(flags[0]) + 1] = flags[1]
+            else:
+                line += flags
+            status, _, err = cli(*line, "--all-sea")
+            self.assertEqual(status, 2)
+            with self.assertRaises(ValueError) as caught:
+                skyhop.day(args.pop("home"), args.pop("dx"), args.pop("month"), args.pop("day"), sea="all-sea",
+                           **args)
+            field, _, rest = str(caught.exception).partition(":")
+            self.assertEqual("skyhop-predict: --" + field.replace("_", "-") + ":" + rest + "\n", err, flags)
+        with self.assertRaises(skyhop.Error):
+            skyhop.predict((40, -75), (51.5, 0), 6, 15, sea="all-sea")  # no moment given
+        with self.assertRaisesRegex(ValueError, "damaged: not a sea mask image"):
+            skyhop.load_sea_mask(os.path.join(DATA, "SKYHOP.ATL"))
+
+
+class AreaGrid(unittest.TestCase):
+    def test_cell_is_the_path_to_its_centre(self):
+        grid = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2])
+        try:
+            import numpy  # noqa: F401
+            self.assertEqual(grid["muf"].shape, (19, 36))
+            self.assertEqual(grid["prcv"].shape, (2, 19, 36))
+        except ImportError:
+            self.assertEqual((len(grid["muf"]), len(grid["muf"][0])), (19, 36))
+        for row, column in ((9, 18), (14, 3)):
+            lat, lon = float(grid["lat"][row]), float(grid["lon"][column])
+            one = skyhop.predict((40, -75), (lat, lon), 6, 15, utc=18, bands=[7.1, 14.2])
+            self.assertEqual(float(grid["muf"][row][column]), one["muf"])
+            self.assertEqual(float(grid["prcv"][1][row][column]), one["bands"][1]["prcv"])
+            self.assertEqual(bool(grid["open"][1][row][column]), one["bands"][1]["open"])
+
+    def test_lists_without_numpy(self):
+        script = ("import sys, json; sys.modules['numpy'] = None; import skyhop; "
+                  "g = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2]); "
+                  "print(json.dumps([type(g['muf']).__name__, g['muf'][9][18], g['prcv'][1][14][3]]))")
+        out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True).stdout
+        grid = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2])
+        self.assertEqual(json.loads(out), ["list", float(grid["muf"][9][18]), float(grid["prcv"][1][14][3])])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
