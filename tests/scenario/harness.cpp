@@ -1,9 +1,12 @@
 #include "harness.h"
 
+#include <png.h>
 #include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -99,6 +102,32 @@ Run run_skyhop(const fs::path& dir, const std::string& keys, const std::string& 
     run.stdout_text = read_file(dir / "stdout.txt");
     run.stderr_text = read_file(dir / "stderr.txt");
     return run;
+}
+
+// The PNG is read untransformed: each byte is the colour number.
+Image read_palette_png(const std::string& path) {
+    Image image;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return image;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Image{};
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+    png_read_update_info(png, info);
+    image.index.resize(static_cast<std::size_t>(image.width * image.height));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
 }
 
 }  // namespace scenario

@@ -29,6 +29,14 @@ void copy_fixture(const std::filesystem::path& dir, const std::string& fixture, 
 void write_file(const std::filesystem::path& path, const std::string& text);
 std::string read_file(const std::filesystem::path& path);
 
+// A snapshot's palette PNG as the colour numbers of its pixels; empty when it cannot be read.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> index;  // one palette index a pixel
+    int at(int x, int y) const { return index.empty() ? -1 : index[static_cast<std::size_t>(y * width + x)]; }
+};
+Image read_palette_png(const std::string& path);
+
 // Runs skyhop --headless --keys <script> --clock <clock> in dir.
 Run run_skyhop(const std::filesystem::path& dir, const std::string& keys,
                const std::string& clock = "06-15-2026 14:00:00", const std::vector<std::string>& extra_args = {});

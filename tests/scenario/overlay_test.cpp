@@ -3,7 +3,6 @@
 // report to that place predicts; F11 again gives back the map exactly, and the menu bar and the
 // meaning of every other key stay as they were.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,38 +24,6 @@ constexpr int SEA = 1;
 // The VGA viewport (columns 200..600, rows 79..459) under the window x -180..180, y -90..90.
 constexpr double VIEW_LEFT = 200, VIEW_RIGHT = 600, VIEW_TOP = 79, VIEW_BOTTOM = 459;
 constexpr double HOME_LON = -75;  // the shipped SKYHOP.DEF: 40 N 75 W
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> index;
-    int at(int x, int y) const { return index.empty() ? -1 : index[static_cast<std::size_t>(y * width + x)]; }
-};
-
-// The snapshot's palette PNG untransformed: each byte is the colour number.
-Image read_palette_png(const std::string& path) {
-    Image image;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return image;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Image{};
-    }
-    png_init_io(png, file.get());
-    png_read_info(png, info);
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
-    png_read_update_info(png, info);
-    image.index.resize(static_cast<std::size_t>(image.width * image.height));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return image;
-}
 
 // A place on the map: the pixel nearest it, and the one-degree cell that pixel falls in.
 struct Place {
@@ -116,10 +83,10 @@ TEST(ScenarioOverlay, EachPlaceTakesTheColourOfItsPredictionOnTheMufMapAndABandM
     const scenario::Run run = scenario::run_skyhop(
         dir, "xx{SNAP plain}{F11}{SNAP muf}{F12}{F12}{F12}{F12}{SNAP band}{WAIT 1300}{SNAP timed}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
-    const Image plain = read_palette_png((dir / "plain.png").string());
-    const Image muf = read_palette_png((dir / "muf.png").string());
-    const Image band = read_palette_png((dir / "band.png").string());
-    const Image timed = read_palette_png((dir / "timed.png").string());
+    const scenario::Image plain = scenario::read_palette_png((dir / "plain.png").string());
+    const scenario::Image muf = scenario::read_palette_png((dir / "muf.png").string());
+    const scenario::Image band = scenario::read_palette_png((dir / "band.png").string());
+    const scenario::Image timed = scenario::read_palette_png((dir / "timed.png").string());
     ASSERT_EQ(plain.width, 640);
     ASSERT_EQ(muf.width, 640);
     ASSERT_EQ(band.width, 640);
@@ -206,8 +173,8 @@ TEST(ScenarioOverlay, F11TwiceGivesBackTheMapAndOtherKeysKeepTheirMeaning) {
     // With the overlay on, the report keeps rows 1 to 3 and its trace; the legend has the panel.
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(run.row("on", row), run.row("report", row)) << row;
     EXPECT_EQ(run.row("on", 5), "Coverage: MUF, MHz");
-    const Image on = read_palette_png((dir / "on.png").string());
-    const Image reported = read_palette_png((dir / "report.png").string());
+    const scenario::Image on = scenario::read_palette_png((dir / "on.png").string());
+    const scenario::Image reported = scenario::read_palette_png((dir / "report.png").string());
     int trace_pixels = 0;
     for (int y = 79; y <= 459; ++y)
         for (int x = 200; x <= 600; ++x)
@@ -230,8 +197,8 @@ TEST(ScenarioOverlay, TheTwoColourModesSayTheOverlayNeedsColours) {
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(run.row("on", 5), "Overlay needs VGA or EGA");
     EXPECT_EQ(scenario::read_file(dir / "plain.png"), scenario::read_file(dir / "off.png"));
-    const Image plain = read_palette_png((dir / "plain.png").string());
-    const Image on = read_palette_png((dir / "on.png").string());
+    const scenario::Image plain = scenario::read_palette_png((dir / "plain.png").string());
+    const scenario::Image on = scenario::read_palette_png((dir / "on.png").string());
     ASSERT_EQ(plain.width, on.width);
     // The map itself is untouched; only the panel's text differs.
     for (int y = 24; y <= 189; ++y)

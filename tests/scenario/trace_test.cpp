@@ -2,7 +2,6 @@
 // must lie on the great circle between the stations, and the whole circle must be drawn (but for
 // the cut at the map edge). Snapshots of the VGA screen before and after one report are compared.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,39 +18,6 @@ constexpr int TRACE_COLOUR = 13;
 // y -90..90: the mode table's view_left/right and max_y - view_top/bottom.
 constexpr double VIEW_LEFT = 200, VIEW_RIGHT = 600, VIEW_TOP = 79, VIEW_BOTTOM = 459;
 constexpr double DEG = 3.14159265358979323846 / 180.0;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> index;  // one palette index a pixel
-    int at(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
-};
-
-// Reads the snapshot's palette PNG untransformed, so each byte is the colour number.
-Image read_palette_png(const std::string& path) {
-    Image image;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    std::FILE* f = file.get();
-    if (!f) return image;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Image{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
-    png_read_update_info(png, info);
-    image.index.resize(static_cast<std::size_t>(image.width * image.height));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return image;
-}
 
 struct Point {
     double px, py;
@@ -128,8 +94,8 @@ TEST(ScenarioTrace, EveryTracePixelTheReportAddsLiesOnTheGreatCircle) {
             std::string("xx{SNAP before}") + (c.long_path ? "{F6}" : "") + "{F3}" + position + "{SNAP after}";
         const scenario::Run run = scenario::run_skyhop(dir, keys);
         ASSERT_EQ(run.status, 0) << c.label << ": " << run.stderr_text;
-        const Image before = read_palette_png((dir / "before.png").string());
-        const Image after = read_palette_png((dir / "after.png").string());
+        const scenario::Image before = scenario::read_palette_png((dir / "before.png").string());
+        const scenario::Image after = scenario::read_palette_png((dir / "after.png").string());
         ASSERT_EQ(after.width, 640) << c.label;
         ASSERT_EQ(before.width, after.width) << c.label;
         ASSERT_EQ(before.height, after.height) << c.label;
