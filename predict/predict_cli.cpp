@@ -1,6 +1,7 @@
 // skyhop-predict: argument parsing, the run over one moment or the 24 hours of a day, and the three
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
+#include "predict/batch.h"
 #include "predict/predict_forms.h"
 
 #include "reports/predict_adapter.h"
@@ -602,6 +603,7 @@ std::string predict_usage() {
            "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
            "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
            "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
+           "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
            "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
@@ -619,6 +621,8 @@ std::string predict_usage() {
            "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
            "--png draws it on the home-centred map, by MUF or, with --band FREQ (a band of the table),\n"
            "by that band's class. With --png or --plot only the picture is written unless --format is given.\n"
+           "--batch: one request a line, CSV with a header row of id,home,dx,long,date,local,utc,ssn,flux,\n"
+           "method,power,min_elev or JSON Lines of those names; the flags given are each line's defaults.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
 }
 
@@ -818,6 +822,12 @@ bool set_plot(PredictOptions& o, const std::string& value, std::string& why) {
     return true;
 }
 
+bool set_batch(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a file name (- for standard input)");
+    o.batch_file = value;
+    return true;
+}
+
 struct PredictFlag {
     platform::OptionSpec spec;
     FlagAction apply;
@@ -854,6 +864,7 @@ const PredictFlag FLAGS[] = {
     {{"--step", VALUE, ONCE}, set_step},
     {{"--png", VALUE, ONCE}, set_png},
     {{"--plot", VALUE, ONCE}, set_plot},
+    {{"--batch", VALUE, ONCE}, set_batch},
 };
 
 const std::vector<platform::OptionSpec>& flag_specs() {
@@ -935,7 +946,16 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         error = option.flag + ": " + why;
         return false;
     }
-    return o.help || o.version || (area_flags_agree(o, error) && required_given(o, error));
+    if (o.help || o.version) return true;
+    // A batch's lines bring the path and the moment; they are checked line by line.
+    if (!o.batch_file.empty()) return batch_flags_agree(o, error);
+    return area_flags_agree(o, error) && required_given(o, error);
+}
+
+bool predict_flag_takes_value(std::string_view flag) {
+    for (const PredictFlag& f : FLAGS)
+        if (flag == f.spec.name) return f.spec.takes_value;
+    return false;
 }
 
 namespace {
@@ -1291,6 +1311,7 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
             out << (options.help ? predict_usage() : std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
             return finish_output(out, err);
         }
+        if (!options.batch_file.empty()) return run_batch(args, options, out, err);
         return run_predict(options, out, err);
     } catch (const std::bad_alloc&) {
         err << "skyhop-predict: out of memory\n";

@@ -55,6 +55,8 @@ struct PredictOptions {
     std::string map_band_text;  // as typed, for the messages
     // The 24 hours of one path drawn as curves and band lines (--plot).
     std::string plot_file;
+    // Many requests, one a line (--batch FILE, "-" standard input); the other flags are shared.
+    std::string batch_file;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming
@@ -64,6 +66,9 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& op
 // centre). Range-checked: latitude -90..90, longitude -180..180.
 bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);
 std::string predict_usage();
+// Whether a flag of the table takes a value ("--home" does, "--long" does not): how a command line
+// splits into its flags.
+bool predict_flag_takes_value(std::string_view flag);
 
 // Reads the files the options name, runs the engine and prints the result on out. Returns the exit
 // status: 0; 2 (bad input: a file that cannot be read or is damaged, no sea mask found) with one
