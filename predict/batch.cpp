@@ -436,9 +436,11 @@ std::string batch_rows(const std::string& id, const std::string& single, bool js
 bool line_values(const Batch& b, const std::string& line, Values& values, std::string& why) {
     if (b.form == InputForm::JSON_LINES) return JsonLine(line).object(values, why);
     std::vector<std::string> fields;
-    if (!csv_fields(line, fields, why)) return false;
+    const bool read = csv_fields(line, fields, why);
+    // The fields before a fault still give the id its error record names.
     for (std::size_t f = 0; f < fields.size() && f < b.header.size(); ++f)
         values[static_cast<std::size_t>(b.header[f])] = fields[f];
+    if (!read) return false;
     if (fields.size() != b.header.size()) {
         why = std::to_string(fields.size()) + " fields where the header has " + std::to_string(b.header.size());
         return false;
@@ -485,7 +487,11 @@ std::string error_record(const Answer& a, bool json_out) {
     if (json_out)
         return "{\"id\": " + predict_forms::json_text(a.id) + ", \"line\": " + std::to_string(a.line) +
                ", \"error\": " + predict_forms::json_text(a.text) + "}\n";
-    return csv_field(a.id) + ",error," + std::to_string(a.line) + ',' + csv_field(a.text) + '\n';
+    // The message always quoted, whatever it holds: a reader can tell the record by its second field
+    // and take the rest of the line as one field.
+    std::string quoted = "\"";
+    for (char c : a.text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return csv_field(a.id) + ",error," + std::to_string(a.line) + ',' + quoted + "\"\n";
 }
 
 // ---- the input, the workers and the writer ---------------------------------------------------------
@@ -752,10 +758,17 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     // A FIFO or a device named here would block or never end; standard input is the way to stream.
     std::error_code ec;
     const auto status = std::filesystem::status(options.batch_file, ec);
+    std::string why;
     std::ifstream file;
-    if (!ec && std::filesystem::is_regular_file(status)) file.open(options.batch_file, std::ios::binary);
-    if (!file.is_open()) {
-        const std::string why = ec ? ec.message() : (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) ? "not a regular file" : std::strerror(errno));
+    if (ec)
+        why = ec.message();
+    else if (!std::filesystem::exists(status))
+        why = std::strerror(ENOENT);
+    else if (!std::filesystem::is_regular_file(status))
+        why = "not a regular file";
+    else if (file.open(options.batch_file, std::ios::binary); !file.is_open())
+        why = std::strerror(errno);
+    if (!why.empty()) {
         err << "skyhop-predict: --batch " << options.batch_file << ": cannot be read: " << why << '\n';
         return 2;
     }
