@@ -1,8 +1,9 @@
 // skyhop-predict --batch in the process: 1000 lines, each a 24-hour table (25 engine runs) of its
 // own path, three bands, the shipped SEA-MAP.DAT found and read, every core, the output to memory.
 // The target: under 60 ms wall. A second case gives every line one moment, so the per-line cost of
-// the run itself (parse, files, formatting) shows apart from the engine's. Run by hand from the
-// source folder's build (the data search finds data/ there).
+// the run itself (parse, files, formatting) shows apart from the engine's. The argument is the
+// number of workers, 0 every core as the program runs. Run by hand from the source folder's build
+// (the data search finds data/ there).
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -50,7 +51,7 @@ void run(benchmark::State& state, bool one_moment) {
 void BM_Batch1000DayTables(benchmark::State& state) { run(state, false); }
 void BM_Batch1000Moments(benchmark::State& state) { run(state, true); }
 
-BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
