@@ -6,6 +6,8 @@
 #include "reports/predict_adapter.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -383,17 +385,47 @@ bool check_defaults(const ProgramState& s, std::string& why) {
 
 namespace predict_forms {
 
+namespace {
+
+// The digits "%*.*f" prints, without its locale and format parsing: std::to_chars in fixed form
+// with a precision rounds the exact binary value as printf does (to nearest, ties to even) and
+// writes nan and inf as it does. The tables, CSV and JSON print thousands of these a run.
+void append_digits(std::string& text, real value, int width, int decimals) {
+    char digits[64];  // the largest float, 39 digits, with its sign, point and 4 decimals fits
+    const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                            std::chars_format::fixed, decimals);
+    std::size_t length = static_cast<std::size_t>(end - digits);
+    if (fault != std::errc{}) length = static_cast<std::size_t>(
+        std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
+    length = std::min(length, sizeof digits - 1);
+    // A value that rounds to nothing prints without its sign. Its magnitude alone cannot tell: the
+    // float nearest -0.00005 is a hair smaller in size and printed "-0.0000".
+    const char* first = digits;
+    if (digits[0] == '-' && std::all_of(digits + 1, digits + length, [](char c) { return c == '0' || c == '.'; })) {
+        ++first;
+        --length;
+    }
+    if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
+    text.append(first, length);
+}
+
+}  // namespace
+
+void append_fixed4(std::string& text, real value) { append_digits(text, value, 0, 4); }
+
+void append_fixed(std::string& text, real value, int width, int decimals) {
+    append_digits(text, value, width, decimals);
+}
+
 std::string fixed4(real value) {
-    if (std::fabs(value) < 0.00005f) value = 0;  // no "-0.0000"
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+    std::string text;
+    append_fixed4(text, value);
     return text;
 }
 
 std::string fixed(real value, int width, int decimals) {
-    if (std::fabs(value) < 0.5f * std::pow(10.0f, static_cast<real>(-decimals))) value = 0;
-    char text[48];
-    std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+    std::string text;
+    append_fixed(text, value, width, decimals);
     return text;
 }
 
@@ -425,25 +457,47 @@ std::string position_text(real lat, real lon) {
 
 std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx) {
     const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
-    std::ostringstream out;
-    out << "{\"home_lat\": " << fixed4(s.home_lat) << ", \"home_lon\": " << fixed4(s.home_lon);
-    if (with_dx) out << ", \"dx_lat\": " << fixed4(o.dx_lat) << ", \"dx_lon\": " << fixed4(o.dx_lon);
-    out << ", \"long_path\": " << (o.long_path ? "true" : "false") << ", \"month\": " << o.month
-        << ", \"day\": " << fixed4(o.day) << ", \"time_mode\": \"" << time_mode << "\"";
-    if (o.time_mode != TimeMode::DAY_TABLE) out << ", \"time_h\": " << fixed4(o.time_h);
-    out << ", \"ssn\": " << fixed4(s.sunspot_number) << ", \"method\": " << s.method_code
-        << ", \"power_w\": " << fixed4(s.tx_power_w) << ", \"min_elevation\": " << fixed4(s.min_elevation)
-        << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
+    std::string out = "{\"home_lat\": ";
+    append_fixed4(out, s.home_lat);
+    out += ", \"home_lon\": ";
+    append_fixed4(out, s.home_lon);
+    if (with_dx) {
+        out += ", \"dx_lat\": ";
+        append_fixed4(out, o.dx_lat);
+        out += ", \"dx_lon\": ";
+        append_fixed4(out, o.dx_lon);
+    }
+    out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") + ", \"month\": " +
+           std::to_string(o.month) + ", \"day\": ";
+    append_fixed4(out, o.day);
+    out += std::string(", \"time_mode\": \"") + time_mode + "\"";
+    if (o.time_mode != TimeMode::DAY_TABLE) {
+        out += ", \"time_h\": ";
+        append_fixed4(out, o.time_h);
+    }
+    out += ", \"ssn\": ";
+    append_fixed4(out, s.sunspot_number);
+    out += ", \"method\": " + std::to_string(s.method_code) + ", \"power_w\": ";
+    append_fixed4(out, s.tx_power_w);
+    out += ", \"min_elevation\": ";
+    append_fixed4(out, s.min_elevation);
+    out += ", \"sea\": " + json_text(sea) + ",\n    \"bands\": [";
     for (int b = 1; b <= s.band_count; ++b) {
         const BandEntry& e = s.bands[b];
-        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz)
-            << ", \"home_height_m\": " << fixed4(e.home_height_m) << ", \"home_pol\": \""
-            << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
-            << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
-            << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
+        out += b > 1 ? ", {\"f\": " : "{\"f\": ";
+        append_fixed4(out, e.freq_mhz);
+        out += ", \"home_height_m\": ";
+        append_fixed4(out, e.home_height_m);
+        out += std::string(", \"home_pol\": \"") + (e.home_vertical ? 'V' : 'H') + "\", \"home_gain_dbi\": ";
+        append_fixed4(out, e.home_gain_dbi);
+        out += ", \"dx_height_m\": ";
+        append_fixed4(out, e.dx_height_m);
+        out += std::string(", \"dx_pol\": \"") + (e.dx_vertical ? 'V' : 'H') + "\", \"dx_gain_dbi\": ";
+        append_fixed4(out, e.dx_gain_dbi);
+        out += '}';
     }
-    out << "]}";
-    return out.str();
+    out += "]}";
+    return out;
 }
 
 }  // namespace predict_forms
@@ -452,86 +506,116 @@ namespace {
 
 using namespace predict_forms;
 
-std::string column_text(bool whole, real value) { return whole ? std::to_string(std::lround(value)) : fixed4(value); }
+// CSV and JSON values: whole columns as integers, the rest with 4 decimals.
+void append_column(std::string& text, bool whole, real value) {
+    if (whole)
+        text += std::to_string(std::lround(value));
+    else
+        append_fixed4(text, value);
+}
 
+// Each line is built whole and written once: the stream sees one write a line, not one a field.
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
-    const char* sep = "";
-    for (const RowColumn& c : ROW_COLUMNS) {
-        out << sep << c.name;
-        sep = ",";
-    }
+    std::string line;
+    for (const RowColumn& c : ROW_COLUMNS) (line += line.empty() ? "" : ",") += c.name;
     for (int i = 1; i <= band_count; ++i)
-        for (const BandColumn& c : BAND_COLUMNS) out << ',' << c.name << i;
-    out << '\n';
+        for (const BandColumn& c : BAND_COLUMNS) ((line += ',') += c.name) += std::to_string(i);
+    line += '\n';
+    out << line;
     for (const Row& r : rows) {
-        sep = "";
+        line.clear();
+        const char* sep = "";
         for (const RowColumn& c : ROW_COLUMNS) {
-            out << sep << column_text(c.whole, c.value(r));
+            line += sep;
+            append_column(line, c.whole, c.value(r));
             sep = ",";
         }
         for (const BandRow& b : r.bands)
-            for (const BandColumn& c : BAND_COLUMNS) out << ',' << column_text(c.whole, c.value(b));
-        out << '\n';
+            for (const BandColumn& c : BAND_COLUMNS) {
+                line += ',';
+                append_column(line, c.whole, c.value(b));
+            }
+        line += '\n';
+        out << line;
     }
 }
 
 void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
                 const std::string& sea, const std::vector<Row>& rows) {
-    out << "{\n  \"inputs\": " << json_inputs(o, s, sea, true);
-    out << ",\n  \"path\": {\"range_km\": " << fixed4(path.range_km) << ", \"range_nm\": " << fixed4(path.range_nm)
-        << ", \"azimuth_deg\": " << fixed4(path.azimuth_deg) << ", \"long_path\": " << (o.long_path ? "true" : "false")
-        << "},\n  \"rows\": [";
+    std::string text = "{\n  \"inputs\": " + json_inputs(o, s, sea, true) + ",\n  \"path\": {\"range_km\": ";
+    append_fixed4(text, path.range_km);
+    text += ", \"range_nm\": ";
+    append_fixed4(text, path.range_nm);
+    text += ", \"azimuth_deg\": ";
+    append_fixed4(text, path.azimuth_deg);
+    text += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") + "},\n  \"rows\": [";
+    out << text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        out << (i ? ",\n    " : "\n    ") << '{';
-        for (const RowColumn& c : ROW_COLUMNS)
-            out << '"' << c.name << "\": " << column_text(c.whole, c.value(r)) << ", ";
-        out << "\"bands\": [";
+        text = i ? ",\n    {" : "\n    {";
+        for (const RowColumn& c : ROW_COLUMNS) {
+            ((text += '"') += c.name) += "\": ";
+            append_column(text, c.whole, c.value(r));
+            text += ", ";
+        }
+        text += "\"bands\": [";
         for (std::size_t b = 0; b < r.bands.size(); ++b) {
             const char* sep = "";
-            out << (b ? ", " : "") << '{';
+            text += b ? ", {" : "{";
             for (const BandColumn& c : BAND_COLUMNS) {
-                out << sep << '"' << c.name << "\": " << column_text(c.whole, c.value(r.bands[b]));
+                (((text += sep) += '"') += c.name) += "\": ";
+                append_column(text, c.whole, c.value(r.bands[b]));
                 sep = ", ";
             }
-            out << '}';
+            text += '}';
         }
-        out << "]}";
+        text += "]}";
+        out << text;
     }
     out << "\n  ]\n}\n";
 }
 
-std::string cell(const TableField& field, real value) { return fixed(value, field.width, field.decimals); }
+void append_cell(std::string& line, const TableField& field, real value) {
+    append_fixed(line, value, field.width, field.decimals);
+}
 
 // A table line ends without trailing blanks.
-void print_trimmed(std::ostream& out, std::string line) {
+void print_trimmed(std::ostream& out, std::string& line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
+    line += '\n';
+    out << line;
 }
 
 void print_summary(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path) {
-    out << "SKYHOP prediction  home " << position_text(s.home_lat, s.home_lon) << "  DX "
-        << position_text(o.dx_lat, o.dx_lon) << (o.long_path ? "  long path" : "  short path") << '\n';
-    out << "Range " << fixed(path.range_km, 0, 0) << " km (" << fixed(path.range_nm, 0, 0) << " nm)  azimuth "
-        << fixed(path.azimuth_deg, 0, 1) << " deg  date " << (o.month < 10 ? "0" : "") << o.month << '-'
-        << (o.day < 10 ? "0" : "") << fixed(o.day, 0, 0) << "  SSN " << fixed(s.sunspot_number, 0, 1) << "  "
-        << method_name(s.method_code) << "  " << fixed(s.tx_power_w, 0, 0) << " W  min elev "
-        << fixed(s.min_elevation, 0, 1) << " deg\n\n";
+    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
+                       position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
+    text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
+            fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) +
+            '-' + (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + "  " +
+            method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
+            fixed(s.min_elevation, 0, 1) + " deg\n\n";
+    out << text;
 }
 
 // One line an hour: the row's columns, then each band's cells with a "*" after a closed band.
 void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector<Row>& rows) {
+    std::string line;
     for (const RowColumn& c : ROW_COLUMNS)
-        if (c.table.width > 0) out << c.heading;
-    for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
-    out << '\n';
+        if (c.table.width > 0) line += c.heading;
+    for (int b = 1; b <= s.band_count; ++b) {
+        line += "  ";
+        append_fixed(line, s.bands[b].freq_mhz, 5, 1);
+        line += " MHz";
+    }
+    line += '\n';
+    out << line;
     for (const Row& r : rows) {
-        std::string line;
+        line.clear();
         for (const RowColumn& c : ROW_COLUMNS)
-            if (c.table.width > 0) line += cell(c.table, c.value(r));
+            if (c.table.width > 0) append_cell(line, c.table, c.value(r));
         for (const BandRow& band : r.bands) {
             for (const BandColumn& c : BAND_COLUMNS)
-                if (c.hour.width > 0) line += cell(c.hour, c.value(band));
+                if (c.hour.width > 0) append_cell(line, c.hour, c.value(band));
             line += band.open ? ' ' : '*';
         }
         print_trimmed(out, line);
@@ -540,14 +624,17 @@ void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector
 
 // A single moment's bands, one line each, a closed one marked with a "*" at the end.
 void print_band_table(std::ostream& out, const Row& row) {
+    std::string line;
     for (const BandColumn& c : BAND_COLUMNS)
-        if (c.moment.width > 0) out << c.heading;
-    out << '\n';
+        if (c.moment.width > 0) line += c.heading;
+    line += '\n';
+    out << line;
     for (const BandRow& band : row.bands) {
-        std::string line;
+        line.clear();
         for (const BandColumn& c : BAND_COLUMNS)
-            if (c.moment.width > 0) line += cell(c.moment, c.value(band));
-        print_trimmed(out, line + (band.open ? "" : "*"));
+            if (c.moment.width > 0) append_cell(line, c.moment, c.value(band));
+        if (!band.open) line += '*';
+        print_trimmed(out, line);
     }
 }
 

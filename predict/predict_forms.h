@@ -14,6 +14,9 @@ namespace predict_forms {
 
 std::string fixed4(real value);                          // 4 decimals, never "-0.0000"
 std::string fixed(real value, int width, int decimals);  // right-aligned, never a -0
+// The same texts appended to a line being built, so a line is written to the stream once.
+void append_fixed4(std::string& text, real value);
+void append_fixed(std::string& text, real value, int width, int decimals);
 std::string json_text(const std::string& text);
 std::string method_name(int16 method);          // "MAXIMUF 3.0, all hops"
 std::string position_text(real lat, real lon);  // "40.00N 75.00W", lon east positive
