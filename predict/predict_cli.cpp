@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -387,26 +388,51 @@ namespace predict_forms {
 
 namespace {
 
-// The digits "%*.*f" prints, without its locale and format parsing: std::to_chars in fixed form
-// with a precision rounds the exact binary value as printf does (to nearest, ties to even) and
-// writes nan and inf as it does. The tables, CSV and JSON print thousands of these a run.
+// The digits "%*.*f" prints, without its locale and format parsing; a value that rounds to nothing
+// prints without its sign (the float nearest -0.00005 is a hair smaller in size and printed
+// "-0.0000" before). The tables, CSV and JSON print thousands of these a run.
+//
+// A float times 10^d (d <= 4, at most 14 bits) is exact in a double, so rounding that product to
+// an integer (to nearest, ties to even, as printf rounds the exact value) gives printf's digits;
+// beyond 2^53, and for nan and inf, std::to_chars in fixed form does what printf does.
 void append_digits(std::string& text, real value, int width, int decimals) {
+    constexpr double SCALE[] = {1, 10, 100, 1000, 10000};
+    constexpr double EXACT_INTEGERS = 9007199254740992.0;  // 2^53
     char digits[64];  // the largest float, 39 digits, with its sign, point and 4 decimals fits
-    const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                            std::chars_format::fixed, decimals);
-    std::size_t length = static_cast<std::size_t>(end - digits);
-    if (fault != std::errc{}) length = static_cast<std::size_t>(
-        std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
-    length = std::min(length, sizeof digits - 1);
-    // A value that rounds to nothing prints without its sign. Its magnitude alone cannot tell: the
-    // float nearest -0.00005 is a hair smaller in size and printed "-0.0000".
-    const char* first = digits;
-    if (digits[0] == '-' && std::all_of(digits + 1, digits + length, [](char c) { return c == '0' || c == '.'; })) {
-        ++first;
-        --length;
+    std::size_t length = 0;
+    const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
+    if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < EXACT_INTEGERS) {
+        const double whole = std::nearbyint(scaled);
+        const auto units = static_cast<std::uint64_t>(std::fabs(whole));
+        char number[24];
+        const std::size_t count = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
+        if (whole < 0) digits[length++] = '-';
+        const std::size_t d = static_cast<std::size_t>(decimals);
+        // The integer part, "0" when every digit is a decimal.
+        if (count > d) {
+            std::memcpy(digits + length, number, count - d);
+            length += count - d;
+        } else {
+            digits[length++] = '0';
+        }
+        if (d > 0) {
+            digits[length++] = '.';
+            for (std::size_t z = count; z < d; ++z) digits[length++] = '0';
+            const std::size_t fraction = std::min(count, d);
+            std::memcpy(digits + length, number + count - fraction, fraction);
+            length += fraction;
+        }
+    } else {
+        const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                                std::chars_format::fixed, decimals);
+        length = static_cast<std::size_t>(end - digits);
+        if (fault != std::errc{})
+            length = static_cast<std::size_t>(
+                std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
+        length = std::min(length, sizeof digits - 1);
     }
     if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
-    text.append(first, length);
+    text.append(digits, length);
 }
 
 }  // namespace
@@ -1147,12 +1173,8 @@ PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
     return q;
 }
 
-// One prediction at home local time `local`. The carry goes from each row to the next, as the
-// program's 24-hour report passes it from hour to hour.
-Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
-    query.local_time_h = local;
-    const PathResult result = predict(query, sea, carry);
-    carry = result.carry;
+// The row of one prediction made at home local time `local`.
+Row row_of(const PathQuery& query, const PathResult& result, real gmt, real local) {
     Row r;
     r.gmt = gmt;
     r.local_time = local;
@@ -1162,6 +1184,7 @@ Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, E
     r.luf = result.luf;
     r.e_cutoff = result.e_cutoff;
     r.elevation = result.elevation;
+    r.bands.reserve(static_cast<std::size_t>(std::max(query.band_count, 0)));
     for (int b = 0; b < query.band_count; ++b) {
         const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
         const BandResult& values = result.bands[static_cast<std::size_t>(b)];
@@ -1170,27 +1193,36 @@ Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, E
     return r;
 }
 
+// One prediction at home local time `local`, from the carry of none before it.
+Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea) {
+    query.local_time_h = local;
+    return row_of(query, predict(query, sea), gmt, local);
+}
+
 std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, const SeaLookup& sea) {
     const PathQuery query = path_query(s, o);
-    EngineCarry carry;
     std::vector<Row> rows;
     switch (o.time_mode) {
         case TimeMode::LOCAL:
-            rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
+            rows.push_back(predicted_row(query, 0, o.time_h, sea));
             rows.back().gmt = rows.back().utc;
             break;
         case TimeMode::UTC:
-            rows.push_back(
-                predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
+            rows.push_back(predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea));
             rows.back().gmt = rows.back().utc;
             break;
-        case TimeMode::DAY_TABLE:
-            // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
-            for (int hour = 0; hour <= 24; ++hour) {
-                const real gmt = static_cast<real>(hour);
-                rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
-            }
+        case TimeMode::DAY_TABLE: {
+            // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour, the
+            // carry going from each hour to the next as the report passes it.
+            std::array<real, 25> local{};
+            for (int hour = 0; hour <= 24; ++hour)
+                local[static_cast<std::size_t>(hour)] = positive_mod(static_cast<real>(hour) + s.home_lon / 15.0f, 24.0f);
+            const std::vector<PathResult> day = predict_day(query, sea, local);
+            rows.reserve(day.size());
+            for (std::size_t hour = 0; hour < day.size(); ++hour)
+                rows.push_back(row_of(query, day[hour], static_cast<real>(hour), local[hour]));
             break;
+        }
     }
     return rows;
 }
