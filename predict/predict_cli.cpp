@@ -360,7 +360,7 @@ std::string joined(const std::vector<std::string>& parts) {
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
 
 // The defaults file holds what the operator typed on the option screens; the same limits apply.
-bool check_defaults(const ProgramState& s, std::string& why) {
+bool check_defaults(const Settings& s, std::string& why) {
     if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180))
         why = "home position out of range";
     else if (!in_range(s.sunspot_number, sunspot_number_of_flux(0), MAX_SSN))
@@ -481,7 +481,7 @@ std::string position_text(real lat, real lon) {
     return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
 }
 
-std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx) {
+std::string json_inputs(const PredictOptions& o, const Settings& s, const std::string& sea, bool with_dx) {
     const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
     std::string out = "{\"home_lat\": ";
     append_fixed4(out, s.home_lat);
@@ -566,7 +566,7 @@ void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) 
     }
 }
 
-void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+void print_json(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path,
                 const std::string& sea, const std::vector<Row>& rows) {
     std::string text = "{\n  \"inputs\": " + json_inputs(o, s, sea, true) + ",\n  \"path\": {\"range_km\": ";
     append_fixed4(text, path.range_km);
@@ -612,7 +612,7 @@ void print_trimmed(std::ostream& out, std::string& line) {
     out << line;
 }
 
-void print_summary(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path) {
+void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
     std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
                        position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
@@ -624,7 +624,7 @@ void print_summary(std::ostream& out, const PredictOptions& o, const ProgramStat
 }
 
 // One line an hour: the row's columns, then each band's cells with a "*" after a closed band.
-void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector<Row>& rows) {
+void print_hour_rows(std::ostream& out, const Settings& s, const std::vector<Row>& rows) {
     std::string line;
     for (const RowColumn& c : ROW_COLUMNS)
         if (c.table.width > 0) line += c.heading;
@@ -664,7 +664,7 @@ void print_band_table(std::ostream& out, const Row& row) {
     }
 }
 
-void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+void print_table(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path,
                  const std::vector<Row>& rows) {
     print_summary(out, o, s, path);
     print_hour_rows(out, s, rows);
@@ -1055,7 +1055,7 @@ namespace {
 
 // Reads the defaults file over the start settings. False, with one line on err, when it cannot be
 // read or does not read whole.
-bool load_defaults(const std::string& path, ProgramState& state, std::ostream& err) {
+bool load_defaults(const std::string& path, Settings& state, std::ostream& err) {
     std::string text, why;
     // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
     if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
@@ -1078,7 +1078,7 @@ bool load_defaults(const std::string& path, ProgramState& state, std::ostream& e
 }
 
 // Flags given on the command line override the defaults file.
-void apply_flags(const PredictOptions& o, ProgramState& state) {
+void apply_flags(const PredictOptions& o, Settings& state) {
     if (o.home_set) {
         state.home_lat = o.home_lat;
         state.home_lon = o.home_lon;
@@ -1162,7 +1162,7 @@ bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
 }
 
 // The engine's query for the settings in force, the path and the date; each row sets its moment.
-PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
+PathQuery path_query(const Settings& s, const PredictOptions& o) {
     PathQuery q = settings_query(s);
     q.rx_lat_deg = o.dx_lat;
     q.rx_lon_east_deg = o.dx_lon;
@@ -1199,7 +1199,7 @@ Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea) {
     return row_of(query, predict(query, sea), gmt, local);
 }
 
-std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, const SeaLookup& sea) {
+std::vector<Row> predict_rows(const PredictOptions& o, const Settings& s, const SeaLookup& sea) {
     const PathQuery query = path_query(s, o);
     std::vector<Row> rows;
     switch (o.time_mode) {
@@ -1240,13 +1240,13 @@ int finish_output(std::ostream& out, std::ostream& err) {
 
 // The band a coverage map colours by: the band of the table within 0.01 MHz of the one named
 // (half the last digit the band table shows, and float's rounding of it). -1 when there is none.
-int band_in_table(const ProgramState& s, real freq_mhz) {
+int band_in_table(const Settings& s, real freq_mhz) {
     for (int b = 1; b <= s.band_count; ++b)
         if (std::fabs(s.bands[b].freq_mhz - freq_mhz) <= 0.0051f) return b - 1;
     return -1;
 }
 
-std::string band_list(const ProgramState& s) {
+std::string band_list(const Settings& s) {
     std::string list;
     for (int b = 1; b <= s.band_count; ++b) list += (b > 1 ? ", " : "") + fixed(s.bands[b].freq_mhz, 0, 2);
     return list.empty() ? "none" : list + " MHz";
@@ -1283,7 +1283,7 @@ bool save_picture(const std::string& flag, const std::string& name, const platfo
 
 // The area prediction at the moment given: the picture first (so a picture that cannot be written
 // ends the run before anything is printed), then the cells, unless only the picture was asked for.
-int run_area(const PredictOptions& o, const ProgramState& s, const SeaChoice& sea, std::ostream& out,
+int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, std::ostream& out,
              std::ostream& err) {
     const int map_band = o.map_band_set ? band_in_table(s, o.map_band_mhz) : -1;
     if (o.map_band_set && map_band < 0) {
@@ -1348,7 +1348,7 @@ DayPlotRequest day_of(const std::vector<Row>& rows) {
 int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
     PredictOptions o = given;
     if (!resolve_station_calls(o, err)) return 2;
-    ProgramState state;
+    Settings state;
     state.sunspot_number = 100;
     state.method_code = 1;
     state.tx_power_w = 100;
