@@ -96,27 +96,46 @@ void path_point(const PathArc& arc, const real& a, real& lat, real& lon_west) {
     if (lon_west >= TWO_PI) lon_west -= TWO_PI;
 }
 
-PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry) {
+namespace {
+
+// What a prediction works out before its hops: everything but the moment. A day's table works it
+// out once for its 25 hours.
+struct PathSetup {
+    real ssn = 0;
+    int band_count = 0;
+    int16 method_code = 2;
+    bool maximuf = false;
+    PathGeometry path;  // all but utc
+    real n = 1;         // the hop count as a real
+    BandResults ground{};  // ltx and lrx of each band; the sums start from 0
+    BandLosses sea_loss{}, land_loss{};
+    PathArc arc;
+    SunSeason season;
+    AbsorptionTerms absorption;
+    real m_factor = 0;
+    real phi_t = 0, phi_r = 0;  // radians
+};
+
+PathSetup path_setup(const PathQuery& query) {
+    PathSetup setup;
     // The option screen and the defaults file take any sunspot number; far outside what the
     // models were fitted to they give negative MUFs, infinite LUFs or NaN (1e30, or a flux of
     // 1e20). The models see the number held within the fitted span, the floor just below the
     // -103.78 that a flux entry of 0 converts to. This is the one place it is held.
     const real ssn = std::isnan(query.ssn) ? 0.0f : std::clamp(query.ssn, SSN_FLOOR, SSN_CEILING);
-    const int band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
-    const int16 method_code = query.method_code;
+    setup.ssn = ssn;
+    setup.band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
+    setup.method_code = query.method_code;
     const real re = EARTH_RADIUS_KM;
-    PathResult result;
-    PathGeometry& path = result.path;
-    BandResults& bands = result.bands;
+    PathGeometry& path = setup.path;
 
     // Step 1: set-up.
     path.f2_layer_height_km = ssn / 2.0f + 275.0f;
     const real hf = path.f2_layer_height_km;
-    const real utc = positive_mod(query.local_time_h - query.tx_lon_east_deg / 15.0f, 24.0f);
-    result.utc = utc;
-    path.utc = utc;
     const real phi_t = query.tx_lat_deg * RAD_PER_DEG, lambda_t = -query.tx_lon_east_deg * RAD_PER_DEG;
     const real phi_r = query.rx_lat_deg * RAD_PER_DEG, lambda_r = -query.rx_lon_east_deg * RAD_PER_DEG;
+    setup.phi_t = phi_t;
+    setup.phi_r = phi_r;
     const real min_elev = query.min_elevation_deg;
     const real incidence_deg = DEG_PER_RAD * arc_sine(std::cos(min_elev / DEG_PER_RAD) * re / (re + hf));
     const real half_hop_deg = 180.0f - incidence_deg - 90.0f - min_elev;
@@ -137,12 +156,9 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     }
     const long hop_count = std::clamp<long>(query.extra_hops + least_hops, 1, MOST_HOPS);
     const int16 hops = static_cast<int16>(hop_count);
-    result.hops = hops;
     path.hops = hops;
     const real n = static_cast<real>(hops);
-    real muf = PATH_MUF_CEILING_MHZ;
-    real e_cutoff = 0;
-    real luf = 0;
+    setup.n = n;
     const real theta = 0.5f * d / n;
     path.half_hop_angle = theta;
     // The slant range and the elevation are differences of nearly equal terms: they are worked out
@@ -156,7 +172,6 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
         r_slant > 0
             ? DEG_PER_RAD * arc_cosine(static_cast<real>(top_d * std::sin(static_cast<double>(theta)) / r_slant))
             : 90.0f;
-    result.elevation = path.elevation_deg;
     path.phid_deg = DEG_PER_RAD * arc_sine(std::cos(path.elevation_deg / DEG_PER_RAD) * re / (re + D_HEIGHT_KM));
     path.path_loss_db = 2.0f * to_decibels(4.0f * PI * path.r_slant_km * 2.0f * n * 1000.0f);
     // The E ray uses the F2 height here, as the program always has.
@@ -171,41 +186,92 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
 
     // Step 3: antenna ground gains. The bounce loss depends only on the band and the kind of
     // ground, so each band's sea and land losses are worked out once here for all its hops.
-    BandLosses sea_loss, land_loss;
-    band_ground_terms(path.elevation_deg, query.bands, band_count, hops > 1, bands, sea_loss, land_loss);
+    band_ground_terms(path.elevation_deg, query.bands, setup.band_count, hops > 1, setup.ground, setup.sea_loss,
+                      setup.land_loss);
+
+    make_path_arc(phi_t, lambda_t, phi_r, lambda_r, query.long_path, setup.arc);
+    setup.maximuf = setup.method_code == 1 || setup.method_code == -1;
+    setup.season = sun_season(query.month, query.day);
+    setup.absorption = absorption_terms(path.phid_deg);
+    setup.m_factor = minimuf_m_factor(d, hops);
+    return setup;
+}
+
+// Where hop k lies: its control point, the start of the hop, the sea answer at that bounce (hop 1
+// starts at the receiver and bounces nowhere: it has none) and, for MAXIMUF, the model's terms
+// that the point fixes. None of it depends on the moment.
+struct HopPlace {
+    real control_lat_deg = 0, control_lon_west_deg = 0;
+    real ground_lat_deg = 0, ground_lon_west_deg = 0;  // hop 1: only with the trace
+    bool sea_flag = false;                              // hop 2 on
+    MaximufPoint f2;
+};
+
+HopPlace hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& sea, int k) {
+    HopPlace place;
+    const real d = setup.path.path_angle, n = setup.n;
+    const int16 khop = static_cast<int16>(k);
+    const real fm = (static_cast<real>(khop) - 0.5f) / n;
+    const real fs = static_cast<real>(khop - 1) / n;
+    path_point_deg(setup.arc, d * fm, place.control_lat_deg, place.control_lon_west_deg);
+    // Hop 1 starts at the receiver and bounces nowhere: its ground point only shows in the trace.
+    if (khop > 1 || query.trace) path_point_deg(setup.arc, d * fs, place.ground_lat_deg, place.ground_lon_west_deg);
+    if (khop > 1) place.sea_flag = is_sea(sea, place.ground_lat_deg, place.ground_lon_west_deg);
+    if (setup.maximuf) {
+        const real month_real = query.month;
+        place.f2 = maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn);
+    }
+    return place;
+}
+
+// The prediction at home local time local_h over the set-up path; place_of(k) gives hop k's place.
+template <typename PlaceOf>
+PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local_h, const EngineCarry& carry,
+                      PlaceOf place_of) {
+    const real ssn = setup.ssn;
+    const int band_count = setup.band_count;
+    const int16 method_code = setup.method_code;
+    PathResult result;
+    result.path = setup.path;
+    PathGeometry& path = result.path;
+    BandResults& bands = result.bands;
+    bands = setup.ground;
+    const real utc = positive_mod(local_h - query.tx_lon_east_deg / 15.0f, 24.0f);
+    result.utc = utc;
+    path.utc = utc;
+    const int16 hops = path.hops;
+    result.hops = hops;
+    result.elevation = path.elevation_deg;
+    real muf = PATH_MUF_CEILING_MHZ;
+    real e_cutoff = 0;
+    real luf = 0;
 
     // Step 4: the hops, from the receiver.
-    PathArc arc;
-    make_path_arc(phi_t, lambda_t, phi_r, lambda_r, query.long_path, arc);
-    const bool maximuf = method_code == 1 || method_code == -1;
-    const SunSeason season = sun_season(query.month, query.day);
-    const AbsorptionTerms absorption = absorption_terms(path.phid_deg);
-    const real m_factor = minimuf_m_factor(d, hops);
     if (query.trace) result.trace.reserve(static_cast<std::size_t>(hops));
     HopRecord hop = hop_from(carry);
     // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,
     // which a minimum elevation of 90 degrees or more gives) and the walk would never end.
     for (int k = 1; k <= hops; ++k) {
+        const HopPlace& place = place_of(k);
         const int16 khop = static_cast<int16>(k);
         hop.khop = khop;
-        const real fm = (static_cast<real>(khop) - 0.5f) / n;
-        const real fs = static_cast<real>(khop - 1) / n;
         hop.hop_counts = method_code > 0 || khop == 1 || khop == hops;
-        path_point_deg(arc, d * fm, hop.control_lat_deg, hop.control_lon_west_deg);
-        // Hop 1 starts at the receiver and bounces nowhere: its ground point only shows in the trace.
-        if (khop > 1 || query.trace) path_point_deg(arc, d * fs, hop.ground_lat_deg, hop.ground_lon_west_deg);
-
+        hop.control_lat_deg = place.control_lat_deg;
+        hop.control_lon_west_deg = place.control_lon_west_deg;
+        if (khop > 1 || query.trace) {
+            hop.ground_lat_deg = place.ground_lat_deg;
+            hop.ground_lon_west_deg = place.ground_lon_west_deg;
+        }
         if (khop > 1) {  // hop 1 starts at the receiver: no ground bounce
-            hop.sea_flag = is_sea(sea, hop.ground_lat_deg, hop.ground_lon_west_deg);
-            for (int b = 0; b < band_count; ++b) bands[b].lref += hop.sea_flag ? sea_loss[b] : land_loss[b];
+            hop.sea_flag = place.sea_flag;
+            for (int b = 0; b < band_count; ++b)
+                bands[b].lref += hop.sea_flag ? setup.sea_loss[b] : setup.land_loss[b];
         }
 
         // MINIMUF always runs: its sun times feed the E-layer and absorption steps.
-        minimuf_hop(season, utc, ssn, m_factor, phi_t, phi_r, hop);
-        if (maximuf) {
-            const real month_real = query.month;
-            maximuf_f2(hop.control_lat_deg, hop.control_lon_west_deg, month_real, utc, ssn, path.elevation_deg,
-                       hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
+        minimuf_hop(setup.season, utc, ssn, setup.m_factor, setup.phi_t, setup.phi_r, hop);
+        if (setup.maximuf) {
+            maximuf_at(place.f2, utc, path.elevation_deg, hop.z_mag, hop.f2_height_km, hop.fv, hop.hop_muf);
             // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
             if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
         }
@@ -216,7 +282,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
             luf = std::max(luf, hop.e_luf);
             e_cutoff = std::max(e_cutoff, hop.e_screen);
         }
-        absorption_step(query.bands, band_count, method_code, ssn, absorption, hop, bands);
+        absorption_step(query.bands, band_count, method_code, ssn, setup.absorption, hop, bands);
         // The budget of the sums so far: the last hop's is the result; earlier ones only show
         // in the trace.
         if (query.trace || khop == hops) budget_step(query.bands, band_count, query.tx_power_w, path, bands);
@@ -231,4 +297,49 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     result.e_cutoff = e_cutoff;
     result.carry = carry_of(hop);
     return result;
+}
+
+// A day's table keeps every hop's place for its hours; a path of more hops than this (a minimum
+// elevation near 90 degrees gives up to 32 767) works each place out hour by hour instead of
+// holding megabytes of them.
+constexpr int MOST_KEPT_PLACES = 512;
+
+}  // namespace
+
+PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry) {
+    const PathSetup setup = path_setup(query);
+    HopPlace place;
+    return predict_at(query, setup, query.local_time_h, carry, [&](int k) -> const HopPlace& {
+        place = hop_place(setup, query, sea, k);
+        return place;
+    });
+}
+
+std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea, std::span<const real> local_times_h,
+                                    const EngineCarry& carry) {
+    std::vector<PathResult> results;
+    results.reserve(local_times_h.size());
+    const PathSetup setup = path_setup(query);
+    const int hops = setup.path.hops;
+    std::vector<HopPlace> places;
+    HopPlace place;
+    if (hops <= MOST_KEPT_PLACES && !local_times_h.empty()) {
+        places.reserve(static_cast<std::size_t>(hops));
+        for (int k = 1; k <= hops; ++k) places.push_back(hop_place(setup, query, sea, k));
+    }
+    EngineCarry previous = carry;
+    for (const real local_h : local_times_h) {
+        if (!places.empty()) {
+            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
+                return places[static_cast<std::size_t>(k - 1)];
+            }));
+        } else {
+            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
+                place = hop_place(setup, query, sea, k);
+                return place;
+            }));
+        }
+        previous = results.back().carry;
+    }
+    return results;
 }

@@ -62,6 +62,22 @@ void minimuf_hop(const int16& month, const real& day, const real& utc, const rea
 void corrected_latitude(const real& lat, const real& lon, real& z);
 void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc, const real& ssn,
                 const real& elevation, real& z_mag, real& f2_height, real& fv, real& hop_muf);
+// maximuf_f2 in two parts: what a point, a month and a sunspot number fix (the corrected latitude,
+// the season weights, each term's amplitude and latitude factor), worked out once for the 24 hours
+// of a path, and the hour's local time terms. maximuf_at(maximuf_point(...), ...) is maximuf_f2.
+struct MaximufPoint {
+    real r = 0;                     // the sunspot number the model takes (never below 0)
+    real lat = 0, lon_west = 0;     // degrees, lon WEST positive
+    real z = 0;                     // |corrected latitude|
+    real s = 0, w = 0;              // summer and winter weights
+    real distance_factor = 1;       // the sun's distance through the year
+    bool polar_cap = false;         // z above 77.5: the polar formula
+    real polar_p1 = 0, polar_p2 = 0, polar_p3_scale = 0, polar_p4_scale = 0;
+    std::array<real, 26> amplitude{}, latitude_factor{};  // of the terms u1..u26
+};
+MaximufPoint maximuf_point(const real& lat, const real& lon_west, const real& month, const real& ssn);
+void maximuf_at(const MaximufPoint& point, const real& utc, const real& elevation, real& z_mag, real& f2_height,
+                real& fv, real& hop_muf);
 
 // E-layer step: sets hop.e_sun_factor, e_screen, e_luf.
 void e_layer_step(const real& ssn, const real& e_secant, HopRecord& hop);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "core/constants.h"
@@ -132,3 +133,10 @@ inline bool band_open(real freq_mhz, real prcv_db, real muf, real luf) {
 // the band count to 0..10, and degenerate geometries are nudged so every output is finite
 // (hops >= 1, 0 < muf <= 100, 0 <= luf, 0 <= utc < 24). `sea` answers at each ground bounce.
 PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry = {});
+
+// The same prediction at each home local time of local_times_h, in order, the carry passed from
+// each to the next (the first takes `carry`): bit for bit what predict gives called so, hour by
+// hour, as the 24-hour tables call it. The path, its hops' places and sea answers, the bands'
+// ground terms and MAXIMUF's terms of each point are worked out once for all the hours.
+std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea, std::span<const real> local_times_h,
+                                    const EngineCarry& carry = {});

@@ -57,6 +57,15 @@ std::string short_reason(int error) {
     }
 }
 
+void printer_lost(Printer& p, int error) {
+    if (error == 0) error = EIO;
+    p.failed = true;
+    ++p.lost;
+    p.lost_reason = short_reason(error);
+    std::fprintf(stderr, "skyhop: writing the printer file %s failed (%s); printing goes nowhere\n",
+                 p.file_name.c_str(), std::strerror(error));
+}
+
 void printer_put(const std::string& bytes) {
     Printer& p = printer();
     if (p.failed) {
@@ -75,16 +84,21 @@ void printer_put(const std::string& bytes) {
             return;
         }
     }
-    // Flushed at once: a printer has nothing to take back, and a crash loses no printed line.
+    // Flushed at each line end and form feed: a printer has nothing to take back, and a crash
+    // loses no printed line; the pieces of a line (a report prints a row in a dozen) wait in the
+    // buffer so that a line is one write, not one a piece.
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size() || std::fflush(p.file) != 0) {
-        const int error = errno ? errno : EIO;
-        p.failed = true;
-        ++p.lost;
-        p.lost_reason = short_reason(error);
-        std::fprintf(stderr, "skyhop: writing the printer file %s failed (%s); printing goes nowhere\n",
-                     p.file_name.c_str(), std::strerror(error));
-    }
+    const bool line_done = bytes.find_first_of("\n\f") != std::string::npos;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), p.file) != bytes.size() || (line_done && std::fflush(p.file) != 0))
+        printer_lost(p, errno);
+}
+
+// What a report ends with may be a line still open: it is written before the report asks whether
+// its printing went through.
+void printer_flush_open_line(Printer& p) {
+    if (p.file == nullptr || p.failed) return;
+    errno = 0;
+    if (std::fflush(p.file) != 0) printer_lost(p, errno);
 }
 
 }  // namespace
@@ -109,7 +123,8 @@ const std::string& printer_file_name() { return printer().file_name; }
 PrinterMark printer_mark() { return printer().lost; }
 
 bool printer_failed_since(PrinterMark mark, std::string& why) {
-    const Printer& p = printer();
+    Printer& p = printer();
+    printer_flush_open_line(p);
     if (p.lost == mark) return false;
     why = p.lost_reason;
     return true;

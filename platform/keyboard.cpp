@@ -332,6 +332,8 @@ int poll_key() {
 }
 
 int wait_key() {
+    // A line the printer holds open is in the file while the program waits for the operator.
+    detail::printer_flush();
     detail::update_timer();
     detail::run_pending_timer();
     bool at_start = true;

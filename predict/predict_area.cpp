@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "engine/coverage.h"
 #include "predict/predict_forms.h"
@@ -44,7 +45,12 @@ const AreaBandColumn AREA_BAND_COLUMNS[] = {
     {"open", true, [](const AreaCell& c, int b) { return c.open(b) ? real(1) : real(0); }},
 };
 
-std::string value_text(bool whole, real value) { return whole ? std::to_string(std::lround(value)) : fixed4(value); }
+void append_value(std::string& text, bool whole, real value) {
+    if (whole)
+        text += std::to_string(std::lround(value));
+    else
+        append_fixed4(text, value);
+}
 
 template <typename Visit>
 void each_cell(const AreaResult& area, Visit visit) {
@@ -70,10 +76,17 @@ void print_area_csv(std::ostream& out, const AreaResult& area) {
     std::string line;
     each_cell(area, [&](const AreaRow& r) {
         line.clear();
-        for (const AreaColumn& c : AREA_COLUMNS) (line += line.empty() ? "" : ",") += value_text(c.whole, c.value(r));
+        for (const AreaColumn& c : AREA_COLUMNS) {
+            if (!line.empty()) line += ',';
+            append_value(line, c.whole, c.value(r));
+        }
         for (int b = 0; b < area.band_count; ++b)
-            for (const AreaBandColumn& c : AREA_BAND_COLUMNS) (line += ',') += value_text(c.whole, c.value(*r.cell, b));
-        out << line << '\n';
+            for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
+                line += ',';
+                append_value(line, c.whole, c.value(*r.cell, b));
+            }
+        line += '\n';
+        out << line;
     });
 }
 
@@ -83,22 +96,28 @@ void print_area_json(std::ostream& out, const std::string& inputs_json, const Ar
         << ", \"utc\": " << fixed4(area.utc) << ", \"long_path\": " << (area.long_path ? "true" : "false")
         << "},\n  \"cells\": [";
     bool first = true;
+    std::string text;  // one cell's object, written once
     each_cell(area, [&](const AreaRow& r) {
-        out << (first ? "\n    {" : ",\n    {");
+        text = first ? "\n    {" : ",\n    {";
         first = false;
-        for (const AreaColumn& c : AREA_COLUMNS)
-            out << '"' << c.name << "\": " << value_text(c.whole, c.value(r)) << ", ";
-        out << "\"bands\": [";
+        for (const AreaColumn& c : AREA_COLUMNS) {
+            ((text += '"') += c.name) += "\": ";
+            append_value(text, c.whole, c.value(r));
+            text += ", ";
+        }
+        text += "\"bands\": [";
         for (int b = 0; b < area.band_count; ++b) {
             const char* sep = "";
-            out << (b ? ", " : "") << '{';
+            text += b ? ", {" : "{";
             for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
-                out << sep << '"' << c.name << "\": " << value_text(c.whole, c.value(*r.cell, b));
+                (((text += sep) += '"') += c.name) += "\": ";
+                append_value(text, c.whole, c.value(*r.cell, b));
                 sep = ", ";
             }
-            out << '}';
+            text += '}';
         }
-        out << "]}";
+        text += "]}";
+        out << text;
     });
     out << "\n  ]\n}\n";
 }

@@ -7,10 +7,13 @@
 #include "reports/predict_adapter.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -358,7 +361,7 @@ std::string joined(const std::vector<std::string>& parts) {
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
 
 // The defaults file holds what the operator typed on the option screens; the same limits apply.
-bool check_defaults(const ProgramState& s, std::string& why) {
+bool check_defaults(const Settings& s, std::string& why) {
     if (!in_range(s.home_lat, -90, 90) || !in_range(s.home_lon, -180, 180))
         why = "home position out of range";
     else if (!in_range(s.sunspot_number, sunspot_number_of_flux(0), MAX_SSN))
@@ -384,17 +387,72 @@ bool check_defaults(const ProgramState& s, std::string& why) {
 
 namespace predict_forms {
 
+namespace {
+
+// The digits "%*.*f" prints, without its locale and format parsing; a value that rounds to nothing
+// prints without its sign (the float nearest -0.00005 is a hair smaller in size and printed
+// "-0.0000" before). The tables, CSV and JSON print thousands of these a run.
+//
+// A float times 10^d (d <= 4, at most 14 bits) is exact in a double, so rounding that product to
+// an integer (to nearest, ties to even, as printf rounds the exact value) gives printf's digits;
+// beyond 2^53, and for nan and inf, std::to_chars in fixed form does what printf does.
+void append_digits(std::string& text, real value, int width, int decimals) {
+    constexpr double SCALE[] = {1, 10, 100, 1000, 10000};
+    constexpr double EXACT_INTEGERS = 9007199254740992.0;  // 2^53
+    char digits[64];  // the largest float, 39 digits, with its sign, point and 4 decimals fits
+    std::size_t length = 0;
+    const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
+    if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < EXACT_INTEGERS) {
+        const double whole = std::nearbyint(scaled);
+        const auto units = static_cast<std::uint64_t>(std::fabs(whole));
+        char number[24];
+        const std::size_t count = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
+        if (whole < 0) digits[length++] = '-';
+        const std::size_t d = static_cast<std::size_t>(decimals);
+        // The integer part, "0" when every digit is a decimal.
+        if (count > d) {
+            std::memcpy(digits + length, number, count - d);
+            length += count - d;
+        } else {
+            digits[length++] = '0';
+        }
+        if (d > 0) {
+            digits[length++] = '.';
+            for (std::size_t z = count; z < d; ++z) digits[length++] = '0';
+            const std::size_t fraction = std::min(count, d);
+            std::memcpy(digits + length, number + count - fraction, fraction);
+            length += fraction;
+        }
+    } else {
+        const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                                std::chars_format::fixed, decimals);
+        length = static_cast<std::size_t>(end - digits);
+        if (fault != std::errc{})
+            length = static_cast<std::size_t>(
+                std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
+        length = std::min(length, sizeof digits - 1);
+    }
+    if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
+    text.append(digits, length);
+}
+
+}  // namespace
+
+void append_fixed4(std::string& text, real value) { append_digits(text, value, 0, 4); }
+
+void append_fixed(std::string& text, real value, int width, int decimals) {
+    append_digits(text, value, width, decimals);
+}
+
 std::string fixed4(real value) {
-    if (std::fabs(value) < 0.00005f) value = 0;  // no "-0.0000"
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+    std::string text;
+    append_fixed4(text, value);
     return text;
 }
 
 std::string fixed(real value, int width, int decimals) {
-    if (std::fabs(value) < 0.5f * std::pow(10.0f, static_cast<real>(-decimals))) value = 0;
-    char text[48];
-    std::snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+    std::string text;
+    append_fixed(text, value, width, decimals);
     return text;
 }
 
@@ -424,27 +482,49 @@ std::string position_text(real lat, real lon) {
     return fixed(std::fabs(lat), 0, 2) + (lat < 0 ? "S " : "N ") + fixed(std::fabs(lon), 0, 2) + (lon < 0 ? "W" : "E");
 }
 
-std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx) {
+std::string json_inputs(const PredictOptions& o, const Settings& s, const std::string& sea, bool with_dx) {
     const char* time_mode = o.time_mode == TimeMode::LOCAL ? "local" : (o.time_mode == TimeMode::UTC ? "utc" : "day");
-    std::ostringstream out;
-    out << "{\"home_lat\": " << fixed4(s.home_lat) << ", \"home_lon\": " << fixed4(s.home_lon);
-    if (with_dx) out << ", \"dx_lat\": " << fixed4(o.dx_lat) << ", \"dx_lon\": " << fixed4(o.dx_lon);
-    out << ", \"long_path\": " << (o.long_path ? "true" : "false") << ", \"month\": " << o.month
-        << ", \"day\": " << fixed4(o.day) << ", \"time_mode\": \"" << time_mode << "\"";
-    if (o.time_mode != TimeMode::DAY_TABLE) out << ", \"time_h\": " << fixed4(o.time_h);
-    out << ", \"ssn\": " << fixed4(s.sunspot_number) << ", \"method\": " << s.method_code
-        << ", \"power_w\": " << fixed4(s.tx_power_w) << ", \"min_elevation\": " << fixed4(s.min_elevation)
-        << ", \"sea\": " << json_text(sea) << ",\n    \"bands\": [";
+    std::string out = "{\"home_lat\": ";
+    append_fixed4(out, s.home_lat);
+    out += ", \"home_lon\": ";
+    append_fixed4(out, s.home_lon);
+    if (with_dx) {
+        out += ", \"dx_lat\": ";
+        append_fixed4(out, o.dx_lat);
+        out += ", \"dx_lon\": ";
+        append_fixed4(out, o.dx_lon);
+    }
+    out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") + ", \"month\": " +
+           std::to_string(o.month) + ", \"day\": ";
+    append_fixed4(out, o.day);
+    out += std::string(", \"time_mode\": \"") + time_mode + "\"";
+    if (o.time_mode != TimeMode::DAY_TABLE) {
+        out += ", \"time_h\": ";
+        append_fixed4(out, o.time_h);
+    }
+    out += ", \"ssn\": ";
+    append_fixed4(out, s.sunspot_number);
+    out += ", \"method\": " + std::to_string(s.method_code) + ", \"power_w\": ";
+    append_fixed4(out, s.tx_power_w);
+    out += ", \"min_elevation\": ";
+    append_fixed4(out, s.min_elevation);
+    out += ", \"sea\": " + json_text(sea) + ",\n    \"bands\": [";
     for (int b = 1; b <= s.band_count; ++b) {
         const BandEntry& e = s.bands[b];
-        out << (b > 1 ? ", " : "") << "{\"f\": " << fixed4(e.freq_mhz)
-            << ", \"home_height_m\": " << fixed4(e.home_height_m) << ", \"home_pol\": \""
-            << (e.home_vertical ? 'V' : 'H') << "\", \"home_gain_dbi\": " << fixed4(e.home_gain_dbi)
-            << ", \"dx_height_m\": " << fixed4(e.dx_height_m) << ", \"dx_pol\": \"" << (e.dx_vertical ? 'V' : 'H')
-            << "\", \"dx_gain_dbi\": " << fixed4(e.dx_gain_dbi) << "}";
+        out += b > 1 ? ", {\"f\": " : "{\"f\": ";
+        append_fixed4(out, e.freq_mhz);
+        out += ", \"home_height_m\": ";
+        append_fixed4(out, e.home_height_m);
+        out += std::string(", \"home_pol\": \"") + (e.home_vertical ? 'V' : 'H') + "\", \"home_gain_dbi\": ";
+        append_fixed4(out, e.home_gain_dbi);
+        out += ", \"dx_height_m\": ";
+        append_fixed4(out, e.dx_height_m);
+        out += std::string(", \"dx_pol\": \"") + (e.dx_vertical ? 'V' : 'H') + "\", \"dx_gain_dbi\": ";
+        append_fixed4(out, e.dx_gain_dbi);
+        out += '}';
     }
-    out << "]}";
-    return out.str();
+    out += "]}";
+    return out;
 }
 
 }  // namespace predict_forms
@@ -453,86 +533,116 @@ namespace {
 
 using namespace predict_forms;
 
-std::string column_text(bool whole, real value) { return whole ? std::to_string(std::lround(value)) : fixed4(value); }
+// CSV and JSON values: whole columns as integers, the rest with 4 decimals.
+void append_column(std::string& text, bool whole, real value) {
+    if (whole)
+        text += std::to_string(std::lround(value));
+    else
+        append_fixed4(text, value);
+}
 
+// Each line is built whole and written once: the stream sees one write a line, not one a field.
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count) {
-    const char* sep = "";
-    for (const RowColumn& c : ROW_COLUMNS) {
-        out << sep << c.name;
-        sep = ",";
-    }
+    std::string line;
+    for (const RowColumn& c : ROW_COLUMNS) (line += line.empty() ? "" : ",") += c.name;
     for (int i = 1; i <= band_count; ++i)
-        for (const BandColumn& c : BAND_COLUMNS) out << ',' << c.name << i;
-    out << '\n';
+        for (const BandColumn& c : BAND_COLUMNS) ((line += ',') += c.name) += std::to_string(i);
+    line += '\n';
+    out << line;
     for (const Row& r : rows) {
-        sep = "";
+        line.clear();
+        const char* sep = "";
         for (const RowColumn& c : ROW_COLUMNS) {
-            out << sep << column_text(c.whole, c.value(r));
+            line += sep;
+            append_column(line, c.whole, c.value(r));
             sep = ",";
         }
         for (const BandRow& b : r.bands)
-            for (const BandColumn& c : BAND_COLUMNS) out << ',' << column_text(c.whole, c.value(b));
-        out << '\n';
+            for (const BandColumn& c : BAND_COLUMNS) {
+                line += ',';
+                append_column(line, c.whole, c.value(b));
+            }
+        line += '\n';
+        out << line;
     }
 }
 
-void print_json(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+void print_json(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path,
                 const std::string& sea, const std::vector<Row>& rows) {
-    out << "{\n  \"inputs\": " << json_inputs(o, s, sea, true);
-    out << ",\n  \"path\": {\"range_km\": " << fixed4(path.range_km) << ", \"range_nm\": " << fixed4(path.range_nm)
-        << ", \"azimuth_deg\": " << fixed4(path.azimuth_deg) << ", \"long_path\": " << (o.long_path ? "true" : "false")
-        << "},\n  \"rows\": [";
+    std::string text = "{\n  \"inputs\": " + json_inputs(o, s, sea, true) + ",\n  \"path\": {\"range_km\": ";
+    append_fixed4(text, path.range_km);
+    text += ", \"range_nm\": ";
+    append_fixed4(text, path.range_nm);
+    text += ", \"azimuth_deg\": ";
+    append_fixed4(text, path.azimuth_deg);
+    text += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") + "},\n  \"rows\": [";
+    out << text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        out << (i ? ",\n    " : "\n    ") << '{';
-        for (const RowColumn& c : ROW_COLUMNS)
-            out << '"' << c.name << "\": " << column_text(c.whole, c.value(r)) << ", ";
-        out << "\"bands\": [";
+        text = i ? ",\n    {" : "\n    {";
+        for (const RowColumn& c : ROW_COLUMNS) {
+            ((text += '"') += c.name) += "\": ";
+            append_column(text, c.whole, c.value(r));
+            text += ", ";
+        }
+        text += "\"bands\": [";
         for (std::size_t b = 0; b < r.bands.size(); ++b) {
             const char* sep = "";
-            out << (b ? ", " : "") << '{';
+            text += b ? ", {" : "{";
             for (const BandColumn& c : BAND_COLUMNS) {
-                out << sep << '"' << c.name << "\": " << column_text(c.whole, c.value(r.bands[b]));
+                (((text += sep) += '"') += c.name) += "\": ";
+                append_column(text, c.whole, c.value(r.bands[b]));
                 sep = ", ";
             }
-            out << '}';
+            text += '}';
         }
-        out << "]}";
+        text += "]}";
+        out << text;
     }
     out << "\n  ]\n}\n";
 }
 
-std::string cell(const TableField& field, real value) { return fixed(value, field.width, field.decimals); }
-
-// A table line ends without trailing blanks.
-void print_trimmed(std::ostream& out, std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
+void append_cell(std::string& line, const TableField& field, real value) {
+    append_fixed(line, value, field.width, field.decimals);
 }
 
-void print_summary(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path) {
-    out << "SKYHOP prediction  home " << position_text(s.home_lat, s.home_lon) << "  DX "
-        << position_text(o.dx_lat, o.dx_lon) << (o.long_path ? "  long path" : "  short path") << '\n';
-    out << "Range " << fixed(path.range_km, 0, 0) << " km (" << fixed(path.range_nm, 0, 0) << " nm)  azimuth "
-        << fixed(path.azimuth_deg, 0, 1) << " deg  date " << (o.month < 10 ? "0" : "") << o.month << '-'
-        << (o.day < 10 ? "0" : "") << fixed(o.day, 0, 0) << "  SSN " << fixed(s.sunspot_number, 0, 1) << "  "
-        << method_name(s.method_code) << "  " << fixed(s.tx_power_w, 0, 0) << " W  min elev "
-        << fixed(s.min_elevation, 0, 1) << " deg\n\n";
+// A table line ends without trailing blanks.
+void print_trimmed(std::ostream& out, std::string& line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '\n';
+    out << line;
+}
+
+void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
+    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
+                       position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
+    text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
+            fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) +
+            '-' + (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + "  " +
+            method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
+            fixed(s.min_elevation, 0, 1) + " deg\n\n";
+    out << text;
 }
 
 // One line an hour: the row's columns, then each band's cells with a "*" after a closed band.
-void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector<Row>& rows) {
+void print_hour_rows(std::ostream& out, const Settings& s, const std::vector<Row>& rows) {
+    std::string line;
     for (const RowColumn& c : ROW_COLUMNS)
-        if (c.table.width > 0) out << c.heading;
-    for (int b = 1; b <= s.band_count; ++b) out << "  " << fixed(s.bands[b].freq_mhz, 5, 1) << " MHz";
-    out << '\n';
+        if (c.table.width > 0) line += c.heading;
+    for (int b = 1; b <= s.band_count; ++b) {
+        line += "  ";
+        append_fixed(line, s.bands[b].freq_mhz, 5, 1);
+        line += " MHz";
+    }
+    line += '\n';
+    out << line;
     for (const Row& r : rows) {
-        std::string line;
+        line.clear();
         for (const RowColumn& c : ROW_COLUMNS)
-            if (c.table.width > 0) line += cell(c.table, c.value(r));
+            if (c.table.width > 0) append_cell(line, c.table, c.value(r));
         for (const BandRow& band : r.bands) {
             for (const BandColumn& c : BAND_COLUMNS)
-                if (c.hour.width > 0) line += cell(c.hour, c.value(band));
+                if (c.hour.width > 0) append_cell(line, c.hour, c.value(band));
             line += band.open ? ' ' : '*';
         }
         print_trimmed(out, line);
@@ -541,18 +651,21 @@ void print_hour_rows(std::ostream& out, const ProgramState& s, const std::vector
 
 // A single moment's bands, one line each, a closed one marked with a "*" at the end.
 void print_band_table(std::ostream& out, const Row& row) {
+    std::string line;
     for (const BandColumn& c : BAND_COLUMNS)
-        if (c.moment.width > 0) out << c.heading;
-    out << '\n';
+        if (c.moment.width > 0) line += c.heading;
+    line += '\n';
+    out << line;
     for (const BandRow& band : row.bands) {
-        std::string line;
+        line.clear();
         for (const BandColumn& c : BAND_COLUMNS)
-            if (c.moment.width > 0) line += cell(c.moment, c.value(band));
-        print_trimmed(out, line + (band.open ? "" : "*"));
+            if (c.moment.width > 0) append_cell(line, c.moment, c.value(band));
+        if (!band.open) line += '*';
+        print_trimmed(out, line);
     }
 }
 
-void print_table(std::ostream& out, const PredictOptions& o, const ProgramState& s, const GreatCirclePath& path,
+void print_table(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path,
                  const std::vector<Row>& rows) {
     print_summary(out, o, s, path);
     print_hour_rows(out, s, rows);
@@ -962,7 +1075,7 @@ namespace {
 
 // Reads the defaults file over the start settings. False, with one line on err, when it cannot be
 // read or does not read whole.
-bool load_defaults(const std::string& path, ProgramState& state, std::ostream& err) {
+bool load_defaults(const std::string& path, Settings& state, std::ostream& err) {
     std::string text, why;
     // Only a regular file of a sane size is read: a FIFO would block, /dev/zero never ends.
     if (!platform::read_regular_file(path, MAX_DEFAULTS_BYTES, text, why)) {
@@ -985,7 +1098,7 @@ bool load_defaults(const std::string& path, ProgramState& state, std::ostream& e
 }
 
 // Flags given on the command line override the defaults file.
-void apply_flags(const PredictOptions& o, ProgramState& state) {
+void apply_flags(const PredictOptions& o, Settings& state) {
     if (o.home_set) {
         state.home_lat = o.home_lat;
         state.home_lon = o.home_lon;
@@ -1069,7 +1182,7 @@ bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
 }
 
 // The engine's query for the settings in force, the path and the date; each row sets its moment.
-PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
+PathQuery path_query(const Settings& s, const PredictOptions& o) {
     PathQuery q = settings_query(s);
     q.rx_lat_deg = o.dx_lat;
     q.rx_lon_east_deg = o.dx_lon;
@@ -1080,12 +1193,8 @@ PathQuery path_query(const ProgramState& s, const PredictOptions& o) {
     return q;
 }
 
-// One prediction at home local time `local`. The carry goes from each row to the next, as the
-// program's 24-hour report passes it from hour to hour.
-Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
-    query.local_time_h = local;
-    const PathResult result = predict(query, sea, carry);
-    carry = result.carry;
+// The row of one prediction made at home local time `local`.
+Row row_of(const PathQuery& query, const PathResult& result, real gmt, real local) {
     Row r;
     r.gmt = gmt;
     r.local_time = local;
@@ -1095,6 +1204,7 @@ Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, E
     r.luf = result.luf;
     r.e_cutoff = result.e_cutoff;
     r.elevation = result.elevation;
+    r.bands.reserve(static_cast<std::size_t>(std::max(query.band_count, 0)));
     for (int b = 0; b < query.band_count; ++b) {
         const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
         const BandResult& values = result.bands[static_cast<std::size_t>(b)];
@@ -1103,27 +1213,36 @@ Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea, E
     return r;
 }
 
-std::vector<Row> predict_rows(const PredictOptions& o, const ProgramState& s, const SeaLookup& sea) {
+// One prediction at home local time `local`, from the carry of none before it.
+Row predicted_row(PathQuery query, real gmt, real local, const SeaLookup& sea) {
+    query.local_time_h = local;
+    return row_of(query, predict(query, sea), gmt, local);
+}
+
+std::vector<Row> predict_rows(const PredictOptions& o, const Settings& s, const SeaLookup& sea) {
     const PathQuery query = path_query(s, o);
-    EngineCarry carry;
     std::vector<Row> rows;
     switch (o.time_mode) {
         case TimeMode::LOCAL:
-            rows.push_back(predicted_row(query, 0, o.time_h, sea, carry));
+            rows.push_back(predicted_row(query, 0, o.time_h, sea));
             rows.back().gmt = rows.back().utc;
             break;
         case TimeMode::UTC:
-            rows.push_back(
-                predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea, carry));
+            rows.push_back(predicted_row(query, o.time_h, positive_mod(o.time_h + s.home_lon / 15.0f, 24.0f), sea));
             rows.back().gmt = rows.back().utc;
             break;
-        case TimeMode::DAY_TABLE:
-            // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour.
-            for (int hour = 0; hour <= 24; ++hour) {
-                const real gmt = static_cast<real>(hour);
-                rows.push_back(predicted_row(query, gmt, positive_mod(gmt + s.home_lon / 15.0f, 24.0f), sea, carry));
-            }
+        case TimeMode::DAY_TABLE: {
+            // As the 24-hour report: GMT 0 to 24, each at the home local time of that hour, the
+            // carry going from each hour to the next as the report passes it.
+            std::array<real, 25> local{};
+            for (int hour = 0; hour <= 24; ++hour)
+                local[static_cast<std::size_t>(hour)] = positive_mod(static_cast<real>(hour) + s.home_lon / 15.0f, 24.0f);
+            const std::vector<PathResult> day = predict_day(query, sea, local);
+            rows.reserve(day.size());
+            for (std::size_t hour = 0; hour < day.size(); ++hour)
+                rows.push_back(row_of(query, day[hour], static_cast<real>(hour), local[hour]));
             break;
+        }
     }
     return rows;
 }
@@ -1141,13 +1260,13 @@ int finish_output(std::ostream& out, std::ostream& err) {
 
 // The band a coverage map colours by: the band of the table within 0.01 MHz of the one named
 // (half the last digit the band table shows, and float's rounding of it). -1 when there is none.
-int band_in_table(const ProgramState& s, real freq_mhz) {
+int band_in_table(const Settings& s, real freq_mhz) {
     for (int b = 1; b <= s.band_count; ++b)
         if (std::fabs(s.bands[b].freq_mhz - freq_mhz) <= 0.0051f) return b - 1;
     return -1;
 }
 
-std::string band_list(const ProgramState& s) {
+std::string band_list(const Settings& s) {
     std::string list;
     for (int b = 1; b <= s.band_count; ++b) list += (b > 1 ? ", " : "") + fixed(s.bands[b].freq_mhz, 0, 2);
     return list.empty() ? "none" : list + " MHz";
@@ -1184,7 +1303,7 @@ bool save_picture(const std::string& flag, const std::string& name, const platfo
 
 // The area prediction at the moment given: the picture first (so a picture that cannot be written
 // ends the run before anything is printed), then the cells, unless only the picture was asked for.
-int run_area(const PredictOptions& o, const ProgramState& s, const SeaChoice& sea, std::ostream& out,
+int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, std::ostream& out,
              std::ostream& err) {
     const int map_band = o.map_band_set ? band_in_table(s, o.map_band_mhz) : -1;
     if (o.map_band_set && map_band < 0) {
@@ -1249,7 +1368,7 @@ DayPlotRequest day_of(const std::vector<Row>& rows) {
 int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
     PredictOptions o = given;
     if (!resolve_station_calls(o, err)) return 2;
-    ProgramState state;
+    Settings state;
     state.sunspot_number = 100;
     state.method_code = 1;
     state.tx_power_w = 100;

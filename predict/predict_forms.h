@@ -14,11 +14,14 @@ namespace predict_forms {
 
 std::string fixed4(real value);                          // 4 decimals, never "-0.0000"
 std::string fixed(real value, int width, int decimals);  // right-aligned, never a -0
+// The same texts appended to a line being built, so a line is written to the stream once.
+void append_fixed4(std::string& text, real value);
+void append_fixed(std::string& text, real value, int width, int decimals);
 std::string json_text(const std::string& text);
 std::string method_name(int16 method);          // "MAXIMUF 3.0, all hops"
 std::string position_text(real lat, real lon);  // "40.00N 75.00W", lon east positive
 // The JSON "inputs" object; with_dx false leaves out the DX position (an area has none).
-std::string json_inputs(const PredictOptions& o, const ProgramState& s, const std::string& sea, bool with_dx);
+std::string json_inputs(const PredictOptions& o, const Settings& s, const std::string& sea, bool with_dx);
 
 // The area prediction: one line (CSV) or object (JSON) a cell, lat,lon the cell centres (east
 // positive), then each band's prcv and open.
