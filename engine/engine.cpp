@@ -207,8 +207,7 @@ struct HopPlace {
     MaximufPoint f2;
 };
 
-HopPlace hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& sea, int k) {
-    HopPlace place;
+void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& sea, int k, HopPlace& place) {
     const real d = setup.path.path_angle, n = setup.n;
     const int16 khop = static_cast<int16>(k);
     const real fm = (static_cast<real>(khop) - 0.5f) / n;
@@ -219,9 +218,8 @@ HopPlace hop_place(const PathSetup& setup, const PathQuery& query, const SeaLook
     if (khop > 1) place.sea_flag = is_sea(sea, place.ground_lat_deg, place.ground_lon_west_deg);
     if (setup.maximuf) {
         const real month_real = query.month;
-        place.f2 = maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn);
+        maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn, place.f2);
     }
-    return place;
 }
 
 // The prediction at home local time local_h over the set-up path; place_of(k) gives hop k's place.
@@ -310,7 +308,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
     const PathSetup setup = path_setup(query);
     HopPlace place;
     return predict_at(query, setup, query.local_time_h, carry, [&](int k) -> const HopPlace& {
-        place = hop_place(setup, query, sea, k);
+        hop_place(setup, query, sea, k, place);
         return place;
     });
 }
@@ -324,8 +322,8 @@ std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea
     std::vector<HopPlace> places;
     HopPlace place;
     if (hops <= MOST_KEPT_PLACES && !local_times_h.empty()) {
-        places.reserve(static_cast<std::size_t>(hops));
-        for (int k = 1; k <= hops; ++k) places.push_back(hop_place(setup, query, sea, k));
+        places.resize(static_cast<std::size_t>(hops));
+        for (int k = 1; k <= hops; ++k) hop_place(setup, query, sea, k, places[static_cast<std::size_t>(k - 1)]);
     }
     EngineCarry previous = carry;
     for (const real local_h : local_times_h) {
@@ -335,7 +333,7 @@ std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea
             }));
         } else {
             results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
-                place = hop_place(setup, query, sea, k);
+                hop_place(setup, query, sea, k, place);
                 return place;
             }));
         }

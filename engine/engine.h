@@ -64,7 +64,8 @@ void maximuf_f2(const real& lat, const real& lon_west, const real& month, const 
                 const real& elevation, real& z_mag, real& f2_height, real& fv, real& hop_muf);
 // maximuf_f2 in two parts: what a point, a month and a sunspot number fix (the corrected latitude,
 // the season weights, each term's amplitude and latitude factor), worked out once for the 24 hours
-// of a path, and the hour's local time terms. maximuf_at(maximuf_point(...), ...) is maximuf_f2.
+// of a path, and the hour's local time terms: maximuf_point, then maximuf_at, is maximuf_f2. The
+// polar cap leaves the terms as they were, and a point without winter weight the winter terms.
 struct MaximufPoint {
     real r = 0;                     // the sunspot number the model takes (never below 0)
     real lat = 0, lon_west = 0;     // degrees, lon WEST positive
@@ -75,7 +76,7 @@ struct MaximufPoint {
     real polar_p1 = 0, polar_p2 = 0, polar_p3_scale = 0, polar_p4_scale = 0;
     std::array<real, 26> amplitude{}, latitude_factor{};  // of the terms u1..u26
 };
-MaximufPoint maximuf_point(const real& lat, const real& lon_west, const real& month, const real& ssn);
+void maximuf_point(const real& lat, const real& lon_west, const real& month, const real& ssn, MaximufPoint& point);
 void maximuf_at(const MaximufPoint& point, const real& utc, const real& elevation, real& z_mag, real& f2_height,
                 real& fv, real& hop_muf);
 

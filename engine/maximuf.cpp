@@ -45,8 +45,7 @@ void corrected_latitude(const real& lat, const real& lon, real& z) {
     z = lat - k;
 }
 
-MaximufPoint maximuf_point(const real& lat, const real& lon_west, const real& month, const real& ssn) {
-    MaximufPoint p;
+void maximuf_point(const real& lat, const real& lon_west, const real& month, const real& ssn, MaximufPoint& p) {
     // The model's domain is R >= 0: below it (a solar flux entry of 0 gives -103.78) its terms
     // turn foF2 negative over much of the globe, so a negative sunspot number counts as none.
     const real r = ssn > 0 ? ssn : 0.0f;
@@ -80,7 +79,7 @@ MaximufPoint maximuf_point(const real& lat, const real& lon_west, const real& mo
         p.polar_p3_scale =
             (0.04f - 0.02f * s + 0.01f * w) * (r / (1185.0f * s - 100.0f * w + 315.0f) + 1.0f) * (90.0f - l);
         p.polar_p4_scale = (0.005f * s + 0.02f * w * (r / 150.0f + 1.0f)) * (90.0f - l);
-        return p;
+        return;
     }
     a[0] = (6.5f - 0.5f * w) * (r / (200.0f * s + 170.0f + 15.0f * w) + 1.0f);
     f[0] = std::sqrt(cos_deg(z - 5.0f * s + 5.0f * w));
@@ -138,7 +137,6 @@ MaximufPoint maximuf_point(const real& lat, const real& lon_west, const real& mo
         a[25] = -0.6f * (r / 300.0f + 1.0f);
         f[25] = pow48(cos_deg(z - 57.0f + r / 15.0f));
     }
-    return p;
 }
 
 void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, real& z_mag, real& f2_height,
@@ -250,5 +248,7 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
 
 void maximuf_f2(const real& lat, const real& lon_west, const real& month, const real& utc, const real& ssn,
                 const real& elevation, real& z_mag, real& f2_height, real& fv, real& hop_muf) {
-    maximuf_at(maximuf_point(lat, lon_west, month, ssn), utc, elevation, z_mag, f2_height, fv, hop_muf);
+    MaximufPoint point;
+    maximuf_point(lat, lon_west, month, ssn, point);
+    maximuf_at(point, utc, elevation, z_mag, f2_height, fv, hop_muf);
 }
