@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-int row_of(std::string_view flag, std::span<const OptionSpec> table) {
+int row_of(std::string_view flag, std::span<const OptionRule> table) {
     for (std::size_t i = 0; i < table.size(); ++i)
         if (table[i].name == flag) return static_cast<int>(i);
     return -1;
@@ -15,7 +15,7 @@ int row_of(std::string_view flag, std::span<const OptionSpec> table) {
 
 }  // namespace
 
-std::vector<Option> read_options(const std::vector<std::string>& args, std::span<const OptionSpec> table) {
+std::vector<Option> read_options(const std::vector<std::string>& args, std::span<const OptionRule> table) {
     std::vector<Option> options;
     std::set<int> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -28,9 +28,9 @@ std::vector<Option> read_options(const std::vector<std::string>& args, std::span
             o.value = o.flag.substr(eq + 1);
             o.flag.resize(eq);
         }
-        o.spec = row_of(o.flag, table);
-        const OptionSpec* spec = o.spec < 0 ? nullptr : &table[static_cast<std::size_t>(o.spec)];
-        const bool takes_value = spec != nullptr && spec->takes_value;
+        o.row = row_of(o.flag, table);
+        const OptionRule* rule = o.row < 0 ? nullptr : &table[static_cast<std::size_t>(o.row)];
+        const bool takes_value = rule != nullptr && rule->takes_value;
         if (takes_value && !inline_value) {
             if (i + 1 < args.size())
                 o.value = args[++i];
@@ -39,8 +39,8 @@ std::vector<Option> read_options(const std::vector<std::string>& args, std::span
         } else if (!takes_value && inline_value) {
             o.fault = OptionFault::TAKES_NO_VALUE;
         }
-        if (o.fault == OptionFault::NONE && spec == nullptr) o.fault = OptionFault::UNKNOWN;
-        if (o.fault == OptionFault::NONE && !given.insert(o.spec).second && spec->once) o.fault = OptionFault::REPEATED;
+        if (o.fault == OptionFault::NONE && rule == nullptr) o.fault = OptionFault::UNKNOWN;
+        if (o.fault == OptionFault::NONE && !given.insert(o.row).second && rule->once) o.fault = OptionFault::REPEATED;
         if (o.fault != OptionFault::NONE) break;
     }
     return options;

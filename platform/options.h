@@ -10,7 +10,7 @@
 
 namespace platform {
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;  // as typed: "--keys", "-h"
     bool takes_value = false;
     bool once = false;  // a second use is refused rather than the last one winning
@@ -28,13 +28,13 @@ struct Option {
     std::string text;  // the argument as given: "--keys=a.txt"
     std::string flag;  // a "--" argument up to its first "=" ("--keys"), any other one whole
     std::string value;
-    int spec = -1;  // the table row of the flag; -1 when it is in none
+    int row = -1;  // the table row of the flag; -1 when it is in none
     OptionFault fault = OptionFault::NONE;
 };
 
 // The options of args (the program name left out) in order. A fault ends the list: it is then the
 // last option, with the flag it concerns. The faults of one argument are found in the order of
 // OptionFault.
-std::vector<Option> read_options(const std::vector<std::string>& args, std::span<const OptionSpec> table);
+std::vector<Option> read_options(const std::vector<std::string>& args, std::span<const OptionRule> table);
 
 }  // namespace platform

@@ -115,7 +115,7 @@ bool output_written() {
     return false;
 }
 
-const OptionSpec OPTIONS[] = {
+const OptionRule OPTIONS[] = {
     {"--help"}, {"-h"}, {"--version"}, {"--headless"}, {"--keys", true}, {"--clock", true}, {"--printer", true},
 };
 

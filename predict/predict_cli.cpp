@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -406,7 +406,8 @@ void append_digits(std::string& text, real value, int width, int decimals) {
         const double whole = std::nearbyint(scaled);
         const auto units = static_cast<std::uint64_t>(std::fabs(whole));
         char number[24];
-        const std::size_t count = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
+        const std::size_t count =
+            static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
         if (whole < 0) digits[length++] = '-';
         const std::size_t d = static_cast<std::size_t>(decimals);
         // The integer part, "0" when every digit is a decimal.
@@ -494,8 +495,8 @@ std::string json_inputs(const PredictOptions& o, const Settings& s, const std::s
         out += ", \"dx_lon\": ";
         append_fixed4(out, o.dx_lon);
     }
-    out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") + ", \"month\": " +
-           std::to_string(o.month) + ", \"day\": ";
+    out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") +
+           ", \"month\": " + std::to_string(o.month) + ", \"day\": ";
     append_fixed4(out, o.day);
     out += std::string(", \"time_mode\": \"") + time_mode + "\"";
     if (o.time_mode != TimeMode::DAY_TABLE) {
@@ -617,8 +618,8 @@ void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s
     std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
                        position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
-            fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) +
-            '-' + (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + "  " +
+            fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
+            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + "  " +
             method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
             fixed(s.min_elevation, 0, 1) + " deg\n\n";
     out << text;
@@ -942,7 +943,7 @@ bool set_batch(PredictOptions& o, const std::string& value, std::string& why) {
 }
 
 struct PredictFlag {
-    platform::OptionSpec spec;
+    platform::OptionRule rule;
     FlagAction apply;
 };
 
@@ -980,13 +981,13 @@ const PredictFlag FLAGS[] = {
     {{"--batch", VALUE, ONCE}, set_batch},
 };
 
-const std::vector<platform::OptionSpec>& flag_specs() {
-    static const std::vector<platform::OptionSpec> specs = [] {
-        std::vector<platform::OptionSpec> list;
-        for (const PredictFlag& flag : FLAGS) list.push_back(flag.spec);
+const std::vector<platform::OptionRule>& flag_rules() {
+    static const std::vector<platform::OptionRule> rules = [] {
+        std::vector<platform::OptionRule> list;
+        for (const PredictFlag& flag : FLAGS) list.push_back(flag.rule);
         return list;
     }();
-    return specs;
+    return rules;
 }
 
 std::string fault_text(platform::OptionFault fault) {
@@ -1012,7 +1013,8 @@ bool area_flags_agree(const PredictOptions& o, std::string& error) {
     const bool day = o.time_mode == TimeMode::DAY_TABLE;
     if (o.map_band_set && !o.area)
         // Before the area maps a lone frequency was a malformed band; scripts match these words.
-        error = "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"" + o.map_band_text + "\"";
+        error = "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"" + o.map_band_text +
+                "\"";
     else if (o.map_band_set && o.png_file.empty())
         error = "--band " + o.map_band_text + ": a lone frequency is the band --png colours by; give --png FILE";
     else if (o.step_set && !o.area)
@@ -1050,11 +1052,11 @@ bool required_given(const PredictOptions& o, std::string& error) {
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
     o = PredictOptions{};
     error.clear();
-    for (const platform::Option& option : platform::read_options(args, flag_specs())) {
+    for (const platform::Option& option : platform::read_options(args, flag_rules())) {
         std::string why;
         if (option.fault != platform::OptionFault::NONE)
             why = fault_text(option.fault);
-        else if (FLAGS[static_cast<std::size_t>(option.spec)].apply(o, option.value, why))
+        else if (FLAGS[static_cast<std::size_t>(option.row)].apply(o, option.value, why))
             continue;
         error = option.flag + ": " + why;
         return false;
@@ -1067,7 +1069,7 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
 
 bool predict_flag_takes_value(std::string_view flag) {
     for (const PredictFlag& f : FLAGS)
-        if (flag == f.spec.name) return f.spec.takes_value;
+        if (flag == f.rule.name) return f.rule.takes_value;
     return false;
 }
 
@@ -1236,7 +1238,8 @@ std::vector<Row> predict_rows(const PredictOptions& o, const Settings& s, const 
             // carry going from each hour to the next as the report passes it.
             std::array<real, 25> local{};
             for (int hour = 0; hour <= 24; ++hour)
-                local[static_cast<std::size_t>(hour)] = positive_mod(static_cast<real>(hour) + s.home_lon / 15.0f, 24.0f);
+                local[static_cast<std::size_t>(hour)] =
+                    positive_mod(static_cast<real>(hour) + s.home_lon / 15.0f, 24.0f);
             const std::vector<PathResult> day = predict_day(query, sea, local);
             rows.reserve(day.size());
             for (std::size_t hour = 0; hour < day.size(); ++hour)
@@ -1303,8 +1306,7 @@ bool save_picture(const std::string& flag, const std::string& name, const platfo
 
 // The area prediction at the moment given: the picture first (so a picture that cannot be written
 // ends the run before anything is printed), then the cells, unless only the picture was asked for.
-int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, std::ostream& out,
-             std::ostream& err) {
+int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, std::ostream& out, std::ostream& err) {
     const int map_band = o.map_band_set ? band_in_table(s, o.map_band_mhz) : -1;
     if (o.map_band_set && map_band < 0) {
         err << "skyhop-predict: --band " << o.map_band_text << ": not in the band table (" << band_list(s) << ")\n";
@@ -1325,14 +1327,14 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
         request.band = map_band;
         request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
         request.title = date_text(o) + "  " + clock_text(area.utc) + " UTC  " + clock_text(query.local_time_h) +
-                     " home  SSN " + fixed(s.sunspot_number, 0, 0) + "  " + method_name(s.method_code) + "  home " +
-                     position_text(s.home_lat, s.home_lon);
+                        " home  SSN " + fixed(s.sunspot_number, 0, 0) + "  " + method_name(s.method_code) + "  home " +
+                        position_text(s.home_lat, s.home_lon);
         const std::string cells = fixed(area.grid.step_deg, 0, 1) + " degree cells, " +
                                   (o.long_path ? "long path" : "short path") + " from home";
-        request.subtitle = map_band < 0 ? "MUF by the amateur band it reaches; " + cells
-                                     : fixed(request.band_freq_mhz, 0, 2) + " MHz " + metre_band_label(request.band_freq_mhz) +
-                                           ": received power (dB above 0.5 uV), " + fixed(s.tx_power_w, 0, 0) + " W; " +
-                                           cells;
+        request.subtitle =
+            map_band < 0 ? "MUF by the amateur band it reaches; " + cells
+                         : fixed(request.band_freq_mhz, 0, 2) + " MHz " + metre_band_label(request.band_freq_mhz) +
+                               ": received power (dB above 0.5 uV), " + fixed(s.tx_power_w, 0, 0) + " W; " + cells;
         if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, world), err)) return 2;
         if (!o.format_set) return 0;
     }
@@ -1389,8 +1391,8 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
     if (!o.plot_file.empty()) {
         DayPlotRequest day = day_of(rows);
-        day.title = date_text(o) + "  SSN " + fixed(state.sunspot_number, 0, 0) + "  " + method_name(state.method_code) +
-                    "  " + fixed(state.tx_power_w, 0, 0) + " W";
+        day.title = date_text(o) + "  SSN " + fixed(state.sunspot_number, 0, 0) + "  " +
+                    method_name(state.method_code) + "  " + fixed(state.tx_power_w, 0, 0) + " W";
         day.subtitle = "home " + position_text(state.home_lat, state.home_lon) + "  DX " +
                        position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path " : "  short path ") +
                        fixed(path.range_km, 0, 0) + " km, azimuth " + fixed(path.azimuth_deg, 0, 1) +

@@ -12,7 +12,7 @@ namespace {
 
 using platform::OptionFault;
 
-const platform::OptionSpec TABLE[] = {
+const platform::OptionRule TABLE[] = {
     {"--help"}, {"-h"}, {"--keys", true}, {"--date", true, true}, {"--band", true}, {"--long", false, true},
 };
 
@@ -29,7 +29,7 @@ std::string listing(const std::vector<platform::Option>& options) {
     std::string text;
     for (const platform::Option& o : options) {
         text += (text.empty() ? "" : " ") + o.flag + (o.value.empty() ? "" : "=" + o.value) + "#" +
-                std::to_string(o.spec) + FAULTS[static_cast<int>(o.fault)];
+                std::to_string(o.row) + FAULTS[static_cast<int>(o.fault)];
     }
     return text;
 }
