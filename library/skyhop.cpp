@@ -4,6 +4,7 @@
 #include "skyhop/skyhop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <sstream>
@@ -134,10 +135,8 @@ SeaLookup sea_lookup(const Query& q) {
 // The home local time of a UTC hour, in single precision as skyhop-predict forms it.
 real local_of_utc(real utc_h, real home_lon_east) { return positive_mod(utc_h + home_lon_east / 15.0f, 24.0f); }
 
-Result row(PathQuery query, real gmt, real local, const SeaLookup& sea, EngineCarry& carry) {
-    query.local_time_h = local;
-    const PathResult r = ::predict(query, sea, carry);
-    carry = r.carry;
+// One prediction's record, made at home local time `local` (GMT `gmt`).
+Result result_of(const PathQuery& query, const PathResult& r, real gmt, real local) {
     Result out;
     out.gmt = gmt;
     out.local_time = local;
@@ -199,9 +198,9 @@ bool SeaMask::is_sea(double lat_deg, double lon_east_deg) const {
 
 Result predict(const Query& q) {
     check(q, true);
-    EngineCarry carry;
-    const real local = local_time_of(q);
-    Result r = row(engine_query(q), 0, local, sea_lookup(q), carry);
+    PathQuery query = engine_query(q);
+    query.local_time_h = local_time_of(q);
+    Result r = result_of(query, ::predict(query, sea_lookup(q)), 0, query.local_time_h);
     r.gmt = r.utc;  // a single moment's row is labelled with the UTC computed, as the program's
     return r;
 }
@@ -210,12 +209,16 @@ std::vector<Result> day(const Query& q) {
     check(q, false);
     const PathQuery query = engine_query(q);
     const SeaLookup sea = sea_lookup(q);
-    EngineCarry carry;  // passed from hour to hour, as the 24-hour report passes it
+    // GMT 0 to 24, the carry passed from hour to hour as the 24-hour report passes it; the path's
+    // hour-invariant work is done once for the table.
+    std::array<real, 25> local{};
+    for (int hour = 0; hour <= 24; ++hour)
+        local[static_cast<std::size_t>(hour)] = local_of_utc(static_cast<real>(hour), query.tx_lon_east_deg);
+    const std::vector<PathResult> hours = predict_day(query, sea, local);
     std::vector<Result> rows;
-    for (int hour = 0; hour <= 24; ++hour) {
-        const real gmt = static_cast<real>(hour);
-        rows.push_back(row(query, gmt, local_of_utc(gmt, query.tx_lon_east_deg), sea, carry));
-    }
+    rows.reserve(hours.size());
+    for (std::size_t hour = 0; hour < hours.size(); ++hour)
+        rows.push_back(result_of(query, hours[hour], static_cast<real>(hour), local[hour]));
     return rows;
 }
 
