@@ -2,15 +2,11 @@
 // under any prefix, or run from its build tree, find its data from whatever folder it is started in.
 #include "platform/data_search.h"
 
-#include <cerrno>
+#include "platform/internal.h"
+
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -93,44 +89,23 @@ DataSearch find_data_file(const std::string& name, const std::vector<std::string
 DataSearch find_data_file(const std::string& name) { return find_data_file(name, data_folders(this_process_places())); }
 
 bool read_regular_file(const std::string& path, std::size_t max_bytes, std::string& data, std::string& why) {
-    data.clear();
-    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ok = false;
-    } else if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-        why = "larger than " + std::to_string(max_bytes) + " bytes";
-        ok = false;
-    }
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else if (data.size() + static_cast<std::size_t>(n) > max_bytes) {
-            // Grown since the size was taken: still refused, and never read past the limit.
+    std::string detail;
+    switch (detail::read_limited(path, max_bytes, data, detail)) {
+        case detail::ReadFault::NONE:
+            return true;
+        case detail::ReadFault::NOT_REGULAR:
+            why = "not a regular file";
+            return false;
+        case detail::ReadFault::TOO_LARGE:
             why = "larger than " + std::to_string(max_bytes) + " bytes";
-            ok = false;
-        } else {
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
+            return false;
+        case detail::ReadFault::MISSING:
+        case detail::ReadFault::UNREADABLE:
+        case detail::ReadFault::READ_ERROR:
+            why = detail;
+            return false;
     }
-    ::close(fd);
-    if (!ok) data.clear();
-    return ok;
+    return false;
 }
 
 }  // namespace platform

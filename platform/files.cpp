@@ -67,53 +67,28 @@ FileState open_for_reading(const std::string& name, int& fd, struct stat& st, st
 }
 
 bool read_whole(const std::string& name, std::size_t max_bytes, std::string& out, std::string& error) {
-    out.clear();
-    int fd;
-    struct stat st {};
-    std::string why;
-    switch (open_for_reading(name, fd, st, why)) {
-        case FileState::OK:
-            break;
-        case FileState::MISSING:
+    std::string detail;
+    switch (detail::read_limited(name, max_bytes, out, detail)) {
+        case detail::ReadFault::NONE:
+            error.clear();
+            return true;
+        case detail::ReadFault::MISSING:
             error = name + " not found";
-            return false;
-        case FileState::UNREADABLE:
-            error = name + " cannot be read: " + why;
-            return false;
-        case FileState::NOT_REGULAR:
-            error = name + " is not a regular file but " + why;
-            return false;
+            break;
+        case detail::ReadFault::UNREADABLE:
+            error = name + " cannot be read: " + detail;
+            break;
+        case detail::ReadFault::NOT_REGULAR:
+            error = name + " is not a regular file but " + detail;
+            break;
+        case detail::ReadFault::TOO_LARGE:
+            error = name + " is larger than its limit of " + size_text(max_bytes);
+            break;
+        case detail::ReadFault::READ_ERROR:
+            error = name + " could not be read: " + detail;
+            break;
     }
-    const std::string too_large = name + " is larger than its limit of " + size_text(max_bytes);
-    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-        ::close(fd);
-        error = too_large;
-        return false;
-    }
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = name + " could not be read: " + std::strerror(errno);
-            ::close(fd);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        // The file may grow while it is read; the limit holds all the same.
-        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-            error = too_large;
-            ::close(fd);
-            out.clear();
-            return false;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    error.clear();
-    return true;
+    return false;
 }
 
 bool write_all(int fd, const void* data, std::size_t size) {
@@ -386,5 +361,51 @@ int remove_stale_temporaries(const std::string& folder) {
     ::closedir(dir);
     return removed;
 }
+
+namespace detail {
+
+ReadFault read_limited(const std::string& name, std::size_t max_bytes, std::string& out, std::string& detail) {
+    out.clear();
+    int fd;
+    struct stat st {};
+    switch (open_for_reading(name, fd, st, detail)) {
+        case FileState::OK:
+            break;
+        case FileState::MISSING:
+            return ReadFault::MISSING;
+        case FileState::UNREADABLE:
+            return ReadFault::UNREADABLE;
+        case FileState::NOT_REGULAR:
+            return ReadFault::NOT_REGULAR;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return ReadFault::TOO_LARGE;
+    }
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            detail = std::strerror(errno);
+            ::close(fd);
+            out.clear();
+            return ReadFault::READ_ERROR;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read; the limit holds all the same.
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+            ::close(fd);
+            out.clear();
+            return ReadFault::TOO_LARGE;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ReadFault::NONE;
+}
+
+}  // namespace detail
 
 }  // namespace platform

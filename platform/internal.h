@@ -21,6 +21,12 @@ bool parse_number_text(std::string_view text, double& value);
 
 namespace platform::detail {
 
+// The one whole-file read of the platform: a regular file of at most max_bytes, opened without
+// blocking (a FIFO never waits for a writer). `detail` is the system's reason, or for a file that
+// is not regular what it is ("a folder", "a FIFO", "a device"). Each caller words the fault.
+enum class ReadFault { NONE, MISSING, UNREADABLE, NOT_REGULAR, TOO_LARGE, READ_ERROR };
+ReadFault read_limited(const std::string& name, std::size_t max_bytes, std::string& out, std::string& detail);
+
 constexpr int TEXT_COLUMNS = 80;
 constexpr int CELL_WIDTH = 8;
 
