@@ -1,6 +1,8 @@
 // The program's sea lookup: one SeaMask loaded from SEA-MAP.DAT (or the file a test names) at the
 // first ground bounce that asks, or the answer a test forces.
+#include <atomic>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,18 +11,22 @@
 
 namespace {
 
+bool first_use(real lat_deg, real lon_west_deg);
+
 struct ProgramSea {
     std::string file = "SEA-MAP.DAT";
-    bool loaded = false;
-    SeaMask mask;       // all land until a sound file fills it
-    SeaRule answer;     // forced by set_sea_answer
-    SeaRule first_use;  // loads the mask at the first bounce, then looks it up
+    // The area predictions look up from several threads at once: the first bounce of any of them
+    // loads the file, under the lock, and the others wait for it rather than read a mask half filled.
+    std::atomic<bool> loaded = false;
+    std::mutex loading;
+    SeaMask mask;                     // all land until a sound file fills it
+    SeaRule answer;                   // forced by set_sea_answer
+    const SeaRule loader{first_use};  // loads the mask at the first bounce, then looks it up
 };
 
 // A missing or damaged file must not read stray bits: every point stays land, and the operator is
 // told once.
 void load_mask(ProgramSea& sea) {
-    sea.loaded = true;
     std::vector<std::uint8_t> bytes;
     std::string error;
     // The mask file is exactly this long (header and words); a larger one is refused unread.
@@ -32,18 +38,22 @@ void load_mask(ProgramSea& sea) {
 }
 
 ProgramSea& program_sea() {
-    static ProgramSea sea = [] {
-        ProgramSea s;
-        // Loading waits for a bounce, as it always has: a run of one-hop paths never reads the
-        // file, and a missing one is reported only when a bounce needs it.
-        s.first_use = [](real lat_deg, real lon_west_deg) {
-            ProgramSea& m = program_sea();
-            if (!m.loaded) load_mask(m);
-            return is_sea(m.mask, lat_deg, lon_west_deg);
-        };
-        return s;
-    }();
+    static ProgramSea sea;
     return sea;
+}
+
+// Loading waits for a bounce, as it always has: a run of one-hop paths never reads the file, and a
+// missing one is reported only when a bounce needs it.
+bool first_use(real lat_deg, real lon_west_deg) {
+    ProgramSea& m = program_sea();
+    if (!m.loaded.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(m.loading);
+        if (!m.loaded.load(std::memory_order_relaxed)) {
+            load_mask(m);
+            m.loaded.store(true, std::memory_order_release);
+        }
+    }
+    return is_sea(m.mask, lat_deg, lon_west_deg);
 }
 
 }  // namespace
@@ -51,7 +61,7 @@ ProgramSea& program_sea() {
 SeaLookup program_sea_lookup() {
     ProgramSea& sea = program_sea();
     if (sea.answer) return sea_lookup_of(sea.answer);
-    if (!sea.loaded) return sea_lookup_of(sea.first_use);
+    if (!sea.loaded.load(std::memory_order_acquire)) return sea_lookup_of(sea.loader);
     return sea_lookup_of(sea.mask);
 }
 

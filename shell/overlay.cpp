@@ -35,9 +35,6 @@ AreaResult coverage_area(const ProgramState& state) {
     query.month = month;
     query.day = state.day_of_month;
     query.local_time_h = state.local_time_h;
-    // The program's sea lookup loads SEA-MAP.DAT at its first use; that must happen here, once, and
-    // not on several of the area's threads at the same time.
-    (void)is_sea(0, 0);
     return predict_area(query, program_sea_lookup(), OVERLAY_STEP_DEG);
 }
 
