@@ -134,8 +134,10 @@ void band_ground_terms(const real& elevation, const BandInputs& bands, int band_
         // other are never read. The magnitudes, which the bounce loss takes too, are always there.
         const Phases used{band.home_vertical || band.dx_vertical, !band.home_vertical || !band.dx_vertical};
         const Reflection land = reflect(e, band.wavelength_m, LAND, used);
-        results[b].ltx = gain_over(land, e, band.wavelength_m, band.home_height_m, band.home_vertical);
-        results[b].lrx = gain_over(land, e, band.wavelength_m, band.dx_height_m, band.dx_vertical);
+        results[b].ltx =
+            band.isotropic ? 0.0f : gain_over(land, e, band.wavelength_m, band.home_height_m, band.home_vertical);
+        results[b].lrx =
+            band.isotropic ? 0.0f : gain_over(land, e, band.wavelength_m, band.dx_height_m, band.dx_vertical);
         sea_loss[b] = land_loss[b] = 0;
         if (with_bounces) {
             land_loss[b] = bounce_loss_db(land);

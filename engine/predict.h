@@ -23,7 +23,19 @@ struct BandInput {
     real home_height_m = 0, dx_height_m = 0;          // antenna heights
     bool home_vertical = false, dx_vertical = false;  // polarization: true = vertical
     real home_gain_dbi = 0, dx_gain_dbi = 0;
+    // An isotropic antenna at each end (0 dBi in every direction, no gain over its ground): the
+    // heights, polarizations and gains above are not read. The dashboards' figures are for such
+    // antennas, the convention their owners know from the reference program.
+    bool isotropic = false;
 };
+// A band at freq_mhz with isotropic antennas at both ends.
+inline BandInput isotropic_band(real freq_mhz) {
+    BandInput band;
+    band.freq_mhz = freq_mhz;
+    band.wavelength_m = 300.0f / freq_mhz;
+    band.isotropic = true;
+    return band;
+}
 
 struct PathQuery {
     int16 method_code = 2;  // |1| MAXIMUF 3.0, else MINIMUF 3.5; < 0 only the end hops count

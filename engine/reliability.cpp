@@ -3,14 +3,24 @@
 // the mode's required signal-to-noise ratio over the receiving site's noise.
 //
 // Notation: f the band's frequency (MHz), MUF the path's median MUF, Phi the standard normal
-// distribution function, Fa the external noise figure (dB over kT0b), b the mode's bandwidth (Hz).
+// distribution function, Fa the external noise figure (dB over kT0b), b the mode's bandwidth (Hz),
+// R the mode's required ratio in b.
 //
-//   P(below MUF) = 1 - Phi(ln(f / MUF) / sigma), sigma = SIGMA_BELOW or SIGMA_ABOVE by side
+//   P(below MUF) = 1 - Phi(ln(f / MUF) / s),  s = MUF_SPREAD_BELOW or MUF_SPREAD_ABOVE by side
 //   Fa           = 10 log10(10^(Fa_man / 10) + 10^(Fa_gal / 10)),  Fa_x = c - d log10 f
 //   N            = Fa + KT0_DBW_PER_HZ + 10 log10 b                 (dBW)
-//   S            = prcv + REFERENCE_DBW                              (dBW)
-//   P(SNR)       = Phi((S - N - required) / SIGNAL_SPREAD_DB)
-//   reliability  = P(below MUF) * P(SNR)
+//   S            = prcv + REFERENCE_DBW + SIGNAL_CALIBRATION_DB      (dBW)
+//   P(SNR)       = Phi((S - N - R) / sigma),  sigma = SNR_SPREAD_LOWER_DB where S - N >= R, else
+//                  SNR_SPREAD_UPPER_DB (the tail of the day-to-day spread that reaches the need)
+//   reliability  = P(below MUF) * P(SNR), 0 below SCREENED_BELOW_LUF x LUF
+//
+// The constants were fitted, all at once, to the reliability that the field's reference program
+// (VOACAP, method 30, CCIR maps, isotropic antennas) gives on 24 circuits of 786 to 18 814 km,
+// months 3, 6, 9 and 12, sunspot numbers 10, 100 and 150, every hour and nine bands, for the two
+// needs HamClock asks (38 and 19 dB-Hz), with our own budget taken with isotropic antennas and the
+// CCIR-map MUF; a fit on either half of the circuits gives the same figures on the other half
+// within a thousandth of RMS. scripts/voacap-agreement.py scores the result; the README's
+// Reliability section gives the figures and the reasons beside each constant.
 #include "engine/reliability.h"
 
 #include <cctype>
@@ -18,16 +28,24 @@
 
 namespace {
 
-// The printed 24-hour report gives the MUF's day-to-day deciles as F(90%) = MUF / 1.13 and
-// F(10%) = MUF / 0.87. Read as a log-normal day MUF with its own spread on each side of the
-// median, those deciles fix the two spreads: ln(1.13) below and ln(1 / 0.87) above, each over the
-// standard normal 90 % point, so the probability is 0.9 at F(90%) and 0.1 at F(10%).
-constexpr double NORMAL_90_PERCENT_POINT = 1.2815515655446004;
-const double SIGMA_BELOW = std::log(1.13) / NORMAL_90_PERCENT_POINT;
-const double SIGMA_ABOVE = std::log(1.0 / 0.87) / NORMAL_90_PERCENT_POINT;
+// The day's MUF about the predicted median, log-normal with its own spread on each side. The
+// reference program folds the MUF into the path's loss, so a strong signal a little above the
+// median MUF still gets through on many days: on its circuits a band at 1.3 x MUF is open on about
+// a fifth of the days where the signal is strong, and below the MUF the fraction of days falls off
+// within a few per cent of it. Those two spreads, in ln(f / MUF) per normal sigma, are the fitted
+// ones. (The printed 24-hour report keeps its own deciles, MUF / 1.13 and MUF / 0.87.)
+constexpr double MUF_SPREAD_BELOW = 0.04;
+constexpr double MUF_SPREAD_ABOVE = 0.31;
 
 // prcv is dB over the power of 0.5 uV across 50 ohms, (0.5e-6)^2 / 50 = 5e-15 W: -143.0103 dBW.
 const double REFERENCE_DBW = 10.0 * std::log10(5e-15);
+
+// Our budget against the reference program's median signal. With isotropic antennas at both ends
+// the engine's received power stands about 6 dB above the reference's on every band and range
+// where the MUF is not in question (the median difference of the band-hours its mode is open on
+// 90 % of the days), and more where the reference's daytime absorption is heavy; the reliability
+// takes the signal this much lower.
+constexpr double SIGNAL_CALIBRATION_DB = -10.0;
 
 // The noise power of a matched load at the reference temperature, kT0 (T0 = 290 K) in 1 Hz, as the
 // noise figures are reckoned: -204 dBW/Hz.
@@ -46,15 +64,20 @@ constexpr NoiseLine GALACTIC{52.0, 23.0};
 constexpr double NOISE_LOWEST_MHZ = 0.3;
 constexpr double NOISE_HIGHEST_MHZ = 250.0;
 
-// The received signal's day-to-day spread about its median, one normal sigma in dB. It stands for
-// the signal's and the noise's day-to-day variation together: 6 dB puts the deciles 7.7 dB either
-// side of the median, the size of the decile spreads HF field strength and noise show from day to
-// day within a month.
-constexpr double SIGNAL_SPREAD_DB = 6.0;
+// The signal-to-noise ratio's day-to-day spread about its median, one normal sigma in dB, on each
+// side. The reference program's deciles stand about 13 dB below and 8 dB above the median below
+// the MUF (normal sigmas of 10 and 6 dB) and widen near it; the scatter of our per-path budget
+// against its signal, about 8 dB where the MUF is not in question, adds to both. When the median
+// clears the need it is the lower side that decides the days that fail, else the upper side the
+// days that pass.
+constexpr double SNR_SPREAD_LOWER_DB = 14.0;
+constexpr double SNR_SPREAD_UPPER_DB = 12.0;
 
-// Below 0.8 x LUF the E layer screens the F layer from the ray (the signal report's own
-// feasibility bound), so no sky-wave signal arrives whatever the budget says.
-constexpr double SCREENED_BELOW_LUF = 0.8;
+// Below this fraction of the LUF the E layer screens the F layer from the ray, so no sky-wave
+// signal arrives whatever the budget says. The signal report's own bound is 0.8 x LUF; the
+// reference program still finds a usable signal on most band-hours between 0.55 and 0.8 x our
+// LUF, which is a median and not a wall.
+constexpr double SCREENED_BELOW_LUF = 0.55;
 
 // The ratio reported for a band with no signal at all (a received power that is not a number):
 // far below any mode's need, and still a finite figure for the tables.
@@ -163,8 +186,8 @@ bool noise_site_from_name(std::string_view name, NoiseSite& site) {
 real probability_below_muf(real freq_mhz, real muf) {
     if (!positive_finite(freq_mhz) || !positive_finite(muf)) return 0;
     const double log_ratio = std::log(static_cast<double>(freq_mhz) / static_cast<double>(muf));
-    const double sigma = log_ratio < 0 ? SIGMA_BELOW : SIGMA_ABOVE;
-    return static_cast<real>(1.0 - normal_cdf(log_ratio / sigma));
+    const double spread = log_ratio < 0 ? MUF_SPREAD_BELOW : MUF_SPREAD_ABOVE;
+    return static_cast<real>(1.0 - normal_cdf(log_ratio / spread));
 }
 
 real external_noise_fa_db(real freq_mhz, NoiseSite site) {
@@ -182,16 +205,24 @@ real external_noise_fa_db(real freq_mhz, NoiseSite site) {
 }
 
 BandReliability band_reliability(real freq_mhz, real muf, real luf, real prcv_db, Mode mode, NoiseSite site) {
-    const ModeNeeds needs = mode_needs(mode);
+    return band_reliability(freq_mhz, muf, luf, prcv_db, mode_needs(mode), site);
+}
+
+ModeNeeds needs_in_db_hz(std::string_view name, real required_db_hz) { return {name, 1.0f, required_db_hz}; }
+
+BandReliability band_reliability(real freq_mhz, real muf, real luf, real prcv_db, const ModeNeeds& needs,
+                                 NoiseSite site) {
     BandReliability out;
     out.p_below_muf = probability_below_muf(freq_mhz, muf);
 
-    const double noise_dbw = external_noise_fa_db(freq_mhz, site) + KT0_DBW_PER_HZ +
-                             10.0 * std::log10(static_cast<double>(needs.bandwidth_hz));
+    // A bandwidth that is not a positive number (a caller's own need) is taken as 1 Hz.
+    const double bandwidth_hz = positive_finite(needs.bandwidth_hz) ? static_cast<double>(needs.bandwidth_hz) : 1.0;
+    const double required_db = std::isfinite(needs.required_snr_db) ? static_cast<double>(needs.required_snr_db) : 0.0;
+    const double noise_dbw = external_noise_fa_db(freq_mhz, site) + KT0_DBW_PER_HZ + 10.0 * std::log10(bandwidth_hz);
     out.noise_dbw = static_cast<real>(noise_dbw);
 
     const bool has_signal = std::isfinite(prcv_db);
-    const double signal_dbw = static_cast<double>(prcv_db) + REFERENCE_DBW;
+    const double signal_dbw = static_cast<double>(prcv_db) + REFERENCE_DBW + SIGNAL_CALIBRATION_DB;
     out.snr_db = static_cast<real>(has_signal ? signal_dbw - noise_dbw : NO_SIGNAL_SNR_DB);
     // A ratio beyond float's range (a budget of 1e38 dB) would print as infinity.
     if (!std::isfinite(out.snr_db))
@@ -200,9 +231,11 @@ BandReliability band_reliability(real freq_mhz, real muf, real luf, real prcv_db
     const bool real_band = positive_finite(freq_mhz);
     const bool screened =
         positive_finite(luf) && static_cast<double>(freq_mhz) < SCREENED_BELOW_LUF * static_cast<double>(luf);
-    if (real_band && has_signal && !screened)
-        out.p_snr =
-            static_cast<real>(normal_cdf((static_cast<double>(out.snr_db) - needs.required_snr_db) / SIGNAL_SPREAD_DB));
+    if (real_band && has_signal && !screened) {
+        const double margin_db = static_cast<double>(out.snr_db) - required_db;
+        const double spread_db = margin_db >= 0 ? SNR_SPREAD_LOWER_DB : SNR_SPREAD_UPPER_DB;
+        out.p_snr = static_cast<real>(normal_cdf(margin_db / spread_db));
+    }
     out.reliability = out.p_below_muf * out.p_snr;
     return out;
 }

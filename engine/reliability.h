@@ -19,6 +19,9 @@ struct ModeNeeds {
     real required_snr_db = 0;
 };
 ModeNeeds mode_needs(Mode mode);
+// A need given as a ratio in 1 Hz (dB-Hz), under a mode's name: HamClock sends its mode as such a
+// number (19 for CW, 38 for SSB, ...), and its band matrix was always reckoned with it.
+ModeNeeds needs_in_db_hz(std::string_view name, real required_db_hz);
 // A mode from its name, any case ("ft8", "SSB"); false for any other text.
 bool mode_from_name(std::string_view name, Mode& mode);
 
@@ -41,10 +44,14 @@ struct BandReliability {
 // dB over 0.5 uV in 50 ohms as the engine gives it. Every output is finite for any input.
 BandReliability band_reliability(real freq_mhz, real muf, real luf, real prcv_db, Mode mode,
                                  NoiseSite site = NoiseSite::residential);
+// The same for a need of the caller's own (needs_in_db_hz, or a mode's needs with another ratio).
+BandReliability band_reliability(real freq_mhz, real muf, real luf, real prcv_db, const ModeNeeds& needs,
+                                 NoiseSite site = NoiseSite::residential);
 
 // The two halves on their own, for the tests and for a caller that wants one of them.
-// The probability that freq_mhz lies below the day's MUF, given the median MUF: 0 for a frequency
-// or MUF that is not a positive finite number.
+// The probability that freq_mhz lies below the day's MUF, given the median MUF (0.5 at the MUF,
+// falling steeply below it and slowly above): 0 for a frequency or MUF that is not a positive
+// finite number.
 real probability_below_muf(real freq_mhz, real muf);
 // The median external noise figure Fa (dB over kT0b) at the site: man-made and galactic noise,
 // powers added. The frequency is held to 0.3..250 MHz, where the noise lines are given.

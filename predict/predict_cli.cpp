@@ -736,6 +736,7 @@ std::string predict_usage() {
            "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
            "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
            "                      [--mode CW|SSB|AM|RTTY|FT8|FT4|WSPR [--noise city|residential|rural|quiet-rural]]\n"
+           "                      [--isotropic]\n"
            "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
            "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
@@ -759,6 +760,8 @@ std::string predict_usage() {
            "--mode: each band's reliability for that mode, 0.00..1.00: P(below the day's MUF) x P(the signal\n"
            "clears the mode's need over the noise of the --noise site, default residential); rel1..relN at\n"
            "the end of a CSV line, \"rel\" in each JSON band, REL columns at the end of the table.\n"
+           "--isotropic: isotropic antennas at both ends of every band (0 dBi, no gain over the ground),\n"
+           "as the dashboards' figures are reckoned; the bands' heights, polarizations and gains are not read.\n"
            "--batch: one request a line, CSV with a header row of id,home,dx,long,date,local,utc,ssn,flux,\n"
            "method,power,min_elev or JSON Lines of those names; the flags given are each line's defaults.\n"
            "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
@@ -972,6 +975,11 @@ bool set_noise(PredictOptions& o, const std::string& value, std::string& why) {
     return true;
 }
 
+bool set_isotropic(PredictOptions& o, const std::string&, std::string&) {
+    o.isotropic = true;
+    return true;
+}
+
 bool set_batch(PredictOptions& o, const std::string& value, std::string& why) {
     if (value.empty()) return refuse(why, "needs a file name (- for standard input)");
     o.batch_file = value;
@@ -1017,6 +1025,7 @@ const PredictFlag FLAGS[] = {
     {{"--batch", VALUE, ONCE}, set_batch},
     {{"--mode", VALUE, ONCE}, set_mode},
     {{"--noise", VALUE, ONCE}, set_noise},
+    {{"--isotropic", NO_VALUE, REPEATS}, set_isotropic},
 };
 
 const std::vector<platform::OptionRule>& flag_rules() {
@@ -1241,6 +1250,9 @@ PathQuery path_query(const Settings& s, const PredictOptions& o) {
     q.month = o.month;
     q.day = o.day;
     q.extra_hops = 0;  // as the reports predict
+    if (o.isotropic)
+        for (int b = 0; b < q.band_count; ++b)
+            q.bands[static_cast<std::size_t>(b)] = isotropic_band(q.bands[static_cast<std::size_t>(b)].freq_mhz);
     return q;
 }
 

@@ -63,6 +63,8 @@ struct PredictOptions {
     bool mode_set = false, noise_set = false;
     Mode mode = Mode::ssb;
     NoiseSite noise = NoiseSite::residential;
+    // Isotropic antennas at both ends of every band (--isotropic), as the dashboards reckon.
+    bool isotropic = false;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming

@@ -201,8 +201,7 @@ std::vector<PathResult> predict_hours(const Service& service, const Setup& setup
 // ---- the ITURHFProp-service form ----------------------------------------------------------------
 
 // txLat, txLon (default home), rxLat, rxLon, ssn, month, txPower, txGain, mode (default SSB).
-// The dashboard that asks in this form takes the figures as SSB at 100 W from antennas without
-// added gain, and moves them itself by its own margin for the operator's mode, power and antenna,
+// The dashboard that asks in this form takes the figures as SSB at 100 W from isotropic antennas, and moves them itself by its own margin for the operator's mode, power and antenna,
 // which it also sends. Answering for that power and gain would count them twice on its screen, so
 // they are checked and echoed but the figures stay at the reference; /api/v1/ answers for the
 // power asked.
@@ -233,10 +232,10 @@ Setup read_dashboard_setup(const Service& service, Params& p) {
     PathQuery& q = setup.query;
     q = query_of(setup, s);
     q.band_count = static_cast<int>(std::size(DASHBOARD_BANDS));
-    for (int b = 0; b < q.band_count; ++b) {
-        BandInput& band = q.bands[static_cast<std::size_t>(b)];
-        band = band_with_table_antennas(s, DASHBOARD_BANDS[b].freq_mhz);
-    }
+    // Isotropic antennas at both ends, the convention of the figures such a dashboard reads: it
+    // adds its own margin for the operator's antenna, as it does for the power.
+    for (int b = 0; b < q.band_count; ++b)
+        q.bands[static_cast<std::size_t>(b)] = isotropic_band(DASHBOARD_BANDS[b].freq_mhz);
     return setup;
 }
 

@@ -119,10 +119,17 @@ PathQuery base_query(const Service& service, real home_lat, real home_lon, int m
     return q;
 }
 
-// The bands asked for, each with the operator's own antennas for that part of HF.
-void set_bands(PathQuery& q, const Settings& settings, const real* freqs, int count) {
+// The bands asked for, each with isotropic antennas at both ends: HamClock's matrix and maps have
+// always been reckoned so, and their owners read them that way.
+void set_bands(PathQuery& q, const real* freqs, int count) {
     q.band_count = count;
-    for (int b = 0; b < count; ++b) q.bands[static_cast<std::size_t>(b)] = band_with_table_antennas(settings, freqs[b]);
+    for (int b = 0; b < count; ++b) q.bands[static_cast<std::size_t>(b)] = isotropic_band(freqs[b]);
+}
+
+// HamClock's MODE is the need itself, in dB-Hz (19 for CW, 38 for SSB, ...): the figures follow it
+// rather than the mode's own need, as the client's band matrix was always computed.
+ModeNeeds needs_of_code(Mode mode, int code) {
+    return needs_in_db_hz(mode_needs(mode).name, static_cast<real>(code));
 }
 
 std::string two_decimals(real value) {
@@ -195,7 +202,7 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     Numbers n{request, {}};
     MapQuery q;
     q.kind = kind;
-    int year = 0, path = 0, code = 0;
+    int year = 0, path = 0;
     n.get_int("YEAR", 1900, 9999, year, 2000);
     n.get_int("MONTH", 1, 12, q.month);
     n.get_int("UTC", 0, 24, q.utc_hour);
@@ -209,7 +216,7 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     else
         n.get("MHZ", 1, 100, q.mhz);
     n.get("TOA", 0, MAX_TOA_DEG, q.toa_deg, 3.0f);
-    mode_of_request(n, code, q.mode);
+    mode_of_request(n, q.mode_code, q.mode);
     bool from_request = false;
     q.ssn = request_ssn(service, n, from_request);
     if (!n.fault.empty()) return error_response(400, n.fault);
@@ -273,7 +280,8 @@ std::string band_conditions_text(const Service& service, const BandConditionsQue
                              query.toa_deg, query.power_w);
     q.rx_lat_deg = query.dx_lat;
     q.rx_lon_east_deg = query.dx_lon;
-    set_bands(q, service.settings, HAMCLOCK_BANDS_MHZ.data(), static_cast<int>(HAMCLOCK_BANDS_MHZ.size()));
+    set_bands(q, HAMCLOCK_BANDS_MHZ.data(), static_cast<int>(HAMCLOCK_BANDS_MHZ.size()));
+    const ModeNeeds needs = needs_of_code(query.mode, query.mode_code);
     std::array<real, 24> local{};
     for (int hour = 0; hour < 24; ++hour)
         local[static_cast<std::size_t>(hour)] = home_local_time(static_cast<real>(hour), query.home_lon);
@@ -285,7 +293,7 @@ std::string band_conditions_text(const Service& service, const BandConditionsQue
         for (std::size_t b = 0; b < HAMCLOCK_BANDS_MHZ.size(); ++b) {
             if (b > 0) text += ',';
             text += two_decimals(
-                band_reliability(HAMCLOCK_BANDS_MHZ[b], r.muf, r.luf, r.bands[b].prcv, query.mode, service.noise_site)
+                band_reliability(HAMCLOCK_BANDS_MHZ[b], r.muf, r.luf, r.bands[b].prcv, needs, service.noise_site)
                     .reliability);
         }
         return text;
@@ -345,7 +353,8 @@ MapPair hamclock_maps(const Service& service, const MapQuery& query) {
                              query.toa_deg, query.power_w);
     q.local_time_h = home_local_time(static_cast<real>(query.utc_hour), query.home_lon);
     const real mhz = query.mhz > 0 ? query.mhz : 14.1f;
-    set_bands(q, service.settings, &mhz, 1);
+    set_bands(q, &mhz, 1);
+    const ModeNeeds needs = needs_of_code(query.mode, query.mode_code);
     const AreaResult area = predict_area(q, sea_lookup_of(service.sea_mask), MAP_GRID_STEP_DEG);
 
     // The value each cell shows, then a colour table over the scale's span: every pixel is an
@@ -357,7 +366,7 @@ MapPair hamclock_maps(const Service& service, const MapQuery& query) {
         switch (query.kind) {
             case MapKind::reliability:
                 value[i] =
-                    100 * band_reliability(mhz, cell.muf, cell.luf, cell.prcv_db[0], query.mode, service.noise_site)
+                    100 * band_reliability(mhz, cell.muf, cell.luf, cell.prcv_db[0], needs, service.noise_site)
                               .reliability;
                 break;
             case MapKind::muf:

@@ -47,6 +47,7 @@ struct MapQuery {
     int utc_hour = 0;
     bool long_path = false;
     real power_w = 100;
+    int mode_code = 19;  // HamClock's MODE: the need in dB-Hz
     Mode mode = Mode::cw;
     real toa_deg = 3;
     real mhz = 14.1f;  // the reliability and take-off maps' band

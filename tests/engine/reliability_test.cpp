@@ -14,24 +14,26 @@ namespace {
 constexpr real NaN = std::numeric_limits<real>::quiet_NaN();
 constexpr real INF = std::numeric_limits<real>::infinity();
 
-TEST(Reliability, BelowMufFollowsTheReportsDeciles) {
+// The day's MUF is steep below the median and wide above it, as the reference program's circuits
+// show: the band is below the MUF on 90 % of the days at MUF / 1.053 and still on 10 % at 1.49 x MUF.
+TEST(Reliability, BelowMufSteepBelowAndWideAbove) {
     struct Row {
         const char* label;
         real freq_mhz, muf, expected;
     };
     const std::vector<Row> rows = {
         {"at the median MUF", 14.0f, 14.0f, 0.5f},
-        {"at F(90%)", 14.0f / 1.13f, 14.0f, 0.9f},
-        {"at F(10%)", 14.0f / 0.87f, 14.0f, 0.1f},
-        {"at F(90%) of another MUF", 28.0f / 1.13f, 28.0f, 0.9f},
-        {"at F(10%) of a low MUF", 5.0f / 0.87f, 5.0f, 0.1f},
+        {"the 90 % point below", 14.0f / 1.0526f, 14.0f, 0.9f},
+        {"the 10 % point above", 14.0f * 1.4878f, 14.0f, 0.1f},
+        {"the 10 % point above another MUF", 28.0f * 1.4878f, 28.0f, 0.1f},
+        {"a fifth of the days at 1.3 x MUF", 13.0f, 10.0f, 0.199f},
         {"far below", 3.5f, 25.0f, 1.0f},
-        {"far above", 28.0f, 10.0f, 0.0f},
+        {"far above", 28.0f, 10.0f, 0.0005f},
     };
     for (const Row& row : rows)
-        EXPECT_NEAR(probability_below_muf(row.freq_mhz, row.muf), row.expected, 0.001f) << row.label;
+        EXPECT_NEAR(probability_below_muf(row.freq_mhz, row.muf), row.expected, 0.002f) << row.label;
     // The same value reaches the whole estimate.
-    EXPECT_NEAR(band_reliability(14.0f / 1.13f, 14.0f, 0.0f, 20.0f, Mode::ssb).p_below_muf, 0.9f, 0.001f);
+    EXPECT_NEAR(band_reliability(14.0f * 1.4878f, 14.0f, 0.0f, 20.0f, Mode::ssb).p_below_muf, 0.1f, 0.002f);
 }
 
 TEST(Reliability, NoiseFiguresAndSignalReference) {
@@ -49,13 +51,14 @@ TEST(Reliability, NoiseFiguresAndSignalReference) {
     for (const Row& row : rows)
         EXPECT_NEAR(external_noise_fa_db(row.freq_mhz, row.site), row.fa_db, 0.01f) << row.label;
 
-    // 0 dB over 0.5 uV in 50 ohms is -143.01 dBW; SSB's 2700 Hz at a residential site on 10 MHz
-    // hears -124.77 dBW of noise.
+    // 0 dB over 0.5 uV in 50 ohms is -143.01 dBW, taken 10 dB lower for the budget's excess over
+    // the reference program's signal; SSB's 2700 Hz at a residential site on 10 MHz hears
+    // -124.77 dBW of noise.
     const BandReliability ssb = band_reliability(10.0f, 20.0f, 0.0f, 0.0f, Mode::ssb, NoiseSite::residential);
     EXPECT_NEAR(ssb.noise_dbw, -124.774f, 0.01f);
-    EXPECT_NEAR(ssb.snr_db, -18.237f, 0.01f);
+    EXPECT_NEAR(ssb.snr_db, -28.237f, 0.01f);
     const BandReliability cw = band_reliability(14.0f, 20.0f, 0.0f, 0.0f, Mode::cw, NoiseSite::residential);
-    EXPECT_NEAR(cw.snr_db, -6.884f, 0.01f);
+    EXPECT_NEAR(cw.snr_db, -16.884f, 0.01f);
 
     // A signal exactly at the mode's requirement clears it on half the days.
     const real prcv_at_need = 0.0f + (mode_needs(Mode::cw).required_snr_db - cw.snr_db);
@@ -71,8 +74,10 @@ TEST(Reliability, RisesWithPowerAndFallsAboveTheMuf) {
     }
     EXPECT_GT(last, 0.99f * probability_below_muf(14.0f, 20.0f));
 
+    // From the MUF up the MUF's fall outweighs the noise's (lower noise at higher frequencies
+    // raises the figure below the MUF).
     last = 2;
-    for (real freq = 10.0f; freq <= 40.0f; freq += 1.0f) {
+    for (real freq = 20.0f; freq <= 50.0f; freq += 1.0f) {
         const real r = band_reliability(freq, 20.0f, 5.0f, 40.0f, Mode::ft8).reliability;
         EXPECT_LE(r, last) << freq;
         last = r;
@@ -94,6 +99,36 @@ TEST(Reliability, ModesInOrderOfWhatTheyNeed) {
                 << mode_needs(order[i]).name << " at " << prcv;
         }
     }
+}
+
+// A need given in dB-Hz (HamClock's codes), and the two sides of the ratio's spread: the lower one
+// decides when the median clears the need, the upper one when it falls short.
+TEST(Reliability, NeedsInDbHzAndTheSpreadOnEachSide) {
+    const ModeNeeds hamclock_ssb = needs_in_db_hz("SSB", 38.0f);
+    EXPECT_EQ(hamclock_ssb.name, "SSB");
+    const BandReliability probe = band_reliability(14.0f, 28.0f, 0.0f, 0.0f, hamclock_ssb);
+    const real at_need = 38.0f - probe.snr_db;  // the prcv whose median ratio is the need
+    struct Row {
+        const char* label;
+        real margin_db, p_snr;
+    };
+    const std::vector<Row> rows = {
+        {"at the need", 0.0f, 0.5f},
+        {"one lower spread above", 14.0f, 0.8413f},
+        {"one upper spread below", -12.0f, 0.1587f},
+        {"two lower spreads above", 28.0f, 0.9772f},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr, 0.002f)
+            << row.label;
+    // HamClock's 38 dB-Hz asks less than SSB's own 44.3, so it is the more reliable on any signal.
+    for (real prcv = -40.0f; prcv <= 40.0f; prcv += 10.0f)
+        EXPECT_GT(band_reliability(14.0f, 28.0f, 0.0f, prcv, hamclock_ssb).p_snr,
+                  band_reliability(14.0f, 28.0f, 0.0f, prcv, Mode::ssb).p_snr)
+            << prcv;
+    // A need that is not a number, or a bandwidth of 0, stays finite.
+    const BandReliability odd = band_reliability(14.0f, 28.0f, 0.0f, 10.0f, ModeNeeds{"odd", 0.0f, NaN});
+    EXPECT_TRUE(std::isfinite(odd.noise_dbw) && std::isfinite(odd.p_snr) && std::isfinite(odd.reliability));
 }
 
 TEST(Reliability, QuieterSitesHearMore) {
@@ -162,7 +197,8 @@ TEST(Reliability, EveryInputGivesFiniteValuesInRange) {
         {"MUF infinite", 14.0f, INF, 5.0f, 10.0f, Mode::cw, NoiseSite::residential, true},
         {"MUF 0", 14.0f, 0.0f, 5.0f, 10.0f, Mode::cw, NoiseSite::residential, true},
         {"MUF negative", 14.0f, -20.0f, 5.0f, 10.0f, Mode::cw, NoiseSite::residential, true},
-        {"below 0.8 x LUF", 7.0f, 20.0f, 8.9f, 40.0f, Mode::wspr, NoiseSite::quiet_rural, true},
+        {"below 0.55 x LUF", 7.0f, 20.0f, 12.8f, 40.0f, Mode::wspr, NoiseSite::quiet_rural, true},
+        {"just above 0.55 x LUF", 7.0f, 20.0f, 12.7f, 40.0f, Mode::wspr, NoiseSite::quiet_rural, false},
         {"just above 0.8 x LUF", 7.2f, 20.0f, 8.9f, 40.0f, Mode::wspr, NoiseSite::quiet_rural, false},
         {"LUF NaN", 14.0f, 20.0f, NaN, 10.0f, Mode::cw, NoiseSite::residential, false},
         {"LUF infinite", 14.0f, 20.0f, INF, 10.0f, Mode::cw, NoiseSite::residential, false},

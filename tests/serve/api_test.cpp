@@ -110,8 +110,8 @@ TEST(ApiHealth, NamesTheModelAndTheData) {
 }
 
 // The 24 hours of OpenHamClock's request: each hour's MUF and every band as skyhop-predict gives
-// the same path with the bands the client names and the band table's antennas (txGain=0 changes
-// nothing: the client adds its antenna's gain itself).
+// the same path with the bands the client names and isotropic antennas (txGain=0 changes nothing:
+// the client adds its antenna's gain itself).
 TEST(ApiHourly, TheClientsShapeWithSkyhopPredictsNumbers) {
     const json_test::Value v =
         json_of("/api/predict/hourly?txLat=40&txLon=-75&rxLat=35.7&rxLon=139.7&ssn=71&month=6&txPower=100&txGain=0");
@@ -122,7 +122,7 @@ TEST(ApiHourly, TheClientsShapeWithSkyhopPredictsNumbers) {
     // 160..10 m without 60 m: the client takes each frequency for the nearest of these, within 2 MHz.
     const double client_band_mhz[] = {1.8, 3.5, 7, 10, 14, 18, 21, 24, 28};
     const CsvRows csv = predict_csv(
-        "--home 40,-75 --dx 35.7,139.7 --date 06-15 --ssn 71 --power 100 --mode SSB "
+        "--home 40,-75 --dx 35.7,139.7 --date 06-15 --ssn 71 --power 100 --mode SSB --isotropic "
         "--band 1.9,10,H,2.1,10,H,2.1 --band 3.6,10,H,2.1,10,H,2.1 --band 7.1,10,H,2.1,10,H,2.1 "
         "--band 10.12,10,H,2.1,10,H,2.1 --band 14.2,10,H,2.1,10,H,2.1 --band 18.1,10,H,2.1,10,H,2.1 "
         "--band 21.2,10,H,2.1,10,H,2.1 --band 24.9,10,H,2.1,10,H,2.1 --band 28.5,10,H,2.1,10,H,2.1");
