@@ -158,9 +158,17 @@ const AreaCell& cell_at(const AreaResult& area, real lat, real lon_east) {
     return area.at(row, column);
 }
 
-std::uint8_t cell_ink(const AreaCell& cell, int band, real band_freq) {
-    if (band < 0) return step_ink(muf_step(cell.muf));
-    return signal_ink(signal_class(band_freq, cell.prcv_db[static_cast<std::size_t>(band)], cell.muf, cell.luf));
+// Each cell's ink: its MUF step, or with a band that band's class by the request's rule, worked out
+// once a cell (the reliability rule costs a noise estimate, too much for every pixel).
+std::vector<std::uint8_t> cell_inks(const AreaResult& area, int band, real band_freq, const ClassRule& rule) {
+    std::vector<std::uint8_t> inks(area.cells.size());
+    for (std::size_t i = 0; i < area.cells.size(); ++i) {
+        const AreaCell& cell = area.cells[i];
+        inks[i] = band < 0 ? step_ink(muf_step(cell.muf))
+                           : signal_ink(band_class(rule, band_freq, cell.prcv_db[static_cast<std::size_t>(band)],
+                                                   cell.muf, cell.luf));
+    }
+    return inks;
 }
 
 // Points 1..n of a stroke or terminator piece, with draw_polyline's guard: a step longer than 30%
@@ -220,7 +228,7 @@ void draw_marks(Painter& paint, const MapPlacement& at, real home_lat) {
     }
 }
 
-void draw_legend(Painter& paint, const MapPlacement& at, int band) {
+void draw_legend(Painter& paint, const MapPlacement& at, int band, const ClassRule& rule) {
     const int top = at.legend_top;
     if (band < 0) {
         const int entry = at.map_width / MUF_STEP_COUNT;
@@ -239,15 +247,13 @@ void draw_legend(Painter& paint, const MapPlacement& at, int band) {
         return;
     }
     const int entry = at.map_width / 4;
-    const std::string ranges[4] = {"not open", "below " + number_text(FAIR_PRCV_DB, 0) + " dB",
-                                   number_text(FAIR_PRCV_DB, 0) + " to " + number_text(STRONG_PRCV_DB, 0) + " dB",
-                                   number_text(STRONG_PRCV_DB, 0) + " dB and up"};
+    const std::array<std::string, 4> ranges = class_legend(rule).spans;
     for (int s = 0; s < 4; ++s) {
         const int left = at.map_left + s * entry;
         paint.fill_rect(left, top, entry - 8, 16, signal_ink(static_cast<SignalClass>(s)));
         paint.frame_rect(left, top, entry - 8, 16, INK);
         paint.text(left, top + 18, SIGNAL_NAMES[s], INK);
-        paint.text(left, top + 35, ranges[s], INK);
+        paint.text(left, top + 35, ranges[static_cast<std::size_t>(s)], INK);
     }
 }
 
@@ -279,7 +285,9 @@ void caption_coverage_map(CoverageMapRequest& request, const AreaResult& area, c
     request.subtitle = request.band < 0
                            ? "MUF by the amateur band it reaches; " + cells
                            : number(request.band_freq_mhz, 2) + " MHz " + metre_band_label(request.band_freq_mhz) +
-                                 ": received power (dB above 0.5 uV), " + number(caption.power_w, 0) + " W; " + cells;
+                                 (request.rule.by_reliability ? ": " + class_legend(request.rule).rule + ", "
+                                                              : std::string(": received power (dB above 0.5 uV), ")) +
+                                 number(caption.power_w, 0) + " W; " + cells;
 }
 
 platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
@@ -291,13 +299,15 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     const real band_freq = band >= 0 ? request.band_freq_mhz : 0;
 
     // Each pixel takes the cell nearest to its centre's place on the globe.
+    const std::vector<std::uint8_t> inks = cell_inks(area, band, band_freq, request.rule);
     if (!area.cells.empty()) {
         for (int py = 0; py < at.map_height; ++py) {
             const real lat = 90 - (static_cast<real>(py) + 0.5f) * 180 / static_cast<real>(at.map_height);
             for (int px = 0; px < at.map_width; ++px) {
                 const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
                 paint.set(at.map_left + px, at.map_top + py,
-                          cell_ink(cell_at(area, lat, request.home_lon + map_x), band, band_freq));
+                          inks[static_cast<std::size_t>(&cell_at(area, lat, request.home_lon + map_x) -
+                                                        area.cells.data())]);
             }
         }
     }
@@ -312,7 +322,7 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     paint.frame_rect(at.map_left - 1, at.map_top - 1, at.map_width + 2, at.map_height + 2, INK);
     draw_grid_labels(paint, at);
     draw_titles(paint, request.title, request.subtitle);
-    draw_legend(paint, at, band);
+    draw_legend(paint, at, band, request.rule);
     return image;
 }
 
@@ -394,19 +404,39 @@ platform::PaletteImage day_plot_picture(const DayPlotRequest& request) {
         paint.fill_rect(x, top + 6, 40, 4, ink);
         x += 48 + paint.text(x + 48, top, name, INK) + 24;
     }
-    const std::string ranges[4] = {
-        "closed (not open)", "weak: below " + number_text(FAIR_PRCV_DB, 0) + " dB",
-        "fair: " + number_text(FAIR_PRCV_DB, 0) + " to " + number_text(STRONG_PRCV_DB, 0) + " dB",
-        "strong: " + number_text(STRONG_PRCV_DB, 0) + " dB and up"};
+    const ClassLegend legend = class_legend(request.rule);
     for (int s = 0; s < 4; ++s) {
         paint.fill_rect(x, top + 2, 30, 12, signal_ink(static_cast<SignalClass>(s)));
         paint.frame_rect(x, top + 2, 30, 12, INK);
-        x += 36 + paint.text(x + 36, top, ranges[s], INK) + 20;
+        const std::string name = std::string(SIGNAL_NAMES[s]) + (s == 0 && !request.rule.by_reliability ? " (" : ": ") +
+                                 legend.spans[static_cast<std::size_t>(s)] +
+                                 (s == 0 && !request.rule.by_reliability ? ")" : "");
+        x += 36 + paint.text(x + 36, top, name, INK) + 20;
     }
-    paint.text(
-        f.left, top + 22,
-        "Band lines: received power, dB above 0.5 uV; a band is open inside 0.8 x LUF .. 1.2 x MUF above -20 dB.", INK);
+    paint.text(f.left, top + 22,
+               "Band lines: " + legend.rule +
+                   (request.rule.by_reliability ? "." : "; a band is open inside 0.8 x LUF .. 1.2 x MUF above -20 dB."),
+               INK);
     return image;
+}
+
+ClassLegend class_legend(const ClassRule& rule) {
+    ClassLegend legend;
+    if (rule.by_reliability) {
+        const ModeNeeds needs = mode_needs(rule.mode);
+        const std::string weak = number_text(100 * WEAK_RELIABILITY, 0), fair = number_text(100 * FAIR_RELIABILITY, 0),
+                          strong = number_text(100 * STRONG_RELIABILITY, 0);
+        legend.rule = "reliability for " + std::string(needs.name) + " (" + number_text(needs.required_snr_db, 1) +
+                      " dB SNR in " + number_text(needs.bandwidth_hz, 0) + " Hz) at a " +
+                      std::string(noise_site_name(rule.site)) + " site";
+        legend.spans = {"below " + weak + " %", weak + " to " + fair + " %", fair + " to " + strong + " %",
+                        strong + " % and up"};
+        return legend;
+    }
+    const std::string fair = number_text(FAIR_PRCV_DB, 0), strong = number_text(STRONG_PRCV_DB, 0);
+    legend.rule = "received power, dB above 0.5 uV; above the MUF at most fair";
+    legend.spans = {"not open", "below " + fair + " dB", fair + " to " + strong + " dB", strong + " dB and up"};
+    return legend;
 }
 
 std::string metre_band_label(real freq_mhz) {

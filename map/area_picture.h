@@ -39,6 +39,7 @@ struct CoverageMapRequest {
     Moment moment;                    // month_index, day_of_month, local_time_h: the terminator's sun
     int band = -1;                    // -1: by MUF; else the area's band 0 .. band_count - 1
     real band_freq_mhz = 0;           // that band's frequency
+    ClassRule rule;                   // what the band's classes follow: the power, or a mode's reliability
     std::string title;                // the first line (date, UTC, home local time, SSN, method, home)
     std::string subtitle;             // what the colours show
 };
@@ -65,9 +66,19 @@ struct DayPlotBand {
 struct DayPlotRequest {
     std::array<real, 25> muf{}, luf{}, e_cutoff{};  // MHz at UTC 0..24
     std::vector<DayPlotBand> bands;
+    ClassRule rule;  // the rule the bands' classes were made by, for the legend
     std::string title, subtitle;
 };
 platform::PaletteImage day_plot_picture(const DayPlotRequest& request);
+
+// The words of a class rule's legend: the rule ("received power, dB above 0.5 uV in 50 ohms; above
+// the MUF at most fair", or "reliability for CW (-3.0 dB SNR in 500 Hz) at a residential site") and
+// the span of each class, closed to strong ("not open", "below 10 dB", ... or "below 10 %", ...).
+struct ClassLegend {
+    std::string rule;
+    std::array<std::string, 4> spans;
+};
+ClassLegend class_legend(const ClassRule& rule);
 
 // A band's label: its amateur band in metres ("20m") for a frequency inside one, else its
 // wavelength rounded ("(11m)").

@@ -139,6 +139,8 @@ void show_coverage_legend(const Display& display, const CoverageSubject& subject
             std::snprintf(text, sizeof text, "%-6s %-8s %s", NAMES[k], line.span.c_str(), COLOUR_NAMES[colour]);
             legend_line(display, row++, colour, text);
         }
+        // The overlay has no mode, so its classes follow the power, capped as signal_class caps them.
+        legend_line(display, row++, 14, "Above MUF: at most fair");
     }
     ++row;
     legend_line(display, row, 14, "F11 off  F12 next");

@@ -166,10 +166,16 @@ void print_band_hour_grid(std::ostream& out, const DayPlotRequest& day) {
         for (int h = 0; h < 24; ++h) line += fixed((*values)[static_cast<std::size_t>(h)], 3, 0);
         trimmed(line);
     }
-    out << "\n. closed: not open (Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF)\n"
-        << "- weak: Prcv below " << fixed(FAIR_PRCV_DB, 0, 0) << " dB   + fair: " << fixed(FAIR_PRCV_DB, 0, 0) << " to "
-        << fixed(STRONG_PRCV_DB, 0, 0) << " dB   # strong: " << fixed(STRONG_PRCV_DB, 0, 0)
-        << " dB and up (dB above 0.5 uV in 50 ohms)\n";
+    const ClassLegend legend = class_legend(day.rule);
+    out << "\nClasses by " << legend.rule << ":\n";
+    if (day.rule.by_reliability) {
+        out << ". closed: " << legend.spans[0] << "   - weak: " << legend.spans[1] << "   + fair: " << legend.spans[2]
+            << "   # strong: " << legend.spans[3] << '\n';
+        return;
+    }
+    out << ". closed: not open (Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF)\n"
+        << "- weak: Prcv " << legend.spans[1] << "   + fair: " << legend.spans[2] << "   # strong: " << legend.spans[3]
+        << " (dB above 0.5 uV in 50 ohms)\n";
 }
 
 }  // namespace predict_forms

@@ -753,7 +753,9 @@ std::string predict_usage() {
            "../share/skyhop beside the program, then the installed data folder; SKYHOP.ATL and\n"
            "PREFIX.ATL likewise when a call sign is given.\n"
            "--format grid: bands x UTC hours 00-23, one class a cell (. closed, - weak, + fair, # strong),\n"
-           "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG.\n"
+           "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG. The\n"
+           "classes follow the received power, at most fair above the MUF; with --mode, the reliability\n"
+           "(below 10 % closed, below 33 % weak, below 66 % fair, else strong), in the --png map too.\n"
            "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
            "--png draws it on the home-centred map, by MUF or, with --band FREQ (a band of the table),\n"
            "by that band's class. With --png or --plot only the picture is written unless --format is given.\n"
@@ -1083,13 +1085,9 @@ bool area_flags_agree(const PredictOptions& o, std::string& error) {
     return error.empty();
 }
 
-// --noise tunes the reliability, which only --mode asks for; the grid's cells are signal classes
-// with no room for it.
+// --noise tunes the reliability, which only --mode asks for.
 bool reliability_flags_agree(const PredictOptions& o, std::string& error) {
-    if (o.noise_set && !o.mode_set)
-        error = "--noise: only with --mode";
-    else if (o.mode_set && o.format_set && o.format == OutputFormat::GRID)
-        error = "--mode: not with --format grid (give table, csv or json)";
+    if (o.noise_set && !o.mode_set) error = "--noise: only with --mode";
     return error.empty();
 }
 
@@ -1370,6 +1368,16 @@ bool save_picture(const std::string& flag, const std::string& name, const platfo
     return false;
 }
 
+// What the grid, the plot and the map class a band by: its reliability for --mode when one is
+// given, else its received power.
+ClassRule class_rule(const PredictOptions& o) {
+    ClassRule rule;
+    rule.by_reliability = o.mode_set;
+    rule.mode = o.mode;
+    rule.site = o.noise;
+    return rule;
+}
+
 // The area prediction at the moment given: the picture first (so a picture that cannot be written
 // ends the run before anything is printed), then the cells, unless only the picture was asked for.
 int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, std::ostream& out, std::ostream& err) {
@@ -1392,6 +1400,7 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
         request.moment.local_time_h = query.local_time_h;
         request.band = map_band;
         request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
+        request.rule = class_rule(o);
         CoverageCaption caption;
         caption.month = o.month;
         caption.day = static_cast<int>(o.day);
@@ -1417,9 +1426,11 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     return finish_output(out, err);
 }
 
-// The 24 hours as the plot and the grid see them: UTC 0..24 from the hour rows.
-DayPlotRequest day_of(const std::vector<Row>& rows) {
+// The 24 hours as the plot and the grid see them: UTC 0..24 from the hour rows, each band's class
+// by the rule of the options.
+DayPlotRequest day_of(const std::vector<Row>& rows, const ClassRule& rule) {
     DayPlotRequest day;
+    day.rule = rule;
     for (std::size_t h = 0; h < rows.size() && h < day.muf.size(); ++h) {
         day.muf[h] = rows[h].muf;
         day.luf[h] = rows[h].luf;
@@ -1430,7 +1441,7 @@ DayPlotRequest day_of(const std::vector<Row>& rows) {
         DayPlotBand band;
         band.freq_mhz = rows[0].bands[b].freq_mhz;
         for (std::size_t h = 0; h < band.hours.size() && h < rows.size(); ++h)
-            band.hours[h] = signal_class(band.freq_mhz, rows[h].bands[b].values.prcv, rows[h].muf, rows[h].luf);
+            band.hours[h] = band_class(rule, band.freq_mhz, rows[h].bands[b].values.prcv, rows[h].muf, rows[h].luf);
         day.bands.push_back(band);
     }
     return day;
@@ -1462,7 +1473,7 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
     GreatCirclePath path;
     great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
     if (!o.plot_file.empty()) {
-        DayPlotRequest day = day_of(rows);
+        DayPlotRequest day = day_of(rows, class_rule(o));
         day.title = date_text(o) + "  SSN " + fixed(state.sunspot_number, 0, 0) + "  " +
                     method_name(state.method_code) + "  " + fixed(state.tx_power_w, 0, 0) + " W";
         day.subtitle = "home " + position_text(state.home_lat, state.home_lon) + "  DX " +
@@ -1485,7 +1496,7 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
             break;
         case OutputFormat::GRID:
             print_summary(out, o, state, path);
-            print_band_hour_grid(out, day_of(rows));
+            print_band_hour_grid(out, day_of(rows, class_rule(o)));
             break;
     }
     return finish_output(out, err);

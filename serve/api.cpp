@@ -66,10 +66,14 @@ std::string model_name(const Settings& settings) {
     return std::string("SKYHOP ") + SKYHOP_VERSION + " " + method_name(settings);
 }
 
-// The status word of a band by its reliability in percent, at HamClock's colour steps (black below
-// 10 %, red below 33 %, yellow below 66 %, green above).
+// A band's class by its reliability, taken as the whole percent the reply shows beside it, so the
+// two agree at the steps (a reliability of 9.6 % shows as 10 and is weak, not closed).
+SignalClass percent_class(long percent) { return reliability_class(static_cast<real>(percent) / 100.0f); }
+
+// The dashboard's status word of a band: its class by the reliability, in the dashboard's words.
 const char* status_word(long percent) {
-    return percent >= 66 ? "GOOD" : percent >= 33 ? "FAIR" : percent >= 10 ? "POOR" : "CLOSED";
+    constexpr const char* WORDS[] = {"CLOSED", "POOR", "FAIR", "GOOD"};
+    return WORDS[static_cast<int>(percent_class(percent))];
 }
 
 // What every path and area request reads: the stations, the moment, the sunspot number, the power,
@@ -393,14 +397,18 @@ Response grid_reply(const Service& service, const Request& request) {
     const std::vector<PathResult> day = predict_hours(service, setup);
     std::vector<std::string> bands, muf, luf;
     for (int b = 0; b < setup.query.band_count; ++b) {
-        std::vector<std::string> percent;
-        for (const PathResult& r : day)
-            percent.push_back(std::to_string(band_figures(setup.query, r, b, setup.mode, setup.site).percent));
+        std::vector<std::string> percent, classes;
+        for (const PathResult& r : day) {
+            const long figure = band_figures(setup.query, r, b, setup.mode, setup.site).percent;
+            percent.push_back(std::to_string(figure));
+            classes.push_back(json_string(signal_class_name(percent_class(figure))));
+        }
         const real freq = setup.query.bands[static_cast<std::size_t>(b)].freq_mhz;
         bands.push_back(JsonObject{}
                             .number("freq", freq, 2)
                             .string("band", metre_band_label(freq))
                             .raw("reliability", json_array(percent))
+                            .raw("class", json_array(classes))
                             .done());
     }
     for (const PathResult& r : day) {
@@ -507,6 +515,11 @@ Response coverage_reply(const Service& service, const Request& request) {
     picture.moment.local_time_h = setup.query.local_time_h;
     picture.band = a.with_band ? 0 : -1;
     picture.band_freq_mhz = a.with_band ? setup.query.bands[0].freq_mhz : 0;
+    // A request that names a mode has its band classed by the reliability for it; without one, by
+    // the received power.
+    picture.rule.by_reliability = p.given("mode");
+    picture.rule.mode = setup.mode;
+    picture.rule.site = setup.site;
     CoverageCaption caption;
     caption.month = setup.month;
     caption.day = static_cast<int>(setup.day);

@@ -59,8 +59,9 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
 <img id="map" alt="coverage map from home">
 <h2>Band reliability by UTC hour <span id="summary"></span></h2>
 <table id="grid"></table>
-<p class="legend"><span style="background:#000">below 10 %</span><span style="background:#c33">below 33 %</span><span
-   style="background:#dd3;color:#000">below 66 %</span><span style="background:#3b3;color:#000">66 % and up</span></p>
+<p class="legend">Classes by the reliability for the mode: <span style="background:#000">closed: below 10 %</span><span
+   style="background:#c33">weak: below 33 %</span><span style="background:#dd3;color:#000">fair: below 66 %</span><span
+   style="background:#3b3;color:#000">strong: 66 % and up</span></p>
 <h2>MUF and LUF over 24 hours UTC</h2>
 <svg id="muf" viewBox="0 0 760 260" xmlns="http://www.w3.org/2000/svg"></svg>
 <script>
@@ -81,8 +82,8 @@ function query(names) {
   return q;
 }
 
-// The HamClock colours: black below 10 %, red below 33 %, yellow below 66 %, green above.
-function step(percent) { return percent < 10 ? 0 : percent < 33 ? 1 : percent < 66 ? 2 : 3; }
+// The grid's classes as the server gives them (by the reliability, at HamClock's steps), in its colours.
+const CLASSES = ["closed", "weak", "fair", "strong"];
 
 function say(text) { $("status").textContent = text; }
 
@@ -99,9 +100,11 @@ function drawGrid(reply) {
     row.appendChild(document.createElement("th")).textContent = band.band;
     band.reliability.forEach((percent, h) => {
       const cell = row.insertCell();
-      cell.className = "cell r" + step(percent) + (h === hour ? " now" : "");
+      const kind = Math.max(0, CLASSES.indexOf(band.class[h]));
+      cell.className = "cell r" + kind + (h === hour ? " now" : "");
       cell.textContent = String(percent);
-      cell.title = band.band + " " + band.freq.toFixed(2) + " MHz, " + String(h).padStart(2, "0") + " UTC: " + percent + " %";
+      cell.title = band.band + " " + band.freq.toFixed(2) + " MHz, " + String(h).padStart(2, "0") + " UTC: " + percent +
+        " %, " + CLASSES[kind];
     });
   }
 }
@@ -169,14 +172,15 @@ async function updatePath() {
 }
 
 function updateMap() {
-  $("map").src = "/api/v1/coverage.png?" + query(["month", "ssn", "power", "path", "utc", "band"]);
+  // With the mode, the map classes its band by the reliability for it, as the grid does.
+  $("map").src = "/api/v1/coverage.png?" + query(["month", "ssn", "power", "mode", "path", "utc", "band"]);
 }
 
 let typing = 0;
 $("dx").addEventListener("input", () => { clearTimeout(typing); typing = setTimeout(updatePath, 400); });
 $("dx").addEventListener("change", updatePath);
 for (const id of ["mode", "power", "month", "ssn", "path"]) $(id).addEventListener("change", updatePath);
-for (const id of ["power", "month", "ssn", "path", "utc", "band"]) $(id).addEventListener("change", updateMap);
+for (const id of ["mode", "power", "month", "ssn", "path", "utc", "band"]) $(id).addEventListener("change", updateMap);
 $("utc").addEventListener("change", updatePath);
 $("map").addEventListener("error", () => say("The coverage map could not be made (see /api/v1/coverage.png)."));
 

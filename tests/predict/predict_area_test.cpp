@@ -135,6 +135,45 @@ TEST(PredictArea, BandHourGridOfOnePath) {
     EXPECT_EQ(grid.out, expected.str());
 }
 
+// London to 40 N 20 E at SSN 100: 10 m opens by power above the MUF in the morning, the case a grid
+// once showed as strong. By the power no cell above the hour's MUF is strong; with --mode the cells
+// follow the reliability for it. Both grids are pinned.
+TEST(PredictArea, GridClassesAgreeWithTheMufAndTheReliability) {
+    const std::string line = "--home 51.5,-0.12 --dx 40,20 --date 03-21 --all-sea --ssn 100 " + BANDS +
+                             "--band 21.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0";
+    const Outcome csv = run(line + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = lines_of(csv.out);
+    ASSERT_GE(rows.size(), 25u);  // the header, then UTC 0, 1, ..., 24
+    struct Form {
+        std::string flags, fixture;
+    };
+    for (const Form& form : {Form{"", "grid-london-40n20e.txt"}, Form{" --mode SSB", "grid-london-40n20e-ssb.txt"}}) {
+        SCOPED_TRACE(form.fixture);
+        const Outcome grid = run(line + " --format grid" + form.flags);
+        ASSERT_EQ(grid.status, 0) << grid.err;
+        std::ifstream golden(std::string(SKYHOP_SOURCE_DIR) + "/tests/fixtures/" + form.fixture, std::ios::binary);
+        std::ostringstream expected;
+        expected << golden.rdbuf();
+        EXPECT_EQ(grid.out, expected.str());
+        const std::vector<std::string> text = lines_of(grid.out);
+        ASSERT_GE(text.size(), 8u);
+        int loud_above_muf = 0;
+        for (int b = 0; b < 4; ++b) {
+            const std::string& cells = text[4 + static_cast<std::size_t>(b)];
+            ASSERT_EQ(cells.size(), 16u + 3u * 24u) << cells;
+            for (int h = 0; h < 24; ++h) {
+                auto r = record(rows[0], rows[static_cast<std::size_t>(h) + 1]);
+                const std::string n = std::to_string(b + 1);
+                if (std::stod(r["f" + n]) <= std::stod(r["muf"])) continue;
+                EXPECT_NE(cells[16 + 3 * static_cast<std::size_t>(h) + 2], '#') << "band " << n << " UTC " << h;
+                if (r["open" + n] == "1" && std::stod(r["prcv" + n]) >= 30) ++loud_above_muf;
+            }
+        }
+        EXPECT_GT(loud_above_muf, 0) << "the path no longer shows the case: an open band above the MUF at 30 dB";
+    }
+}
+
 TEST(PredictArea, PicturesAreReadableAtTheirMarksAndSwatches) {
     const fs::path dir = scratch("pictures");
     const Outcome muf = run(HOME + BANDS + "--area --step 2 --png " + (dir / "muf.png").string());
@@ -163,6 +202,21 @@ TEST(PredictArea, PicturesAreReadableAtTheirMarksAndSwatches) {
         EXPECT_EQ(rgb.at(at.map_left + s * (at.map_width / 4) + 40, at.legend_top + 8),
                   signal_class_rgb(static_cast<SignalClass>(s)))
             << s;
+
+    // With --mode the map classes the band by its reliability for CW: the same swatches, other cells.
+    const Outcome by_mode =
+        run(HOME + BANDS + "--area --step 2 --band 14.2 --mode CW --png " + (dir / "band-cw.png").string());
+    ASSERT_EQ(by_mode.status, 0) << by_mode.err;
+    Rgb cw;
+    ASSERT_TRUE(read_png(dir / "band-cw.png", cw));
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(cw.at(at.map_left + s * (at.map_width / 4) + 40, at.legend_top + 8),
+                  signal_class_rgb(static_cast<SignalClass>(s)))
+            << s;
+    int cells_changed = 0;
+    for (int y = at.map_top; y < at.map_top + at.map_height; y += 7)
+        for (int x = at.map_left; x < at.map_left + at.map_width; x += 7) cells_changed += cw.at(x, y) != rgb.at(x, y);
+    EXPECT_GT(cells_changed, 0);
 
     const Outcome plot =
         run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --all-sea " + BANDS + "--plot " + (dir / "plot.png").string());

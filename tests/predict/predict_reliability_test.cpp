@@ -253,7 +253,6 @@ TEST(PredictReliability, FlagFaultsEndWithOneLine) {
         {"--mode cw --noise town", "skyhop-predict: --noise: must be city, residential, rural or quiet-rural\n"},
         {"--noise city", "skyhop-predict: --noise: only with --mode\n"},
         {"--mode cw --mode ssb", "skyhop-predict: --mode: given twice\n"},
-        {"--mode cw --format grid", "skyhop-predict: --mode: not with --format grid (give table, csv or json)\n"},
     };
     for (const Row& row : rows) {
         const Outcome r = run(DAY + " " + row.flags);

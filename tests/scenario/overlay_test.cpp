@@ -140,6 +140,7 @@ TEST(ScenarioOverlay, EachPlaceTakesTheColourOfItsPredictionOnTheMufMapAndABandM
     EXPECT_EQ(run.row("muf", 6), "<3.5 below 3.5 Black");
     EXPECT_EQ(run.row("band", 5), "Coverage: 14.2 MHz 20m");
     EXPECT_EQ(run.row("band", 9), "fair   10-30    Green");
+    EXPECT_EQ(run.row("band", 11), "Above MUF: at most fair");  // the overlay has no mode: the power's rule
 }
 
 TEST(ScenarioOverlay, F12StepsThroughTheMufAndEveryBandAndBackToTheMuf) {

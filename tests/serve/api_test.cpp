@@ -255,6 +255,10 @@ TEST(ApiDay, TheDayAndTheGridAsSkyhopPredictsTable) {
             EXPECT_NEAR(hour["bands"][b]["prcv"].number, csv.at(h, "prcv" + n), 0.06);
             EXPECT_NEAR(hour["bands"][b]["reliability"].number, 100 * csv.at(h, "rel" + n), 1.0);
             EXPECT_EQ(grid["bands"][b]["reliability"][h].number, hour["bands"][b]["reliability"].number);
+            // The page colours each cell by its class, the reliability's step at the percent shown.
+            const double r = grid["bands"][b]["reliability"][h].number;
+            EXPECT_EQ(grid["bands"][b]["class"][h].text, r >= 66 ? "strong" : r >= 33 ? "fair" : r >= 10 ? "weak" : "closed")
+                << "UTC " << h << " band " << n;
         }
     }
 }
@@ -296,6 +300,11 @@ TEST(ApiCoverage, TheHomeCentredMapAsAPng) {
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(r.body[i]); };
         EXPECT_EQ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19), 1280);  // IHDR width
     }
+    // With a mode the band's classes follow the reliability for it, which the map shows.
+    const std::string by_power = answer("/api/v1/coverage.png?month=6&utc=12&step=10&band=20m").body;
+    const std::string by_reliability = answer("/api/v1/coverage.png?month=6&utc=12&step=10&band=20m&mode=CW").body;
+    EXPECT_EQ(by_reliability.substr(1, 3), "PNG");
+    EXPECT_NE(by_reliability, by_power);
 }
 
 // Every refusal is a 400 with {"error": ...} naming the parameter, and nothing is predicted.
