@@ -31,11 +31,11 @@ namespace {
 // The day's MUF about the predicted median, log-normal with its own spread on each side. The
 // reference program folds the MUF into the path's loss, so a strong signal a little above the
 // median MUF still gets through on many days: on its circuits a band at 1.3 x MUF is open on about
-// a fifth of the days where the signal is strong, and below the MUF the fraction of days falls off
-// within a few per cent of it. Those two spreads, in ln(f / MUF) per normal sigma, are the fitted
-// ones. (The printed 24-hour report keeps its own deciles, MUF / 1.13 and MUF / 0.87.)
-constexpr double MUF_SPREAD_BELOW = 0.04;
-constexpr double MUF_SPREAD_ABOVE = 0.31;
+// a quarter of the days where the signal is strong (10 % at 1.63 x MUF, where the report's own
+// decile is 1.15 x MUF), and below the MUF the fraction of days rises to 90 % within a tenth of it.
+// Those two spreads, in ln(f / MUF) per normal sigma, are the fitted ones. (The printed 24-hour report keeps its own deciles, MUF / 1.13 and MUF / 0.87.)
+constexpr double MUF_SPREAD_BELOW = 0.08;
+constexpr double MUF_SPREAD_ABOVE = 0.38;
 
 // prcv is dB over the power of 0.5 uV across 50 ohms, (0.5e-6)^2 / 50 = 5e-15 W: -143.0103 dBW.
 const double REFERENCE_DBW = 10.0 * std::log10(5e-15);
@@ -70,8 +70,8 @@ constexpr double NOISE_HIGHEST_MHZ = 250.0;
 // against its signal, about 8 dB where the MUF is not in question, adds to both. When the median
 // clears the need it is the lower side that decides the days that fail, else the upper side the
 // days that pass.
-constexpr double SNR_SPREAD_LOWER_DB = 14.0;
-constexpr double SNR_SPREAD_UPPER_DB = 12.0;
+constexpr double SNR_SPREAD_LOWER_DB = 13.5;
+constexpr double SNR_SPREAD_UPPER_DB = 12.5;
 
 // Below this fraction of the LUF the E layer screens the F layer from the ray, so no sky-wave
 // signal arrives whatever the budget says. The signal report's own bound is 0.8 x LUF; the

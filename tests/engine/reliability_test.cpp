@@ -15,7 +15,7 @@ constexpr real NaN = std::numeric_limits<real>::quiet_NaN();
 constexpr real INF = std::numeric_limits<real>::infinity();
 
 // The day's MUF is steep below the median and wide above it, as the reference program's circuits
-// show: the band is below the MUF on 90 % of the days at MUF / 1.053 and still on 10 % at 1.49 x MUF.
+// show: the band is below the MUF on 90 % of the days at MUF / 1.108 and still on 10 % at 1.63 x MUF.
 TEST(Reliability, BelowMufSteepBelowAndWideAbove) {
     struct Row {
         const char* label;
@@ -23,17 +23,17 @@ TEST(Reliability, BelowMufSteepBelowAndWideAbove) {
     };
     const std::vector<Row> rows = {
         {"at the median MUF", 14.0f, 14.0f, 0.5f},
-        {"the 90 % point below", 14.0f / 1.0526f, 14.0f, 0.9f},
-        {"the 10 % point above", 14.0f * 1.4878f, 14.0f, 0.1f},
-        {"the 10 % point above another MUF", 28.0f * 1.4878f, 28.0f, 0.1f},
-        {"a fifth of the days at 1.3 x MUF", 13.0f, 10.0f, 0.199f},
+        {"the 90 % point below", 14.0f / 1.1079f, 14.0f, 0.9f},
+        {"the 10 % point above", 14.0f * 1.6272f, 14.0f, 0.1f},
+        {"the 10 % point above another MUF", 28.0f * 1.6272f, 28.0f, 0.1f},
+        {"a quarter of the days at 1.3 x MUF", 13.0f, 10.0f, 0.245f},
         {"far below", 3.5f, 25.0f, 1.0f},
-        {"far above", 28.0f, 10.0f, 0.0005f},
+        {"far above", 28.0f, 10.0f, 0.0033f},
     };
     for (const Row& row : rows)
         EXPECT_NEAR(probability_below_muf(row.freq_mhz, row.muf), row.expected, 0.002f) << row.label;
     // The same value reaches the whole estimate.
-    EXPECT_NEAR(band_reliability(14.0f * 1.4878f, 14.0f, 0.0f, 20.0f, Mode::ssb).p_below_muf, 0.1f, 0.002f);
+    EXPECT_NEAR(band_reliability(14.0f * 1.6272f, 14.0f, 0.0f, 20.0f, Mode::ssb).p_below_muf, 0.1f, 0.002f);
 }
 
 TEST(Reliability, NoiseFiguresAndSignalReference) {
@@ -114,9 +114,9 @@ TEST(Reliability, NeedsInDbHzAndTheSpreadOnEachSide) {
     };
     const std::vector<Row> rows = {
         {"at the need", 0.0f, 0.5f},
-        {"one lower spread above", 14.0f, 0.8413f},
-        {"one upper spread below", -12.0f, 0.1587f},
-        {"two lower spreads above", 28.0f, 0.9772f},
+        {"one lower spread above", 13.5f, 0.8413f},
+        {"one upper spread below", -12.5f, 0.1587f},
+        {"two lower spreads above", 27.0f, 0.9772f},
     };
     for (const Row& row : rows)
         EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr, 0.002f)

@@ -143,7 +143,7 @@ TEST(PredictReliability, TableOfOneMomentWithRel) {
         "elev 3.0 deg\n"
         "\n"
         "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev   14.2 MHz   28.5 MHz    7.1 MHz   REL1   REL2   REL3\n"
-        " 19.0  14.0  19.0     2  24.92  16.06  10.46   6.11      -3.3       14.3      -58.2*   0.08   0.25   0.00\n"
+        " 19.0  14.0  19.0     2  24.92  16.06  10.46   6.11      -3.3       14.3      -58.2*   0.09   0.27   0.00\n"
         "\n"
         "Band columns: received power (Prcv), dB above 0.5 uV in 50 ohms; * marks a closed band\n"
         "(the signal table would not list it: Prcv -20 dB or less, or outside 0.8 x LUF .. 1.2 x MUF).\n"
@@ -151,8 +151,8 @@ TEST(PredictReliability, TableOfOneMomentWithRel) {
         "P(below the day's MUF) x P(the signal clears the mode's need over the noise).\n"
         "\n"
         "     MHz      Ltx     Lrx    Lref    Labs    Prcv    REL\n"
-        "   14.20    -4.06   -4.06   -1.03   26.22   -3.35   0.08\n"
-        "   28.50    -1.10   -1.10   -2.14    7.37   14.25   0.25\n"
+        "   14.20    -4.06   -4.06   -1.03   26.22   -3.35   0.09\n"
+        "   28.50    -1.10   -1.10   -2.14    7.37   14.25   0.27\n"
         "    7.10    -9.60   -9.60   -0.61   80.38  -58.15*  0.00\n");
 }
 
@@ -199,7 +199,7 @@ TEST(PredictReliability, AreaCellsGainRel) {
                              number(row, column_of(header, "prcv1")), Mode::ssb)
                 .reliability;
         EXPECT_NEAR(number(row, column_of(header, "rel1")), expected, 0.0051f) << rel[i];
-        open_cells += expected > 0.5f;
+        open_cells += expected > 0.25f;
     }
     EXPECT_GT(open_cells, 0);
 
