@@ -63,6 +63,10 @@ struct PredictOptions {
     bool mode_set = false, noise_set = false;
     Mode mode = Mode::ssb;
     NoiseSite noise = NoiseSite::residential;
+    // Fetching the CCIR coefficient files (--get-ccir), from ccir_origin when a mirror is given
+    // (--get-ccir-from URL); a run of its own, with no prediction flags.
+    bool get_ccir = false;
+    std::string ccir_origin;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming
