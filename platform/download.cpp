@@ -92,7 +92,8 @@ bool collect(int out_fd, int err_fd, std::size_t max_bytes, std::string& body, s
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     char buffer[65536];
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             error = "timed out";
             return false;
@@ -169,7 +170,8 @@ bool download_to_memory(const std::string& url, std::size_t max_bytes, std::stri
     if (!download_url_allowed(url, error)) return false;
     const std::string helper = download_helper_path();
     if (helper.empty()) {
-        error = std::string("cannot find the download helper ") + HELPER_NAME + " (it is installed with skyhop-predict)";
+        error =
+            std::string("cannot find the download helper ") + HELPER_NAME + " (it is installed with skyhop-predict)";
         return false;
     }
     pid_t pid = -1;
