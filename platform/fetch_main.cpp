@@ -84,22 +84,31 @@ int fetch(const std::string& url, std::size_t max_bytes) {
     Body body;
     body.max_bytes = max_bytes;
     char detail[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Every rule must take: an older libcurl that does not know an option would otherwise fetch
+    // without it (no protocol limit, say), so a refused option ends the fetch.
+    bool rules_taken = true;
+    auto rule = [&](CURLcode taken) { rules_taken = rules_taken && taken == CURLE_OK; };
+    rule(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
+    rule(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail));
+    rule(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"));
     // A redirect keeps to https once there: an https origin is never followed to plain http.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TOTAL_TIMEOUT_S);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "skyhop/" SKYHOP_VERSION);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    rule(curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https"));
+    rule(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
+    rule(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS));
+    rule(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
+    rule(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
+    rule(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_S));
+    rule(curl_easy_setopt(curl, CURLOPT_TIMEOUT, TOTAL_TIMEOUT_S));
+    rule(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+    rule(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes)));
+    rule(curl_easy_setopt(curl, CURLOPT_USERAGENT, "skyhop/" SKYHOP_VERSION));
+    rule(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_body));
+    rule(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body));
+    if (!rules_taken) {
+        curl_easy_cleanup(curl);
+        return fail(std::string("this libcurl (") + curl_version() +
+                    ") lacks an option the fetch needs; 7.85.0 or later");
+    }
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
