@@ -18,8 +18,6 @@
 
 #include "platform/data_search.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace platform {
