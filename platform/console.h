@@ -171,6 +171,10 @@ bool record_read(const RecordFile& file, long n, std::uint8_t (&bytes)[6]);
 bool read_binary(const std::string& name, std::vector<std::uint8_t>& bytes, std::size_t max_bytes, std::string& error);
 bool write_binary(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& error);
 
+// Makes folder and any missing folder above it, each with mode 0755 (less what the umask takes).
+// True when folder is a folder afterwards; false, with error naming the folder and why, otherwise.
+bool make_folders(const std::string& folder, std::string& error);
+
 // Removes the temporary files of saves that a run ended before renaming (NAME.tmp-PID-N of a
 // process that is gone) from folder; returns how many. Start-up calls it for the working folder.
 int remove_stale_temporaries(const std::string& folder);

@@ -335,6 +335,25 @@ bool write_binary(const std::string& name, const std::vector<std::uint8_t>& byte
     return write_whole(name, bytes.data(), bytes.size(), error);
 }
 
+bool make_folders(const std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(folder).lexically_normal();
+    fs::path made;
+    for (const fs::path& part : path) {
+        made /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(made.c_str(), 0755) == 0 || errno == EEXIST) continue;
+        error = "cannot make the folder " + made.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = path.string() + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
 int remove_stale_temporaries(const std::string& folder) {
     // NAME.tmp-PID-N of a process that is gone: a run that ended between writing and renaming.
     // A live process's file (another SKYHOP saving in the same folder) is left alone.

@@ -45,3 +45,23 @@ function(skyhop_platform_test_dependencies)
   endif()
 endfunction()
 cmake_language(DEFER CALL skyhop_platform_test_dependencies)
+
+# skyhop-fetch, the download helper that download_to_memory runs: it alone links libcurl (Debian's
+# libcurl4-openssl-dev to build, libcurl4 to run), so skyhop-predict stays linked whole and the
+# other programs and the library gain no network library. It is installed beside the programs'
+# private files, libexec/skyhop, where download_helper_path looks for it.
+find_package(CURL REQUIRED)
+add_executable(skyhop-fetch ${CMAKE_SOURCE_DIR}/platform/fetch_main.cpp)
+target_link_libraries(skyhop-fetch PRIVATE CURL::libcurl)
+target_compile_definitions(skyhop-fetch PRIVATE SKYHOP_VERSION="${PROJECT_VERSION}")
+include(GNUInstallDirs)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/download.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  SKYHOP_FETCH_INSTALL_PATH="${CMAKE_INSTALL_FULL_LIBEXECDIR}/skyhop/skyhop-fetch")
+install(TARGETS skyhop-fetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/skyhop)
+# skyhop-predict --get-ccir runs it: building the one builds the other.
+function(skyhop_fetch_dependencies)
+  if(TARGET skyhop-predict)
+    add_dependencies(skyhop-predict skyhop-fetch)
+  endif()
+endfunction()
+cmake_language(DEFER CALL skyhop_fetch_dependencies)

@@ -2,6 +2,7 @@
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
 #include "predict/batch.h"
+#include "predict/get_ccir.h"
 #include "predict/predict_forms.h"
 
 #include "reports/predict_adapter.h"
@@ -37,6 +38,7 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/download.h"
 #include "platform/options.h"
 #include "platform/png_image.h"
 #include "predict/station.h"
@@ -740,6 +742,7 @@ std::string predict_usage() {
            "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
            "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
+           "       skyhop-predict --get-ccir [--get-ccir-from URL]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
            "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
@@ -766,7 +769,10 @@ std::string predict_usage() {
            "as the dashboards' figures are reckoned; the bands' heights, polarizations and gains are not read.\n"
            "--batch: one request a line, CSV with a header row of id,home,dx,long,date,local,utc,ssn,flux,\n"
            "method,power,min_elev or JSON Lines of those names; the flags given are each line's defaults.\n"
-           "Exit status: 0 done, 1 the output could not be written, 2 bad input.\n";
+           "--get-ccir: fetches the CCIR foF2 and M(3000)F2 coefficient files (fof2CCIR.asc, coeff01..12.asc)\n"
+           "into $XDG_DATA_HOME/skyhop/ccir (~/.local/share/skyhop/ccir), each checked by its SHA-256 sum;\n"
+           "--get-ccir-from URL fetches them from a mirror (http:// or https://, the file names appended).\n"
+           "Exit status: 0 done, 1 the output could not be written, 2 bad input, 3 a download failed.\n";
 }
 
 namespace {
@@ -988,6 +994,18 @@ bool set_batch(PredictOptions& o, const std::string& value, std::string& why) {
     return true;
 }
 
+bool set_get_ccir(PredictOptions& o, const std::string&, std::string&) {
+    o.get_ccir = true;
+    return true;
+}
+
+bool set_ccir_origin(PredictOptions& o, const std::string& value, std::string& why) {
+    if (!platform::download_url_allowed(value, why)) return false;
+    o.get_ccir = true;
+    o.ccir_origin = value;
+    return true;
+}
+
 struct PredictFlag {
     platform::OptionRule rule;
     FlagAction apply;
@@ -1028,6 +1046,8 @@ const PredictFlag FLAGS[] = {
     {{"--mode", VALUE, ONCE}, set_mode},
     {{"--noise", VALUE, ONCE}, set_noise},
     {{"--isotropic", NO_VALUE, REPEATS}, set_isotropic},
+    {{"--get-ccir", NO_VALUE, REPEATS}, set_get_ccir},
+    {{"--get-ccir-from", VALUE, ONCE}, set_ccir_origin},
 };
 
 const std::vector<platform::OptionRule>& flag_rules() {
@@ -1107,16 +1127,23 @@ bool required_given(const PredictOptions& o, std::string& error) {
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
     o = PredictOptions{};
     error.clear();
+    std::string other_flag;  // the first flag that is not a download one, for --get-ccir's message
     for (const platform::Option& option : platform::read_options(args, flag_rules())) {
         std::string why;
         if (option.fault != platform::OptionFault::NONE)
             why = fault_text(option.fault);
-        else if (FLAGS[static_cast<std::size_t>(option.row)].apply(o, option.value, why))
+        else if (FLAGS[static_cast<std::size_t>(option.row)].apply(o, option.value, why)) {
+            if (other_flag.empty() && option.flag.rfind("--get-ccir", 0) != 0) other_flag = option.flag;
             continue;
+        }
         error = option.flag + ": " + why;
         return false;
     }
     if (o.help || o.version) return true;
+    if (o.get_ccir) {
+        if (!other_flag.empty()) error = "--get-ccir: a download alone, not with " + other_flag;
+        return error.empty();
+    }
     if (!reliability_flags_agree(o, error)) return false;
     // A batch's lines bring the path and the moment; they are checked line by line.
     if (!o.batch_file.empty()) return batch_flags_agree(o, error);
@@ -1515,6 +1542,7 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
             out << (options.help ? predict_usage() : std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
             return finish_output(out, err);
         }
+        if (options.get_ccir) return get_ccir(options.ccir_origin.empty() ? CCIR_ORIGIN : options.ccir_origin, err);
         if (!options.batch_file.empty()) return run_batch(args, options, out, err);
         return run_predict(options, out, err);
     } catch (const std::bad_alloc&) {

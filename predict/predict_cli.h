@@ -65,6 +65,10 @@ struct PredictOptions {
     NoiseSite noise = NoiseSite::residential;
     // Isotropic antennas at both ends of every band (--isotropic), as the dashboards reckon.
     bool isotropic = false;
+    // Fetching the CCIR coefficient files (--get-ccir), from ccir_origin when a mirror is given
+    // (--get-ccir-from URL); a run of its own, with no prediction flags.
+    bool get_ccir = false;
+    std::string ccir_origin;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming

@@ -39,7 +39,8 @@ if(SKYHOP_PYTHON AND NOT SKYHOP_SANITIZE)
     list(GET SDL2_INCLUDE_DIRS 0 sdl2_include)
     add_test(NAME install_deps_complete COMMAND ${CMAKE_SOURCE_DIR}/tests/python/deps_test.sh ${CMAKE_SOURCE_DIR}
       ${pybind11_INCLUDE_DIR}/pybind11/pybind11.h ${Python3_INCLUDE_DIRS}/Python.h ${Python3_EXECUTABLE}
-      ${numpy_file} ${PNG_PNG_INCLUDE_DIR}/png.h ${ZLIB_INCLUDE_DIRS}/zlib.h ${sdl2_include}/SDL.h)
+      ${numpy_file} ${PNG_PNG_INCLUDE_DIR}/png.h ${ZLIB_INCLUDE_DIRS}/zlib.h ${sdl2_include}/SDL.h
+      ${CURL_INCLUDE_DIRS}/curl/curl.h)
     set_tests_properties(install_deps_complete PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
   endif()
 endif()

@@ -410,6 +410,17 @@ check_fresh_install() {
     fail "skyhop-predict --batch of 10 lines" "status $status, $rows result lines (ids: $ids); $(first_line "$root$r/batch.err")"
   fi
 
+  # The download helper is installed and its libcurl loads: a loopback port nobody listens on
+  # gives the helper's own reason, not a missing helper (nothing leaves the root's loopback).
+  status=0
+  out=$(in_root "$root" env XDG_DATA_HOME=/tmp/release-check/xdg skyhop-predict --get-ccir-from http://127.0.0.1:1/ 2>&1) ||
+    status=$?
+  if [ "$status" = 3 ] && grep -q "fof2CCIR.asc: connection refused" <<<"$out"; then
+    pass "skyhop-predict --get-ccir runs its installed helper"
+  else
+    fail "skyhop-predict --get-ccir runs its installed helper" "status $status; $(tail -n 1 <<<"$out")"
+  fi
+
   status=0
   out=$(in_root "$root" python3 -c 'import skyhop; print(skyhop.__version__)' 2>&1) || status=$?
   if [ "$status" = 0 ] && [ "$out" = "$new_version" ]; then

@@ -2,7 +2,8 @@
 // works in a shack with no internet) that draws what the JSON API gives: the home-centred coverage
 // map, the band x hour reliability grid for a DX station typed as a call, locator or position, and
 // the MUF over the 24 hours. Element ids (#dx, #mode, #power, #month, #ssn, #path, #utc, #band,
-// #map, #grid, #muf, #status, #summary) are what the browser test reads; keep them.
+// #map, #grid, #muf, #status, #summary) are what the browser test reads; keep them. #help says
+// where the methods come from.
 #include "serve/service.h"
 
 namespace serve {
@@ -64,6 +65,10 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
    style="background:#3b3;color:#000">strong: 66 % and up</span></p>
 <h2>MUF and LUF over 24 hours UTC</h2>
 <svg id="muf" viewBox="0 0 760 260" xmlns="http://www.w3.org/2000/svg"></svg>
+<h2>About the predictions</h2>
+<p id="help">The MUF comes from the method of SKYHOP.DEF (shown beside the title): SKYHOP's own forms of
+  MAXIMUF 3.0 and MINIMUF 3.5. The CCIR maps of foF2 and M(3000)F2 do not come with SKYHOP: run
+  <code>skyhop-predict --get-ccir</code> once to fetch them into ~/.local/share/skyhop/ccir.</p>
 <script>
 "use strict";
 const $ = (id) => document.getElementById(id);

@@ -68,6 +68,13 @@ TEST(PredictFlags, EachRefusalWordForWord) {
         {BASE + "--sea-mask a --sea-mask b", "--sea-mask: give one of --sea-mask, --all-sea and --all-land"},
         {BASE + "--all-land --all-land", "--all-land: give one of --sea-mask, --all-sea and --all-land"},
         {BASE + "--format xml", "--format: must be table, csv or json"},
+        // The download is a run of its own.
+        {"--get-ccir " + BASE, "--get-ccir: a download alone, not with --home"},
+        {"--get-ccir-from http://127.0.0.1:8000/ --all-sea", "--get-ccir: a download alone, not with --all-sea"},
+        {"--get-ccir-from", "--get-ccir-from: needs a value"},
+        {"--get-ccir-from ftp://mirror/ccir",
+         "--get-ccir-from: only http:// and https:// addresses, not \"ftp://mirror/ccir\""},
+        {"--get-ccir-from http:// --get-ccir", "--get-ccir-from: no host in \"http://\""},
     };
     for (const Case& c : cases) {
         PredictOptions options;
