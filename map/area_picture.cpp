@@ -304,7 +304,7 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});
     draw_world(paint, at, request.home_lon, world);
     draw_map_grid(paint, at);
-    const SunPosition sun = sun_position(request.moment, request.home_lon);
+    const SunPosition sun = sun_position_at_mean_time(request.moment, request.home_lon);
     trace_terminator(request.home_lon, sun,
                      [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
     draw_marks(paint, at, request.home_lat);

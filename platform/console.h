@@ -12,7 +12,7 @@
 namespace platform {
 
 // ---- start-up and end -------------------------------------------------------------------------
-// Parses the platform's own options (--headless, --keys FILE, --clock "MM-DD-YYYY HH:MM:SS",
+// Parses the platform's own options (--headless, --keys FILE, --clock "MM-DD-YYYY HH:MM:SS" in UTC,
 // --printer FILE, --help, --version) and opens the display. Returns false with exit_status set when
 // the program must end at once (help printed, bad option, no display).
 bool start(int argc, char** argv, int& exit_status);
@@ -110,8 +110,11 @@ PrinterMark printer_mark();
 bool printer_failed_since(PrinterMark mark, std::string& why);
 
 // ---- clock ------------------------------------------------------------------------------------
-std::string clock_date();    // mm-dd-yyyy
-std::string clock_time();    // hh:mm:ss
+// The clock keeps UTC (the system's, or the moment --clock set); the home station's time is the
+// program's to derive from it.
+double clock_utc_seconds();  // since 1970-01-01 00:00 UTC
+std::string clock_date();    // mm-dd-yyyy, UTC
+std::string clock_time();    // hh:mm:ss, UTC
 void short_wait_ms(int ms);  // a real (headless: skipped) pause that lets events in
 
 // ---- files --------------------------------------------------------------------------------------

@@ -100,7 +100,7 @@ const char* const HELP =
     "  --headless          run without a window; keys come from --keys FILE or standard input\n"
     "  --keys FILE         key script for the headless run (implies --headless)\n"
     "  --clock \"MM-DD-YYYY HH:MM:SS\"\n"
-    "                      start the clock at this moment (default: the system clock)\n"
+    "                      start the clock at this UTC moment (default: the system clock)\n"
     "  --printer FILE      printer output file, appended (default SKYHOP.PRN)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";

@@ -165,7 +165,7 @@ void timed_redraw(ProgramState& state) {
     const int col = platform::cursor_col();
     const int fg = platform::foreground();
     const int bg = platform::background();
-    use_real_time(state);
+    use_real_time(state, state.home_lon);
     set_map_frame(state);
     redraw_map(state);
     // At the menu bar the operator is waiting on the report: it follows the clock. Inside an
@@ -183,7 +183,7 @@ void menu_loop(ProgramState& state) {
     for (;;) {
         if (entry == Entry::RealTime) {
             platform::enable_timer(true);
-            use_real_time(state);
+            use_real_time(state, state.home_lon);
             set_map_frame(state);
         }
         if (entry != Entry::Menu) redraw_map(state);
