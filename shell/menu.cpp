@@ -156,6 +156,8 @@ void redraw_map(ProgramState& state) {
     // Under the grid, after the fills, which need the map's own colours for their borders.
     draw_coverage_overlay(state);
     draw_grid(state);
+    // What a report's trace covers is put back from this map.
+    keep_shown_map(state);
 }
 
 void timed_redraw(ProgramState& state) {
