@@ -16,6 +16,12 @@ namespace platform {
 // --printer FILE, --help, --version) and opens the display. Returns false with exit_status set when
 // the program must end at once (help printed, bad option, no display).
 bool start(int argc, char** argv, int& exit_status);
+// The folder the command line was typed in, set before the program moves into its working folder:
+// the relative names of --keys, --printer and the key script's snapshots are taken from there.
+// Unset, start() takes the current folder.
+void set_command_folder(const std::string& folder);
+// A name from the command line or the key script, made absolute against the command folder.
+std::string from_command_folder(const std::string& name);
 // Ends the program as Quit does: flushes the printer file, closes the window, exits with status.
 [[noreturn]] void end_program(int status);
 // An untrapped run-time error: prints a message naming it and ends the program.

@@ -81,7 +81,9 @@ bool write_png(const std::string& name, std::string& error) {
 
 }  // namespace
 
-bool write_snapshot(const std::string& name, std::string& error) {
+// A snapshot goes where the key script was typed in, not into the working folder.
+bool write_snapshot(const std::string& given_name, std::string& error) {
+    const std::string name = from_command_folder(given_name);
     if (!write_png(name + ".png", error)) return false;
     std::vector<std::uint8_t> text;
     const std::string grid = text_grid();
@@ -92,6 +94,23 @@ bool write_snapshot(const std::string& name, std::string& error) {
 }  // namespace detail
 
 bool snapshot(const std::string& name, std::string& error) { return detail::write_snapshot(name, error); }
+
+namespace {
+
+std::string& command_folder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void set_command_folder(const std::string& folder) { command_folder() = folder; }
+
+std::string from_command_folder(const std::string& name) {
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || command_folder().empty()) return name;
+    return (std::filesystem::path(command_folder()) / path).string();
+}
 
 namespace {
 
@@ -141,6 +160,11 @@ namespace {
 
 bool start(int argc, char** argv, int& exit_status) {
     std::set_terminate(uncaught);
+    if (command_folder().empty()) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (!ec) set_command_folder(here.string());
+    }
     bool headless = false;
     std::string keys_file;
     bool keys_given = false;
@@ -174,10 +198,8 @@ bool start(int argc, char** argv, int& exit_status) {
                 return false;
             }
         } else if (arg == "--printer") {
-            // Kept absolute: the program may change to its working directory before it prints.
-            std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
-            set_printer_file(ec ? v : absolute.string());
+            // Taken from the folder it was typed in: the program has moved into its working folder.
+            set_printer_file(from_command_folder(v));
         }
     }
     if (headless) {
@@ -185,7 +207,7 @@ bool start(int argc, char** argv, int& exit_status) {
         // pipe that another program writes key by key, or an endless source.
         int fd = STDIN_FILENO;
         if (keys_given) {
-            fd = ::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(from_command_folder(keys_file).c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
                 std::fprintf(stderr, "skyhop: cannot read the key script %s: %s\n", keys_file.c_str(),
                              std::strerror(errno));
