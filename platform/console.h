@@ -18,7 +18,7 @@ namespace platform {
 bool start(int argc, char** argv, int& exit_status);
 // The folder the command line was typed in, set before the program moves into its working folder:
 // the relative names of --keys, --printer and the key script's snapshots are taken from there.
-// Unset, start() takes the current folder.
+// Unset (tests that drive the platform in-process), names stay relative to the current folder.
 void set_command_folder(const std::string& folder);
 // A name from the command line or the key script, made absolute against the command folder.
 std::string from_command_folder(const std::string& name);

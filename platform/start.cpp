@@ -160,11 +160,6 @@ namespace {
 
 bool start(int argc, char** argv, int& exit_status) {
     std::set_terminate(uncaught);
-    if (command_folder().empty()) {
-        std::error_code ec;
-        const std::filesystem::path here = std::filesystem::current_path(ec);
-        if (!ec) set_command_folder(here.string());
-    }
     bool headless = false;
     std::string keys_file;
     bool keys_given = false;
@@ -198,8 +193,11 @@ bool start(int argc, char** argv, int& exit_status) {
                 return false;
             }
         } else if (arg == "--printer") {
-            // Taken from the folder it was typed in: the program has moved into its working folder.
-            set_printer_file(from_command_folder(v));
+            // Taken from the folder it was typed in (the program may have moved into its working
+            // folder), and kept absolute: without a command folder, the current one now.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(from_command_folder(v), ec);
+            set_printer_file(ec ? v : absolute.string());
         }
     }
     if (headless) {
