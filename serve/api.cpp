@@ -508,6 +508,16 @@ Response coverage_reply(const Service& service, const Request& request) {
     picture.moment.local_time_h = setup.query.local_time_h;
     picture.band = a.with_band ? 0 : -1;
     picture.band_freq_mhz = a.with_band ? setup.query.bands[0].freq_mhz : 0;
+    // A DX station, when one is asked for, is marked with its path (the page sends the one it shows).
+    if (p.given("dx")) {
+        Station dx;
+        place(service, p, "dx", dx);
+        if (!p.ok()) return json_error(p.error);
+        picture.dx_known = true;
+        picture.dx_lat = dx.lat;
+        picture.dx_lon = dx.lon;
+        picture.dx_long_path = setup.long_path;
+    }
     CoverageCaption caption;
     caption.month = setup.month;
     caption.day = static_cast<int>(setup.day);

@@ -137,9 +137,14 @@ function drawCurves(reply) {
 }
 
 let pathRequest = 0;
+let knownDx = "";  // the DX of the last grid the server answered: the map marks it and its path
 async function updatePath() {
   const dx = $("dx").value.trim();
   if (dx === "") {
+    if (knownDx !== "") {
+      knownDx = "";
+      updateMap();
+    }
     $("grid").replaceChildren();
     $("muf").replaceChildren();
     $("summary").textContent = "";
@@ -154,6 +159,10 @@ async function updatePath() {
     if (asked !== pathRequest) return;  // a newer request is under way
     if (!reply.ok) {
       say(data.error || ("HTTP " + reply.status));
+      if (knownDx !== "") {
+        knownDx = "";
+        updateMap();
+      }
       return;
     }
     const i = data.inputs;
@@ -163,13 +172,19 @@ async function updatePath() {
     drawGrid(data);
     drawCurves(data);
     say("");
+    if (knownDx !== dx) {
+      knownDx = dx;
+      updateMap();
+    }
   } catch (e) {
     if (asked === pathRequest) say("No reply from the server: " + e);
   }
 }
 
 function updateMap() {
-  $("map").src = "/api/v1/coverage.png?" + query(["month", "ssn", "power", "path", "utc", "band"]);
+  const q = query(["month", "ssn", "power", "path", "utc", "band"]);
+  if (knownDx !== "") q.set("dx", knownDx);
+  $("map").src = "/api/v1/coverage.png?" + q;
 }
 
 let typing = 0;
