@@ -34,7 +34,8 @@ void run_option_screen(ProgramState& state);
 void edit_band_table(ProgramState& state);
 
 void select_date_time(ProgramState& state);  // F4
-void use_real_time(Moment& state);           // the clock into date_text and time_text
+// The clock (UTC) as the home's date and time texts: UTC + home longitude (east) / 15 hours.
+void use_real_time(Moment& state, real home_lon_east_deg);
 void derive_date_time(Moment& state);        // month_index, day_of_month, local_time_h, texts
 
 // Smaller pieces, shared with the shell and the tests.

@@ -1,6 +1,8 @@
 // The date and time of the prediction: the clock or a typed date and time, both held as texts,
 // and the numbers every redraw derives from them for the map, the reports and the engine.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -54,13 +56,72 @@ Entry typed_date(const std::string& text, std::string& date_text) {
     return Entry::Taken;
 }
 
-// H:MM or HH:MM, minutes always two digits (9:45 is 09:45, and 9:5 is refused as unclear).
+// H:MM or HH:MM, minutes always two digits (9:45 is 09:45, and 9:5 is refused as unclear). A
+// trailing Z (15:30Z, 15:30 z) makes it a UTC time; the stored text then ends in "Z" and
+// select_date_time turns it into home time.
 Entry typed_time(const std::string& text, std::string& time_text) {
+    std::string clock = text;
+    bool utc = false;
+    if (!clock.empty() && (clock.back() == 'Z' || clock.back() == 'z')) {
+        utc = true;
+        clock.pop_back();
+        while (!clock.empty() && clock.back() == ' ') clock.pop_back();
+    }
     int hour = 0, minute = 0;
-    if (!two_fields(text, ':', 2, hour, minute)) return Entry::BadForm;
+    if (!two_fields(clock, ':', 2, hour, minute)) return Entry::BadForm;
     if (hour > 23 || minute > 59) return Entry::NoSuchValue;
-    time_text = two_digits(hour) + ":" + two_digits(minute);
+    time_text = two_digits(hour) + ":" + two_digits(minute) + (utc ? "Z" : "");
     return Entry::Taken;
+}
+
+constexpr double SECONDS_PER_DAY = 86400;
+constexpr double SECONDS_PER_DEGREE = 240;  // 15 degrees of longitude to the hour
+
+// The civil date and time of a count of seconds since 1970-01-01 00:00 (UTC, or home time when
+// the home's offset is added), as the clock's texts "MM-DD-YYYY" and "HH:MM:SS".
+void clock_texts_of(double seconds, std::string& date_text, std::string& time_text) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    const auto whole = static_cast<long long>(std::floor(seconds));
+    const long long days = static_cast<long long>(std::floor(static_cast<double>(whole) / SECONDS_PER_DAY));
+    const long long in_day = whole - days * 86400;
+    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
+    char date[48], time[48];
+    std::snprintf(date, sizeof date, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+    std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", in_day / 3600, in_day / 60 % 60, in_day % 60);
+    date_text = date;
+    time_text = time;
+}
+
+// The home station's clock: UTC plus 15 degrees of home longitude (east positive) to the hour,
+// the home meridian's mean time, which is the engine's local time (its UTC is local - longitude
+// / 15). The computer's own zone plays no part.
+double home_seconds_of_utc(double utc_seconds, real home_lon_east_deg) {
+    return utc_seconds + static_cast<double>(home_lon_east_deg) * SECONDS_PER_DEGREE;
+}
+
+// A typed UTC time (the "Z" form) on a typed date (MM-DD, empty for the clock's UTC date) as the
+// home date and time texts: the home date may be the day before or after. A typed date has no
+// year: the clock's is taken, or a leap year for February 29.
+void home_texts_of_typed_utc(const std::string& date_text, const std::string& time_text, real home_lon_east_deg,
+                             std::string& home_date, std::string& home_time) {
+    using namespace std::chrono;
+    const double now = platform::clock_utc_seconds();
+    const year_month_day today{sys_days{days{static_cast<long long>(std::floor(now / SECONDS_PER_DAY))}}};
+    year_month_day date = today;
+    if (!date_text.empty()) {
+        const auto m = static_cast<unsigned>(leading_number(date_text, 0));
+        const auto d = static_cast<unsigned>(leading_number(date_text, 3));
+        date = year_month_day{today.year(), month{m}, day{d}};
+        if (!date.ok()) date = year_month_day{year{2024}, month{m}, day{d}};  // February 29
+    }
+    const double utc = static_cast<double>(sys_days{date}.time_since_epoch().count()) * SECONDS_PER_DAY +
+                       leading_number(time_text, 0) * 3600.0 + leading_number(time_text, 3) * 60.0;
+    std::string date_long, time_long;
+    clock_texts_of(home_seconds_of_utc(utc, home_lon_east_deg), date_long, time_long);
+    // Typed values keep the typed forms, MM-DD and HH:MM; the clock's date its own.
+    home_date = date_text.empty() ? date_long : date_long.substr(0, 5);
+    home_time = time_long.substr(0, 5);
 }
 
 // Asks until the answer is empty (the clock's value, returned as the empty text) or taken; the
@@ -108,15 +169,24 @@ void select_date_time(ProgramState& state) {
     // A month, day, hour or minute out of range would later pick a month name that does not exist
     // or carry the time past the day; such an entry is refused and asked again. An empty answer
     // takes the clock's value.
-    state.date_text = ask(state, "Date (MM-DD) ", typed_date, "Date as MM-DD or M-D", "No Such Date");
-    state.time_text = ask(state, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
-    if (state.date_text.empty()) state.date_text = platform::clock_date();
-    if (state.time_text.empty()) state.time_text = platform::clock_time();
+    // The typed time is the home's, or UTC with a Z (15:30Z); a UTC time takes the typed date
+    // as the UTC date too, and both become the home's.
+    const std::string date = ask(state, "Date (MM-DD) ", typed_date, "Date as MM-DD or M-D", "No Such Date");
+    const std::string time =
+        ask(state, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
+    std::string clock_date, clock_time;
+    clock_texts_of(home_seconds_of_utc(platform::clock_utc_seconds(), state.home_lon), clock_date, clock_time);
+    if (!time.empty() && time.back() == 'Z') {
+        home_texts_of_typed_utc(date, time, state.home_lon, state.date_text, state.time_text);
+        return;
+    }
+    state.date_text = date.empty() ? clock_date : date;
+    state.time_text = time.empty() ? clock_time : time;
 }
 
-void use_real_time(Moment& state) {
-    state.date_text = platform::clock_date();
-    state.time_text = platform::clock_time();
+void use_real_time(Moment& state, real home_lon_east_deg) {
+    clock_texts_of(home_seconds_of_utc(platform::clock_utc_seconds(), home_lon_east_deg), state.date_text,
+                   state.time_text);
 }
 
 void derive_date_time(Moment& state) {

@@ -83,6 +83,9 @@ struct Display {
     MapWindow map_window{};
     real lon_min = -180, lon_max = 180;
     ImageBuffer map_half_west{}, map_half_east{};
+    // The whole map viewport as the last redraw left it, before any trace: a report puts it back
+    // to take the previous trace and its marks away.
+    ImageBuffer shown_map_west{}, shown_map_east{};
     bool map_rebuild_needed = false;
     bool map_cache_unsaved = false;  // the last build could not write its cache files
     // The configuration pass is on screen (text-mode option screens, the map build): the timed

@@ -14,6 +14,13 @@ struct SunPosition {
     real subsolar_lon = 0;   // radians, east positive, not folded
 };
 SunPosition sun_position(const Moment& moment, real home_lon);
+// The program's time (local_time_h) is the home meridian's mean time, UTC + home longitude / 15,
+// as the engine takes it; the model's clock above keeps an hour of daylight saving from April to
+// October on top. This is the model's clock for a moment in mean time: one hour later in those
+// months, so the sun stands where it does at the moment's real UTC.
+real sun_model_clock_h(const Moment& moment);
+// sun_position for a moment in the home's mean time (the window's map, the coverage pictures).
+SunPosition sun_position_at_mean_time(const Moment& moment, real home_lon);
 // The terminator as the pieces the map's terminator draws: points 1..n of xs (map x) and ys
 // (latitude); a piece that meets a map edge or steps over a pole ends 5 degrees outside the map.
 using TerminatorSink = std::function<void(const real* xs, const real* ys, int n)>;

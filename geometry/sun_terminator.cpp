@@ -21,6 +21,12 @@ real fold_map_x(real x) {
     return x;
 }
 
+// The model's clock keeps daylight saving from April to October inclusive.
+bool daylight_saving_month(const Moment& moment) {
+    const int month = moment.month_index + 1;
+    return month >= 4 && month <= 10;
+}
+
 }  // namespace
 
 SunPosition sun_position(const Moment& moment, real home_lon) {
@@ -29,11 +35,20 @@ SunPosition sun_position(const Moment& moment, real home_lon) {
     sun.year_angle = x;
     sun.declination = -0.409f * std::cos(x);
     sun.noon_clock_h = 12 + 0.13f * std::sin(x) + 0.156f * std::sin(2 * x);
-    const int month = moment.month_index + 1;
-    if (month >= 4 && month <= 10) sun.noon_clock_h += 1;  // daylight saving, April to October
+    if (daylight_saving_month(moment)) sun.noon_clock_h += 1;  // daylight saving, April to October
     // At clock time noon_clock_h the sun stands over the home meridian.
     sun.subsolar_lon = -2 * PI * (moment.local_time_h - sun.noon_clock_h) / 24 + home_lon / DEG_PER_RAD;
     return sun;
+}
+
+real sun_model_clock_h(const Moment& moment) {
+    return moment.local_time_h + (daylight_saving_month(moment) ? 1.0f : 0.0f);
+}
+
+SunPosition sun_position_at_mean_time(const Moment& moment, real home_lon) {
+    Moment clock = moment;
+    clock.local_time_h = sun_model_clock_h(moment);
+    return sun_position(clock, home_lon);
 }
 
 void trace_terminator(real home_lon, const SunPosition& sun, const TerminatorSink& sink) {

@@ -29,6 +29,7 @@ enum Ink : std::uint8_t {
     GRID_CURVE_LUF,
     GRID_CURVE_E,
     RULE,
+    DX_PATH,
     FIRST_STEP
 };
 constexpr int FIRST_SIGNAL = FIRST_STEP + MUF_STEP_COUNT;
@@ -45,6 +46,7 @@ constexpr std::array<std::uint8_t, 3> FIXED_RGB[FIRST_STEP] = {
     {0x00, 0x40, 0xC0},                                         // its LUF curve
     {0x00, 0x90, 0x30},                                         // its E cutoff curve
     {0xDC, 0xDC, 0xDC},                                         // the plot's scale lines
+    DX_PATH_RGB,                                                // the path to a DX station
 };
 // From violet (nothing above 3.5 MHz) through blue, green and yellow to red (above 50 MHz): a MUF
 // reads as warmer the higher the bands it opens. The ends are kept light enough for the coastlines.
@@ -228,6 +230,44 @@ void draw_marks(Painter& paint, const MapPlacement& at, real home_lat) {
     }
 }
 
+// The great circle from home to the DX station (short, or long: leaving home away from it and
+// through both antipodes), in map x and latitude at points 1..n, and the DX mark over its end.
+void draw_dx_path(Painter& paint, const MapPlacement& at, const CoverageMapRequest& request) {
+    constexpr int POINTS = 361;
+    constexpr double RAD = 3.14159265358979323846 / 180;
+    const double home_lat = request.home_lat * RAD;
+    const double dx_lat = request.dx_lat * RAD;
+    const double rel_lon = static_cast<double>(lon_difference(request.dx_lon, request.home_lon)) * RAD;
+    const double h[3] = {std::cos(home_lat), 0, std::sin(home_lat)};
+    const double d[3] = {std::cos(dx_lat) * std::cos(rel_lon), std::cos(dx_lat) * std::sin(rel_lon), std::sin(dx_lat)};
+    const double dot = std::clamp(h[0] * d[0] + h[1] * d[1] + h[2] * d[2], -1.0, 1.0);
+    const double angle = std::acos(dot);
+    // The direction from home towards the DX station along the circle; none when the two are the
+    // same place or antipodes (then no one circle is the path, and only the mark is drawn).
+    double u[3] = {d[0] - dot * h[0], d[1] - dot * h[1], d[2] - dot * h[2]};
+    const double norm = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (norm > 1e-9) {
+        for (double& c : u) c /= norm;
+        const double span = request.dx_long_path ? -(2 * 3.14159265358979323846 - angle) : angle;
+        std::array<real, POINTS + 1> xs{}, ys{};
+        for (int k = 1; k <= POINTS; ++k) {
+            const double t = span * (k - 1) / (POINTS - 1);
+            const double p[3] = {h[0] * std::cos(t) + u[0] * std::sin(t), h[1] * std::cos(t) + u[1] * std::sin(t),
+                                 h[2] * std::cos(t) + u[2] * std::sin(t)};
+            ys[static_cast<std::size_t>(k)] = static_cast<real>(std::asin(std::clamp(p[2], -1.0, 1.0)) / RAD);
+            // At a pole the longitude is any: the neighbour's keeps the line straight into it.
+            const bool at_pole = std::fabs(p[0]) < 1e-12 && std::fabs(p[1]) < 1e-12;
+            xs[static_cast<std::size_t>(k)] = at_pole && k > 1 ? xs[static_cast<std::size_t>(k - 1)]
+                                                               : static_cast<real>(std::atan2(p[1], p[0]) / RAD);
+        }
+        draw_stroke(paint, at, xs.data(), ys.data(), POINTS, DX_PATH, 3);
+    }
+    const int x = at.pixel_x(lon_difference(request.dx_lon, request.home_lon)), y = at.pixel_y(request.dx_lat);
+    paint.disc(x, y, 8, INK);
+    paint.disc(x, y, 6, DX_PATH);
+    paint.disc(x, y, 3, HOME_MARK);
+}
+
 void draw_legend(Painter& paint, const MapPlacement& at, int band, const ClassRule& rule) {
     const int top = at.legend_top;
     if (band < 0) {
@@ -314,9 +354,10 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});
     draw_world(paint, at, request.home_lon, world);
     draw_map_grid(paint, at);
-    const SunPosition sun = sun_position(request.moment, request.home_lon);
+    const SunPosition sun = sun_position_at_mean_time(request.moment, request.home_lon);
     trace_terminator(request.home_lon, sun,
                      [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
+    if (request.dx_known) draw_dx_path(paint, at, request);
     draw_marks(paint, at, request.home_lat);
     paint.unclip();
     paint.frame_rect(at.map_left - 1, at.map_top - 1, at.map_width + 2, at.map_height + 2, INK);

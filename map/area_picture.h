@@ -33,6 +33,8 @@ std::array<std::uint8_t, 3> muf_step_rgb(int step);
 std::array<std::uint8_t, 3> signal_class_rgb(SignalClass signal);
 inline constexpr std::array<std::uint8_t, 3> HOME_MARK_RGB = {0xFF, 0xFF, 0xFF};
 inline constexpr std::array<std::uint8_t, 3> ANTIPODE_MARK_RGB = {0x00, 0x00, 0x00};
+// The path to a DX station and the centre ring of its mark (white centre, black rim).
+inline constexpr std::array<std::uint8_t, 3> DX_PATH_RGB = {0xD0, 0x00, 0xD0};
 
 struct CoverageMapRequest {
     real home_lat = 0, home_lon = 0;  // east positive
@@ -42,6 +44,11 @@ struct CoverageMapRequest {
     ClassRule rule;                   // what the band's classes follow: the power, or a mode's reliability
     std::string title;                // the first line (date, UTC, home local time, SSN, method, home)
     std::string subtitle;             // what the colours show
+    // A DX station, when one is known: its great-circle path from home (the long one when
+    // dx_long_path) and a mark at its place, over the map.
+    bool dx_known = false;
+    real dx_lat = 0, dx_lon = 0;  // east positive
+    bool dx_long_path = false;
 };
 // The title and subtitle of a coverage map of `area`, as skyhop-predict and the server draw it: the
 // date, the moment in UTC and in home local time, the sunspot number, the model and home; then what

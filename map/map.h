@@ -27,6 +27,22 @@ void set_map_viewport(Display& display, int frame_colour, int left, int right, i
 // at indices 1..n of xs (map x) and ys (latitude); entry 0 is not read. Nothing is drawn for n < 2.
 void draw_polyline(const Display& display, int colour, const real* xs, const real* ys, int n);
 void draw_grid(const Display& display);
+
+// The path trace's colour and its station marks' (shown on the day pattern, the seas and the
+// night side alike; drawn in the colour modes only).
+inline constexpr int TRACE_COLOUR = 13;
+inline constexpr int HOME_MARK_COLOUR = 15;
+inline constexpr int DX_MARK_COLOUR = 15;
+inline constexpr int MARK_RING_COLOUR = 0;
+// Keeps the map viewport as the redraw left it (shown_map_west, shown_map_east).
+void keep_shown_map(Display& display);
+// Puts the kept map back over the viewport, replacing what is there: the previous trace and its
+// marks go, and what they covered comes back. False (nothing drawn) when no map of the mode is kept.
+bool restore_shown_map(const Display& display);
+// The trace (points 1..n of xs, map x, and ys, latitude) in TRACE_COLOUR, then, in the colour
+// modes, a mark at the DX station (dx_x, dx_lat) and one at home (map x 0, home_lat) over it.
+void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
+                     real dx_lat);
 void draw_sea_fills(ProgramState& state);
 // Sun, terminator, day-pattern fill and the status line of each redraw.
 void draw_sun_terminator(ProgramState& state);

@@ -1,7 +1,9 @@
 // The map's drawing primitives: the world window and its record, the bordered viewport with its
 // tick marks, the latitude/longitude grid, and draw_polyline, the one way a point list becomes
 // lines on the map.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "map/map.h"
 #include "map/screen.h"
@@ -83,4 +85,44 @@ void draw_polyline(const Display& display, int colour, const real* xs, const rea
         // Written so that a NaN fails the test and is skipped too.
         if (dx <= max_dx && dy <= max_dy) platform::line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour);
     }
+}
+
+// The two halves meet at the home meridian and reach past the window's edges, so together they
+// hold every pixel of the viewport; each fits an image buffer in every mode (VGA: 201 x 381).
+void keep_shown_map(Display& display) {
+    platform::capture(-180, -90, 0, 90, display.shown_map_west);
+    platform::capture(0, -90, 180, 90, display.shown_map_east);
+}
+
+bool restore_shown_map(const Display& display) {
+    if (!platform::image_matches_mode(display.shown_map_west, display.video_mode) ||
+        !platform::image_matches_mode(display.shown_map_east, display.video_mode))
+        return false;
+    return platform::put(-180, -90, display.shown_map_west) && platform::put(0, -90, display.shown_map_east);
+}
+
+namespace {
+
+// A mark of 9 x 9 pixels at most, in pixels so that it keeps its size in every mode: ring(d) is the
+// colour at Chebyshev distance d from the centre pixel, -1 for none.
+template <typename Ring>
+void draw_mark(real x, real y, Ring ring) {
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const int colour = ring(std::max(std::abs(dx), std::abs(dy)));
+            if (colour >= 0) platform::pset_offset(x, y, dx, dy, colour);
+        }
+}
+
+}  // namespace
+
+void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
+                     real dx_lat) {
+    draw_polyline(display, TRACE_COLOUR, xs, ys, n);
+    if (!display.colour_display) return;
+    // The DX: a white square ring with a white centre, in black; home: a white block in black.
+    // White stands out on the red day pattern, the blue seas and the black night; the black ring
+    // keeps its edge on the white and yellow of the map's lines.
+    draw_mark(dx_x, dx_lat, [](int d) { return d == 3 || d == 0 ? DX_MARK_COLOUR : MARK_RING_COLOUR; });
+    draw_mark(0, home_lat, [](int d) { return d <= 2 ? HOME_MARK_COLOUR : d == 3 ? MARK_RING_COLOUR : -1; });
 }

@@ -1,5 +1,9 @@
 // The sun's marks on each redraw: the terminator line, the day-side pattern and the status line.
+#include <cmath>
 #include <string>
+
+#include "core/text.h"
+#include "engine/predict.h"
 
 #include "geometry/geometry.h"
 #include "map/map.h"
@@ -7,8 +11,26 @@
 #include "platform/console.h"
 #include "platform/surface.h"
 
+namespace {
+
+// Where the UTC of the moment stands on the status line: right of the sunspot number, which
+// ends at column 69.
+constexpr int UTC_COLUMN = 71;
+
+// "HH:MM UTC" of the moment the status line shows (home time less the home longitude / 15, as
+// the engine takes it), to the nearest minute: 10:39 at 72.7 degrees west is 15:30 UTC.
+std::string utc_text(const Moment& moment, real home_lon_east_deg) {
+    const real utc_h = utc_of_home_local_time(moment.local_time_h, home_lon_east_deg);
+    const long minutes = std::isfinite(utc_h) ? std::lround(static_cast<double>(utc_h) * 60.0) % 1440 : 0;
+    return two_digit_text(static_cast<real>(minutes / 60)) + ":" + two_digit_text(static_cast<real>(minutes % 60)) +
+           " UTC";
+}
+
+}  // namespace
+
 void draw_sun_terminator(ProgramState& state) {
-    const SunPosition sun = sun_position(state, state.home_lon);
+    // The moment is in the home's mean time; the sun model's clock keeps daylight saving.
+    const SunPosition sun = sun_position_at_mean_time(state, state.home_lon);
     const int line_colour = state.colour_table[1];
     trace_terminator(state.home_lon, sun,
                      [&](const real* xs, const real* ys, int n) { draw_polyline(state, line_colour, xs, ys, n); });
@@ -28,5 +50,7 @@ void draw_sun_terminator(ProgramState& state) {
     platform::print_using(
         R"(\\ \  \ \\:\\ Local .. Sunspot Number = ####)",
         {state.day_text, state.month_names[month], state.hour_text, state.minute_text, state.sunspot_number}, false);
+    platform::locate(3, UTC_COLUMN);
+    platform::print(utc_text(state, state.home_lon));
     set_colour(state, 14, 0);
 }

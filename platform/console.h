@@ -12,10 +12,16 @@
 namespace platform {
 
 // ---- start-up and end -------------------------------------------------------------------------
-// Parses the platform's own options (--headless, --keys FILE, --clock "MM-DD-YYYY HH:MM:SS",
+// Parses the platform's own options (--headless, --keys FILE, --clock "MM-DD-YYYY HH:MM:SS" in UTC,
 // --printer FILE, --help, --version) and opens the display. Returns false with exit_status set when
 // the program must end at once (help printed, bad option, no display).
 bool start(int argc, char** argv, int& exit_status);
+// The folder the command line was typed in, set before the program moves into its working folder:
+// the relative names of --keys, --printer and the key script's snapshots are taken from there.
+// Unset (tests that drive the platform in-process), names stay relative to the current folder.
+void set_command_folder(const std::string& folder);
+// A name from the command line or the key script, made absolute against the command folder.
+std::string from_command_folder(const std::string& name);
 // Ends the program as Quit does: flushes the printer file, closes the window, exits with status.
 [[noreturn]] void end_program(int status);
 // An untrapped run-time error: prints a message naming it and ends the program.
@@ -110,8 +116,11 @@ PrinterMark printer_mark();
 bool printer_failed_since(PrinterMark mark, std::string& why);
 
 // ---- clock ------------------------------------------------------------------------------------
-std::string clock_date();    // mm-dd-yyyy
-std::string clock_time();    // hh:mm:ss
+// The clock keeps UTC (the system's, or the moment --clock set); the home station's time is the
+// program's to derive from it.
+double clock_utc_seconds();  // since 1970-01-01 00:00 UTC
+std::string clock_date();    // mm-dd-yyyy, UTC
+std::string clock_time();    // hh:mm:ss, UTC
 void short_wait_ms(int ms);  // a real (headless: skipped) pause that lets events in
 
 // ---- files --------------------------------------------------------------------------------------

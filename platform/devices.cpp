@@ -1,5 +1,7 @@
-// The line printer (a file the program appends to) and the clock. The headless clock moves only by
-// the key script's {WAIT}, so a scripted run prints the same dates and times every time.
+// The line printer (a file the program appends to) and the clock. The clock keeps UTC, never the
+// computer's zone time: a computer that keeps UTC (a shack display, a server) or another zone than
+// the home station's gave the home a moment hours away from the real one. The headless clock moves
+// only by the key script's {WAIT}, so a scripted run prints the same dates and times every time.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -211,7 +213,7 @@ void civil_from_days(long z, long& y, unsigned& m, unsigned& d) {
 
 struct Clock {
     bool base_set = false;
-    double base = 0;    // wall-clock seconds at start
+    double base = 0;    // UTC seconds since 1970-01-01 at start
     double waited = 0;  // seconds added by {WAIT}
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
@@ -221,13 +223,8 @@ Clock& the_clock() {
     return c;
 }
 
-double system_wall_seconds() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400.0 + local.tm_hour * 3600.0 +
-           local.tm_min * 60.0 + local.tm_sec;
-}
+// The system's time is counted from 1970-01-01 00:00 UTC whatever the zone (TZ) says.
+double system_utc_seconds() { return static_cast<double>(std::time(nullptr)); }
 
 std::string two(long v) {
     char buf[16];
@@ -240,7 +237,7 @@ std::string two(long v) {
 double detail::clock_seconds() {
     Clock& c = the_clock();
     if (!c.base_set) {
-        c.base = system_wall_seconds();
+        c.base = system_utc_seconds();
         c.base_set = true;
         c.started = std::chrono::steady_clock::now();
     }
@@ -252,8 +249,10 @@ double detail::clock_seconds() {
 
 void detail::advance_clock(double seconds) { the_clock().waited += seconds; }
 
+double clock_utc_seconds() { return detail::clock_seconds(); }
+
 bool set_clock(std::string_view text) {
-    // "MM-DD-YYYY HH:MM:SS"
+    // "MM-DD-YYYY HH:MM:SS", a UTC moment
     unsigned mo, d, h, mi, s;
     long y;
     char tail;

@@ -89,7 +89,7 @@ struct Events {
     bool in_handler = false;
 };
 Events& events();
-// The clock in seconds since the civil epoch, counted as local wall-clock time.
+// The clock in seconds since 1970-01-01 00:00 UTC.
 double clock_seconds();
 void advance_clock(double seconds);  // headless {WAIT}
 // Marks the timer due when its time has come (enabled) or lets the moment pass (disabled).

@@ -44,7 +44,7 @@ bool set_key_script(std::string_view text, std::string& error);
 // Keys still waiting in a script given by set_key_script.
 std::size_t keys_left();
 
-// Tests: the clock the headless backend starts from, "MM-DD-YYYY HH:MM:SS"; false when malformed.
+// Tests: the UTC moment the clock starts from, "MM-DD-YYYY HH:MM:SS"; false when malformed.
 bool set_clock(std::string_view text);
 // Tests: the printer file name (the printer appends to it from now on).
 void set_printer_file(const std::string& name);

@@ -81,7 +81,9 @@ bool write_png(const std::string& name, std::string& error) {
 
 }  // namespace
 
-bool write_snapshot(const std::string& name, std::string& error) {
+// A snapshot goes where the key script was typed in, not into the working folder.
+bool write_snapshot(const std::string& given_name, std::string& error) {
+    const std::string name = from_command_folder(given_name);
     if (!write_png(name + ".png", error)) return false;
     std::vector<std::uint8_t> text;
     const std::string grid = text_grid();
@@ -95,12 +97,29 @@ bool snapshot(const std::string& name, std::string& error) { return detail::writ
 
 namespace {
 
+std::string& command_folder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void set_command_folder(const std::string& folder) { command_folder() = folder; }
+
+std::string from_command_folder(const std::string& name) {
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || command_folder().empty()) return name;
+    return (std::filesystem::path(command_folder()) / path).string();
+}
+
+namespace {
+
 const char* const HELP =
     "Usage: skyhop [options]\n"
     "  --headless          run without a window; keys come from --keys FILE or standard input\n"
     "  --keys FILE         key script for the headless run (implies --headless)\n"
     "  --clock \"MM-DD-YYYY HH:MM:SS\"\n"
-    "                      start the clock at this moment (default: the system clock)\n"
+    "                      start the clock at this UTC moment (default: the system clock)\n"
     "  --printer FILE      printer output file, appended (default SKYHOP.PRN)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
@@ -174,9 +193,10 @@ bool start(int argc, char** argv, int& exit_status) {
                 return false;
             }
         } else if (arg == "--printer") {
-            // Kept absolute: the program may change to its working directory before it prints.
+            // Taken from the folder it was typed in (the program may have moved into its working
+            // folder), and kept absolute: without a command folder, the current one now.
             std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            const std::filesystem::path absolute = std::filesystem::absolute(from_command_folder(v), ec);
             set_printer_file(ec ? v : absolute.string());
         }
     }
@@ -185,7 +205,7 @@ bool start(int argc, char** argv, int& exit_status) {
         // pipe that another program writes key by key, or an endless source.
         int fd = STDIN_FILENO;
         if (keys_given) {
-            fd = ::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(from_command_folder(keys_file).c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
                 std::fprintf(stderr, "skyhop: cannot read the key script %s: %s\n", keys_file.c_str(),
                              std::strerror(errno));

@@ -4,6 +4,7 @@
 // points outside the window (strokes to +-181, +-185) end cleanly at the viewport edge.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -411,7 +412,9 @@ bool image_matches_mode(const ImageBuffer& buffer, int mode) {
     return image_header(buffer, w, h, m) && m == mode;
 }
 
-bool put_or(float x, float y, const ImageBuffer& buffer) {
+namespace {
+
+bool put_image(float x, float y, const ImageBuffer& buffer, bool combine_or) {
     detail::Screen& s = screen();
     int w, h, mode;
     if (!image_header(buffer, w, h, mode) || mode != s.mode) return false;
@@ -426,11 +429,17 @@ bool put_or(float x, float y, const ImageBuffer& buffer) {
         std::size_t k = static_cast<std::size_t>(sy - top) * w + (x0 - px);
         for (int sx = x0; sx <= x1; ++sx, ++k) {
             const std::uint8_t byte = data[k >> 1];
-            row[sx] |= (k & 1) ? (byte & 0x0F) : (byte >> 4);
+            const auto c = static_cast<std::uint8_t>((k & 1) ? (byte & 0x0F) : (byte >> 4));
+            row[sx] = combine_or ? static_cast<std::uint8_t>(row[sx] | c) : c;
         }
     }
     return true;
 }
+
+}  // namespace
+
+bool put_or(float x, float y, const ImageBuffer& buffer) { return put_image(x, y, buffer, true); }
+bool put(float x, float y, const ImageBuffer& buffer) { return put_image(x, y, buffer, false); }
 
 int point_colour(float x, float y) {
     const detail::Screen& s = screen();
@@ -447,6 +456,15 @@ void pset(float x, float y, int colour) {
     plot(s, px, py, resolve_colour(colour));
     s.last_x = x;
     s.last_y = y;
+}
+
+void pset_offset(float x, float y, int dx, int dy, int colour) {
+    detail::Screen& s = screen();
+    int px, py;
+    world_pixel(x, y, px, py);
+    // Far-off points stay far off: no overflow when the offset is added.
+    if (std::abs(px) > 1000000 || std::abs(py) > 1000000) return;
+    plot(s, px + dx, py + dy, resolve_colour(colour));
 }
 
 int pixel(int x, int y) {

@@ -39,9 +39,14 @@ void capture(float x1, float y1, float x2, float y2, ImageBuffer& buffer);
 // Lower-left corner at (x, y); OR of colour numbers. False (nothing drawn) for a buffer captured
 // in another mode or with a damaged header.
 bool put_or(float x, float y, const ImageBuffer& buffer);
+// The same, the buffer's pixels replacing the screen's (what was under a drawing put back).
+bool put(float x, float y, const ImageBuffer& buffer);
 bool image_matches_mode(const ImageBuffer& buffer, int mode);
 int point_colour(float x, float y);  // 0..15, -1 outside the viewport
 void pset(float x, float y, int colour);
+// The pixel dx columns right and dy rows down of the world point's, clipped to the viewport: marks
+// that keep their size in pixels whatever the mode.
+void pset_offset(float x, float y, int dx, int dy, int colour);
 
 // Pixel access in screen pixels, rows from the top (tests, snapshots, the window backend).
 int pixel(int x, int y);

@@ -740,7 +740,8 @@ std::string predict_usage() {
            "                      [--mode CW|SSB|AM|RTTY|FT8|FT4|WSPR [--noise city|residential|rural|quiet-rural]]\n"
            "                      [--isotropic]\n"
            "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
-           "                      [--step DEG] [--png FILE.png [--band FREQ]] [--format csv|json] [the flags above]\n"
+           "                      [--step DEG] [--png FILE.png [--band FREQ] [--dx STATION [--long]]] [--format csv|json]\n"
+           "                      [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
            "       skyhop-predict --get-ccir [--get-ccir-from URL]\n"
            "       skyhop-predict --help | --version\n"
@@ -761,7 +762,8 @@ std::string predict_usage() {
            "(below 10 % closed, below 33 % weak, below 66 % fair, else strong), in the --png map too.\n"
            "--area: every cell of a --step grid (0.5..10 degrees, default 1) at one moment, as CSV or JSON;\n"
            "--png draws it on the home-centred map, by MUF or, with --band FREQ (a band of the table),\n"
-           "by that band's class. With --png or --plot only the picture is written unless --format is given.\n"
+           "by that band's class; --dx marks a DX station and its path (--long: the long one) on that map.\n"
+           "With --png or --plot only the picture is written unless --format is given.\n"
            "--mode: each band's reliability for that mode, 0.00..1.00: P(below the day's MUF) x P(the signal\n"
            "clears the mode's need over the noise of the --noise site, default residential); rel1..relN at\n"
            "the end of a CSV line, \"rel\" in each JSON band, REL columns at the end of the table.\n"
@@ -1092,7 +1094,7 @@ bool area_flags_agree(const PredictOptions& o, std::string& error) {
         error = "--png: only with --area (for one path over the 24 hours, give --plot FILE)";
     else if (o.area && day)
         error = "--area: needs the moment, --utc HH:MM or --local HH:MM";
-    else if (o.area && o.dx_set)
+    else if (o.area && o.dx_set && o.png_file.empty())
         error = "--dx: not with --area (the map covers every place)";
     else if (o.area && !o.plot_file.empty())
         error = "--plot: not with --area (give --png FILE for the map)";
@@ -1428,6 +1430,10 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
         request.band = map_band;
         request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
         request.rule = class_rule(o);
+        request.dx_known = o.dx_set;
+        request.dx_lat = o.dx_lat;
+        request.dx_lon = o.dx_lon;
+        request.dx_long_path = o.long_path;
         CoverageCaption caption;
         caption.month = o.month;
         caption.day = static_cast<int>(o.day);

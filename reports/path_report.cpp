@@ -71,16 +71,19 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     set_colour(state, 14, 0);
     show_signal_table(state);
 
-    // The trace: erase the last one with the points kept for it, then draw the new one. The
+    // The trace: the last one and its marks go by putting back the map the redraw left (drawn
+    // over in black, an old trace cut black lines through land, sea and grid), then the new one is
+    // drawn. Only were no map of the mode kept would the old trace be drawn over in black. The
     // arrays hold the points at indices 1 to 101, the form draw_polyline reads, so they are passed
     // from their start: passed from their second element, the first segment was lost and the last
     // one ran to the unused 102nd slot, a stray line to the equator at the home meridian.
-    if (state.path_drawn) {
+    if (state.path_drawn && !restore_shown_map(state)) {
         draw_polyline(state, 0, state.path_lon.data(), state.path_lat.data(), state.path_point_count);
     }
     build_path_trace(state);
     state.path_drawn = true;
-    draw_polyline(state, 13, state.path_lon.data(), state.path_lat.data(), state.path_point_count);
+    draw_path_trace(state, state.path_lon.data(), state.path_lat.data(), state.path_point_count, state.home_lat,
+                    lon_difference(state.dx_lon, state.home_lon), state.dx_lat);
 
     if (output == ReportOutput::ScreenOnly) return;
     if (state.printer_on) {

@@ -520,6 +520,16 @@ Response coverage_reply(const Service& service, const Request& request) {
     picture.rule.by_reliability = p.given("mode");
     picture.rule.mode = setup.mode;
     picture.rule.site = setup.site;
+    // A DX station, when one is asked for, is marked with its path (the page sends the one it shows).
+    if (p.given("dx")) {
+        Station dx;
+        place(service, p, "dx", dx);
+        if (!p.ok()) return json_error(p.error);
+        picture.dx_known = true;
+        picture.dx_lat = dx.lat;
+        picture.dx_lon = dx.lon;
+        picture.dx_long_path = setup.long_path;
+    }
     CoverageCaption caption;
     caption.month = setup.month;
     caption.day = static_cast<int>(setup.day);

@@ -145,9 +145,14 @@ function drawCurves(reply) {
 }
 
 let pathRequest = 0;
+let knownDx = "";  // the DX of the last grid the server answered: the map marks it and its path
 async function updatePath() {
   const dx = $("dx").value.trim();
   if (dx === "") {
+    if (knownDx !== "") {
+      knownDx = "";
+      updateMap();
+    }
     $("grid").replaceChildren();
     $("muf").replaceChildren();
     $("summary").textContent = "";
@@ -162,6 +167,10 @@ async function updatePath() {
     if (asked !== pathRequest) return;  // a newer request is under way
     if (!reply.ok) {
       say(data.error || ("HTTP " + reply.status));
+      if (knownDx !== "") {
+        knownDx = "";
+        updateMap();
+      }
       return;
     }
     const i = data.inputs;
@@ -171,6 +180,10 @@ async function updatePath() {
     drawGrid(data);
     drawCurves(data);
     say("");
+    if (knownDx !== dx) {
+      knownDx = dx;
+      updateMap();
+    }
   } catch (e) {
     if (asked === pathRequest) say("No reply from the server: " + e);
   }
@@ -178,7 +191,9 @@ async function updatePath() {
 
 function updateMap() {
   // With the mode, the map classes its band by the reliability for it, as the grid does.
-  $("map").src = "/api/v1/coverage.png?" + query(["month", "ssn", "power", "mode", "path", "utc", "band"]);
+  const q = query(["month", "ssn", "power", "mode", "path", "utc", "band"]);
+  if (knownDx !== "") q.set("dx", knownDx);
+  $("map").src = "/api/v1/coverage.png?" + q;
 }
 
 let typing = 0;

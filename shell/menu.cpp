@@ -156,6 +156,8 @@ void redraw_map(ProgramState& state) {
     // Under the grid, after the fills, which need the map's own colours for their borders.
     draw_coverage_overlay(state);
     draw_grid(state);
+    // What a report's trace covers is put back from this map.
+    keep_shown_map(state);
 }
 
 void timed_redraw(ProgramState& state) {
@@ -165,7 +167,7 @@ void timed_redraw(ProgramState& state) {
     const int col = platform::cursor_col();
     const int fg = platform::foreground();
     const int bg = platform::background();
-    use_real_time(state);
+    use_real_time(state, state.home_lon);
     set_map_frame(state);
     redraw_map(state);
     // At the menu bar the operator is waiting on the report: it follows the clock. Inside an
@@ -183,7 +185,7 @@ void menu_loop(ProgramState& state) {
     for (;;) {
         if (entry == Entry::RealTime) {
             platform::enable_timer(true);
-            use_real_time(state);
+            use_real_time(state, state.home_lon);
             set_map_frame(state);
         }
         if (entry != Entry::Menu) redraw_map(state);

@@ -19,6 +19,13 @@ int main(int argc, char** argv) {
     // that fails) ends it with a message naming it, on the screen when one is open.
     try {
         std::string error;
+        // The command line's relative names (--keys, --printer, snapshots) belong to the folder
+        // they were typed in, which the move below leaves.
+        {
+            std::error_code ec;
+            const std::filesystem::path here = std::filesystem::current_path(ec);
+            if (!ec) platform::set_command_folder(here.string());
+        }
         if (platform::prepare_working_directory(platform::shipped_data_folder(platform::this_process_places()), error)
                 .empty())
             std::fprintf(stderr, "skyhop: %s; staying in the current directory\n", error.c_str());

@@ -20,6 +20,7 @@
 #include "core/numeric.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "engine/predict.h"
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
@@ -542,7 +543,8 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
         {" 12-01 \n 0:07 \n", 11, 1, 7 / 60.0f, "01", "00", "07"},
         {"03-01\n23:59\n", 2, 1, 23.9833f, "01", "23", "59"},
         {"\n21:05\n", 5, 15, 21.0833f, "15", "21", "05"},  // empty date: today
-        {"02-28\n\n", 1, 28, 8.0833f, "28", "08", "05"},   // empty time: now, seconds dropped
+        // empty time: now at home, 75 degrees west of the clock's 08:05:09 UTC, seconds dropped
+        {"02-28\n\n", 1, 28, 3.0833f, "28", "03", "05"},
     };
     for (const auto& c : cases) {
         run(c.keys, select_date_time);
@@ -600,15 +602,64 @@ TEST_F(Screens, EveryTypedTimeShowsAsTyped) {
     }
 }
 
-TEST_F(Screens, RealTimeFollowsTheClock) {
-    use_real_time(*state);
-    EXPECT_EQ(state->date_text, "06-15-2026");
-    EXPECT_EQ(state->time_text, "08:05:09");
-    derive_date_time(*state);
-    EXPECT_EQ(state->month_index, 5);
-    EXPECT_FLOAT_EQ(state->day_of_month, 15);
-    EXPECT_NEAR(state->local_time_h, 8 + 5 / 60.0, 1e-4);
-    EXPECT_EQ(state->minute_text, "05");
+TEST_F(Screens, RealTimeIsTheClocksUtcAtTheHomeMeridian) {
+    // The clock keeps UTC (08:05:09 on 06-15-2026 here); home time is 15 degrees to the hour from
+    // it, whatever zone the computer keeps, and may fall on the day before or after.
+    struct Case {
+        real home_lon_east;
+        const char* date;
+        const char* time;
+        real hours;
+    };
+    const Case cases[] = {
+        {0, "06-15-2026", "08:05:09", 8 + 5 / 60.0f},
+        {-75, "06-15-2026", "03:05:09", 3 + 5 / 60.0f},
+        {150, "06-15-2026", "18:05:09", 18 + 5 / 60.0f},
+        {-135, "06-14-2026", "23:05:09", 23 + 5 / 60.0f},
+        {-72.75f, "06-15-2026", "03:14:09", 3 + 14 / 60.0f},  // 4 h 51 min west
+    };
+    for (const Case& c : cases) {
+        use_real_time(*state, c.home_lon_east);
+        EXPECT_EQ(state->date_text, c.date) << c.home_lon_east;
+        EXPECT_EQ(state->time_text, c.time) << c.home_lon_east;
+        derive_date_time(*state);
+        EXPECT_NEAR(state->local_time_h, c.hours, 1e-4) << c.home_lon_east;
+        // The engine's UTC of that home time is the clock's, to the minute.
+        EXPECT_NEAR(utc_of_home_local_time(state->local_time_h, c.home_lon_east), 8 + 5 / 60.0f, 1.0f / 60)
+            << c.home_lon_east;
+    }
+}
+
+TEST_F(Screens, ATypedUtcTimeIsTakenAtTheHomeMeridian) {
+    // 15:30Z (or 15:30 z) is a UTC time, and a date typed with it is the UTC date; both are stored
+    // as the home's. The clock is 06-15-2026 08:05:09 UTC.
+    struct Case {
+        real home_lon_east;
+        const char* keys;
+        const char* date;  // as stored
+        const char* time;
+    };
+    const Case cases[] = {
+        {-75, "06-15\n15:30Z\n", "06-15", "10:30"},
+        {-75, "06-15\n15:30 z\n", "06-15", "10:30"},
+        {-75, "06-15\n02:00Z\n", "06-14", "21:00"},
+        {150, "12-31\n23:00Z\n", "01-01", "09:00"},
+        {150, "02-28\n20:00Z\n", "03-01", "06:00"},  // 2026 has no February 29
+        {-75, "03-01\n1:00Z\n", "02-28", "20:00"},
+        {-75, "02-29\n12:00Z\n", "02-29", "07:00"},  // a leap day stays one
+        {-75, "\n04:00Z\n", "06-14-2026", "23:00"},   // empty date: the clock's UTC date
+        {0, "06-15\n15:30\n", "06-15", "15:30"},       // no Z: home time as typed
+    };
+    for (const Case& c : cases) {
+        state->home_lon = c.home_lon_east;
+        run(c.keys, select_date_time);
+        EXPECT_EQ(state->date_text, c.date) << c.keys;
+        EXPECT_EQ(state->time_text, c.time) << c.keys;
+    }
+    // A Z alone or after a bad time is asked again, as any other bad time.
+    state->home_lon = 0;
+    run("06-15\nZ\n25:00Z\n9:5Z\n12:00Z\n", select_date_time);
+    EXPECT_EQ(state->time_text, "12:00");
 }
 
 TEST(NumberAtStart, ReadsDigitsAndOnePoint) {

@@ -136,13 +136,33 @@ TEST(Terminator, PiecesEndOutsideTheEdgesWithNoStrokeAcrossTheMap) {
     EXPECT_TRUE(polar_close);
 }
 
+TEST(SunPosition, AtOneUtcMomentTheSunStandsOverOnePlaceWhereverHomeIs) {
+    // The program's time is the home meridian's mean time (UTC + longitude / 15); the model's
+    // clock keeps daylight saving from April to October. At one UTC moment the subsolar point must
+    // not depend on the home longitude, in the months with daylight saving and in those without.
+    for (int month_index : {0, 2, 3, 5, 9, 10, 11}) {
+        const real utc_h = 15.5f;
+        real first_deg = 0;
+        for (real home : {0.0f, -75.0f, -72.7f, 82.5f, 150.0f, -150.0f}) {
+            const real local = positive_mod(utc_h + home / 15, 24);
+            const SunPosition sun = sun_position_at_mean_time(at(month_index, 15, local, home), home);
+            const real deg = positive_mod(sun.subsolar_lon * DEG_PER_RAD, 360);
+            if (home == 0) first_deg = deg;
+            EXPECT_NEAR(std::remainder(deg - first_deg, 360.0f), 0, 0.01) << month_index << " " << home;
+        }
+        // At UTC 12 plus the equation of time the sun stands over Greenwich.
+        const SunPosition noon = sun_position_at_mean_time(at(month_index, 15, 12, 0), 0);
+        EXPECT_NEAR(noon.subsolar_lon * DEG_PER_RAD, 0, 4.5) << month_index;
+    }
+}
+
 class SunScreen : public MapTest {};
 
 TEST_F(SunScreen, DayPatternFillsTheSunlitSideOnly) {
     enter_mode("VGA");
     state.month_index = 5;
     state.day_of_month = 21;
-    state.local_time_h = 13;  // solar noon at home in June
+    state.local_time_h = 12;  // about solar noon at home in June (mean time; 13:00 on the model's clock)
     draw_sun_terminator(state);
     for (real y : {0.0f, 20.0f, -30.0f}) {
         const int c = colour_at(1, y);
@@ -160,7 +180,7 @@ TEST_F(SunScreen, TwoColourModesDrawLineAndBoxButNoFill) {
     enter_mode("CGA");
     state.month_index = 5;
     state.day_of_month = 21;
-    state.local_time_h = 13;
+    state.local_time_h = 12;
     draw_sun_terminator(state);
     EXPECT_EQ(colour_at(1, 0), 0);
     EXPECT_EQ(colour_at(-179.5f, 10), 7);
@@ -169,24 +189,35 @@ TEST_F(SunScreen, TwoColourModesDrawLineAndBoxButNoFill) {
     EXPECT_TRUE(near_colour(-90, 0, 7));
 }
 
-TEST_F(SunScreen, StatusLine) {
-    enter_mode("VGA");
-    state.month_index = 6;
-    state.day_of_month = 5;
-    state.local_time_h = 9 + 7 / 60.0f;
-    state.day_text = "05";
-    state.hour_text = "09";
-    state.minute_text = "07";
-    state.sunspot_number = 120;
-    platform::locate(3, 1);
-    platform::print(std::string(79, 'X'));  // a report's leftovers on row 3
-    draw_sun_terminator(state);
-    std::string row;
-    for (int col = 1; col <= 80; ++col) row += platform::char_at(3, col);
-    const std::string want = std::string(25, ' ') + "05 Jul  09:07 Local .. Sunspot Number =  120";
-    EXPECT_EQ(row.substr(0, want.size()), want);
-    EXPECT_EQ(row.substr(want.size(), 79 - want.size()), std::string(79 - want.size(), ' '));
-    EXPECT_EQ(platform::colour_at(3, 26), 14);
+TEST_F(SunScreen, StatusLineWithTheUtcOfTheMoment) {
+    // The home time 09:07 at each home longitude (east positive); its UTC follows at column 71,
+    // to the nearest minute.
+    struct Case {
+        real home_lon_east;
+        const char* utc;
+    };
+    const Case cases[] = {{0, "09:07 UTC"}, {-75, "14:07 UTC"}, {150, "23:07 UTC"}, {165, "22:07 UTC"},
+                          {-72.7f, "13:58 UTC"}, {-180, "21:07 UTC"}};
+    for (const Case& c : cases) {
+        enter_mode("VGA");
+        state.home_lon = c.home_lon_east;
+        state.month_index = 6;
+        state.day_of_month = 5;
+        state.local_time_h = 9 + 7 / 60.0f;
+        state.day_text = "05";
+        state.hour_text = "09";
+        state.minute_text = "07";
+        state.sunspot_number = 120;
+        platform::locate(3, 1);
+        platform::print(std::string(79, 'X'));  // a report's leftovers on row 3
+        draw_sun_terminator(state);
+        std::string row;
+        for (int col = 1; col <= 80; ++col) row += platform::char_at(3, col);
+        const std::string want = std::string(25, ' ') + "05 Jul  09:07 Local .. Sunspot Number =  120";
+        EXPECT_EQ(row.substr(0, want.size()), want) << c.home_lon_east;
+        EXPECT_EQ(row.substr(want.size()), std::string(" ") + c.utc + " ") << c.home_lon_east;
+        EXPECT_EQ(platform::colour_at(3, 26), 14);
+    }
 }
 
 }  // namespace

@@ -160,6 +160,10 @@ TEST(Surface, CapturePutRoundTripAndForeignBuffers) {
     pset(-90, 0, 10);
     ASSERT_TRUE(put_or(-90, 0, *one));
     EXPECT_EQ(point_colour(-90, 0), 14);
+    // put replaces: the captured 4 over 10 is 4 again.
+    pset(-90, 0, 10);
+    ASSERT_TRUE(put(-90, 0, *one));
+    EXPECT_EQ(point_colour(-90, 0), 4);
 
     ASSERT_TRUE(set_mode(9));
     EXPECT_FALSE(image_matches_mode(*west, 9));

@@ -217,12 +217,54 @@ TEST(PredictArea, PicturesAreReadableAtTheirMarksAndSwatches) {
     for (int y = at.map_top; y < at.map_top + at.map_height; y += 7)
         for (int x = at.map_left; x < at.map_left + at.map_width; x += 7) cells_changed += cw.at(x, y) != rgb.at(x, y);
     EXPECT_GT(cells_changed, 0);
+    // No DX given: no path and no DX mark anywhere.
+    ASSERT_TRUE(read_png(dir / "muf.png", rgb));
+    bool path_ink = false;
+    for (int y = 0; y < rgb.height && !path_ink; ++y)
+        for (int x = 0; x < rgb.width && !path_ink; ++x) path_ink = rgb.at(x, y) == DX_PATH_RGB;
+    EXPECT_FALSE(path_ink);
 
     const Outcome plot =
         run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --all-sea " + BANDS + "--plot " + (dir / "plot.png").string());
     ASSERT_EQ(plot.status, 0) << plot.err;
     ASSERT_TRUE(read_png(dir / "plot.png", rgb));
     EXPECT_EQ(rgb.width, PICTURE_WIDTH);
+    fs::remove_all(dir);
+}
+
+TEST(PredictArea, ADxGivenWithTheMapIsMarkedWithItsPath) {
+    // From London (51.5 N, 0.12 W) to 40 N 75 W: the DX mark (white centre, path-coloured ring in a
+    // black rim) at its place, and the path through points of the great circle, short or long.
+    const fs::path dir = scratch("dx-map");
+    const MapPlacement& at = COVERAGE_MAP;
+    const auto near_path = [&](const Rgb& rgb, real map_x, real lat) {
+        const int px = at.pixel_x(map_x), py = at.pixel_y(lat);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (rgb.at(px + dx, py + dy) == DX_PATH_RGB) return true;
+        return false;
+    };
+    struct Case {
+        const char* flags;
+        real mid_x, mid_lat;  // a point of the path half way (relative to the home meridian)
+    };
+    // The short path's midpoint, and the long path's (the short one's antipode).
+    const Case cases[] = {{"", -41.97f, 52.19f}, {"--long ", 138.03f, -52.19f}};
+    for (const Case& c : cases) {
+        const std::string png = (dir / "map.png").string();
+        const Outcome r = run(HOME + BANDS + "--area --step 5 --dx 40,-75 " + c.flags + "--png " + png);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Rgb rgb;
+        ASSERT_TRUE(read_png(png, rgb));
+        const int x = at.pixel_x(-75 + 0.12f), y = at.pixel_y(40);
+        EXPECT_EQ(rgb.at(x, y), HOME_MARK_RGB) << c.flags;
+        EXPECT_EQ(rgb.at(x + 5, y), DX_PATH_RGB) << c.flags;
+        EXPECT_EQ(rgb.at(x + 7, y), (std::array<std::uint8_t, 3>{0, 0, 0})) << c.flags;
+        EXPECT_TRUE(near_path(rgb, c.mid_x, c.mid_lat)) << c.flags;
+        // and not the other path
+        EXPECT_FALSE(near_path(rgb, cases[&c == &cases[0] ? 1 : 0].mid_x, cases[&c == &cases[0] ? 1 : 0].mid_lat))
+            << c.flags;
+    }
     fs::remove_all(dir);
 }
 

@@ -37,8 +37,12 @@ struct Image {
 };
 Image read_palette_png(const std::string& path);
 
+// The clock keeps UTC: 19:00 UTC is 14:00 at the shipped home meridian, 75 degrees west, the
+// moment the expected screens and printer files are made for.
+inline constexpr const char* CLOCK = "06-15-2026 19:00:00";
+
 // Runs skyhop --headless --keys <script> --clock <clock> in dir.
-Run run_skyhop(const std::filesystem::path& dir, const std::string& keys,
-               const std::string& clock = "06-15-2026 14:00:00", const std::vector<std::string>& extra_args = {});
+Run run_skyhop(const std::filesystem::path& dir, const std::string& keys, const std::string& clock = CLOCK,
+               const std::vector<std::string>& extra_args = {});
 
 }  // namespace scenario

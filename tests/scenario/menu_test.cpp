@@ -102,21 +102,21 @@ TEST(Scenario, FunctionKeyTogglesAndRepeats) {
 TEST(Scenario, TimedRedrawRunsEveryIntervalUnlessDateAndTimeWereSet) {
     const fs::path dir = shipped_workdir("timed-redraw");
     scenario::Run run =
-        scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", "06-15-2026 14:00:00");
+        scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", scenario::CLOCK);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_TRUE(contains(run.row("before", 3), "14:00")) << run.row("before", 3);
     EXPECT_TRUE(contains(run.row("after", 3), "14:20")) << run.row("after", 3);
 
     // F4 stops the timer: the typed time stays on the status line.
     scenario::Run stopped =
-        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{SNAP set}{WAIT 1200}{SNAP later}", "06-15-2026 14:00:00");
+        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{SNAP set}{WAIT 1200}{SNAP later}", scenario::CLOCK);
     ASSERT_EQ(stopped.status, 0) << stopped.stderr_text;
     EXPECT_TRUE(contains(stopped.row("set", 3), "09:30")) << stopped.row("set", 3);
     EXPECT_EQ(stopped.row("later", 3), stopped.row("set", 3));
 
     // F5 goes back to the clock and the timer runs again.
     scenario::Run resumed =
-        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{F5}{WAIT 1200}{SNAP back}", "06-15-2026 14:00:00");
+        scenario::run_skyhop(dir, START + "{F4}06-15\n09:30\n{F5}{WAIT 1200}{SNAP back}", scenario::CLOCK);
     ASSERT_EQ(resumed.status, 0) << resumed.stderr_text;
     EXPECT_TRUE(contains(resumed.row("back", 3), "14:20")) << resumed.row("back", 3);
 }

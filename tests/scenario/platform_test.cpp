@@ -273,4 +273,24 @@ TEST(ScenarioDataFiles, StartUpRemovesStaleTemporaryFilesOfOurNaming) {
     EXPECT_TRUE(run.exists("NOTES.tmp"));
 }
 
+TEST(ScenarioCommandLine, RelativeNamesAreTakenFromTheFolderTheyWereTypedIn) {
+    // Started in a folder without data files, the program moves into the per-user working folder;
+    // the key script, the printer file and the snapshots named relatively are still the ones of the
+    // folder the command was typed in ("cannot read the key script k" before).
+    const fs::path root = scenario::make_workdir("command-folder");
+    const fs::path here = root / "here", data_home = root / "data-home";
+    fs::create_directories(here / "sub");
+    scenario::write_file(here / "sub" / "k", "xx{F8}{F3}51.5\n0\n{SNAP shot}");
+    const std::string program = "XDG_DATA_HOME='" + data_home.string() + "' '" + SKYHOP + "'";
+    const scenario::Run run = run_in(here, program + " --keys sub/k --printer sub/out.prn --clock '06-15-2026 19:00:00'");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    const fs::path work = data_home / "skyhop";
+    ASSERT_TRUE(fs::exists(work / "SKYHOP.DEF")) << "the program did not move into " << work;
+    EXPECT_TRUE(contains(scenario::read_file(here / "sub" / "out.prn"), "Fmuf")) << "the report was printed there";
+    EXPECT_TRUE(fs::exists(here / "shot.png"));
+    EXPECT_TRUE(contains(scenario::read_file(here / "shot.txt"), "Predicting Short Path to"));
+    EXPECT_FALSE(fs::exists(work / "shot.txt"));
+    EXPECT_FALSE(fs::exists(work / "sub"));
+}
+
 }  // namespace

@@ -12,12 +12,12 @@ TEST(Scenario, PathReportOnScreenAndPrinted24HourReport) {
     scenario::copy_shipped(dir, {"SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"});
     scenario::copy_shipped_defaults(dir, 2);
     const scenario::Run run =
-        scenario::run_skyhop(dir, "xx{F3}51.5\n0\n{SNAP screen}{F8}{F3}51.5\n0\n{SNAP printed}", "06-15-2026 14:00:00");
+        scenario::run_skyhop(dir, "xx{F3}51.5\n0\n{SNAP screen}{F8}{F3}51.5\n0\n{SNAP printed}", scenario::CLOCK);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
 
     EXPECT_EQ(run.row("screen", 1), "Predicting Short Path to  **********   Lat=  51.5 .. Long=  0 ***********");
     EXPECT_EQ(run.row("screen", 2), "Range= 5688km, 3075nm    Fmuf=24.9 Fluf=16.1 F-Ecof=10.5 MHz  2 Hops");
-    EXPECT_EQ(run.row("screen", 3), "Az=  50 El=  6.1 deg     15 Jun  14:00 Local .. Sunspot Number =  100");
+    EXPECT_EQ(run.row("screen", 3), "Az=  50 El=  6.1 deg     15 Jun  14:00 Local .. Sunspot Number =  100 19:00 UTC");
     const std::vector<std::string> panel = {
         "Signal Predictions (dB)", "",
         "Freq  Lref  Labs Prcv",   "       Ltx   Lrx",

@@ -120,11 +120,21 @@ TEST(ScenarioTrace, EveryTracePixelTheReportAddsLiesOnTheGreatCircle) {
         EXPECT_EQ(strays, 0) << c.label;
 
         // And the circle drawn whole, from home to the DX station, except where the trace is cut
-        // at the map's left and right edges.
+        // at the map's left and right edges and under the marks at its two ends (9 x 9 pixels,
+        // drawn over it), whose centres are white.
+        const Point& home = circle.front();
+        const Point& dx = circle.back();
+        EXPECT_EQ(after.at(static_cast<int>(std::lround(home.px)), static_cast<int>(std::lround(home.py))), 15)
+            << c.label;
+        EXPECT_EQ(after.at(static_cast<int>(std::lround(dx.px)), static_cast<int>(std::lround(dx.py))), 15) << c.label;
+        const auto under_mark = [&](const Point& p) {
+            return std::fmax(std::fabs(p.px - home.px), std::fabs(p.py - home.py)) <= 5.5 ||
+                   std::fmax(std::fabs(p.px - dx.px), std::fabs(p.py - dx.py)) <= 5.5;
+        };
         int gaps = 0;
         for (std::size_t k = 0; k < circle.size(); k += 50) {
             const Point& p = circle[k];
-            if (std::fabs(p.map_x) > 170) continue;
+            if (std::fabs(p.map_x) > 170 || under_mark(p)) continue;
             bool near = false;
             for (const auto& [x, y] : added)
                 if (std::hypot(p.px - x, p.py - y) <= 2.0) {
@@ -137,6 +147,33 @@ TEST(ScenarioTrace, EveryTracePixelTheReportAddsLiesOnTheGreatCircle) {
         }
         EXPECT_EQ(gaps, 0) << c.label;
     }
+}
+
+TEST(ScenarioTrace, AfterAnyNumberOfReportsTheMapIsAFreshMapWithTheLastTrace) {
+    // Old traces were drawn over in black, which cut lines through land, sea and grid (the line to
+    // Germany stayed over the Atlantic after a report to the Falklands). Reports to Germany, the
+    // Falklands, its long path and back, then Japan: the screen must be the one a first report to
+    // Japan makes, trace and marks included.
+    const std::string last = "{F3}35.7\n-139.7\n";
+    const std::string many = "{F3}51\n-10\n{F3}-51.7\n57.9\n{F6}{F6}" + last;
+    scenario::Image images[2];
+    const std::string scripts[2] = {"xx" + many + "{SNAP map}", "xx" + last + "{SNAP map}"};
+    for (int i = 0; i < 2; ++i) {
+        const auto dir = scenario::make_workdir("trace-restore-" + std::to_string(i));
+        scenario::copy_shipped(dir, {"SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "WORLD.ALL", "SEA-MAP.DAT"});
+        const scenario::Run run = scenario::run_skyhop(dir, scripts[i]);
+        ASSERT_EQ(run.status, 0) << run.stderr_text;
+        images[i] = scenario::read_palette_png((dir / "map.png").string());
+        ASSERT_EQ(images[i].width, 640);
+    }
+    int differ = 0;
+    for (int y = static_cast<int>(VIEW_TOP); y <= static_cast<int>(VIEW_BOTTOM); ++y)
+        for (int x = static_cast<int>(VIEW_LEFT); x <= static_cast<int>(VIEW_RIGHT); ++x)
+            if (images[0].at(x, y) != images[1].at(x, y) && ++differ <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << images[0].at(x, y) << ", fresh "
+                              << images[1].at(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(images[0].index, images[1].index);  // the text rows and the panel too
 }
 
 }  // namespace

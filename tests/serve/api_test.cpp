@@ -307,6 +307,20 @@ TEST(ApiCoverage, TheHomeCentredMapAsAPng) {
     EXPECT_NE(by_reliability, by_power);
 }
 
+TEST(ApiCoverage, ADxIsMarkedWithItsPathAndAStationThatIsNoneIsRefused) {
+    const std::string plain = answer("/api/v1/coverage.png?month=6&utc=12&step=10").body;
+    const serve::Response marked = answer("/api/v1/coverage.png?month=6&utc=12&step=10&dx=VP8LP");
+    EXPECT_EQ(marked.status, 200) << marked.body.substr(0, 200);
+    EXPECT_EQ(marked.content_type, "image/png");
+    EXPECT_NE(marked.body, plain);
+    const serve::Response long_path = answer("/api/v1/coverage.png?month=6&utc=12&step=10&dx=VP8LP&path=LP");
+    EXPECT_EQ(long_path.status, 200);
+    EXPECT_NE(long_path.body, marked.body);
+    const serve::Response refused = answer("/api/v1/coverage.png?month=6&utc=12&step=10&dx=%23NOWHERE");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("dx"), std::string::npos) << refused.body;
+}
+
 // Every refusal is a 400 with {"error": ...} naming the parameter, and nothing is predicted.
 TEST(ApiRefusals, BadInputIsAJsonError) {
     struct Case {

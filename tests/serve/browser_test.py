@@ -120,6 +120,10 @@ def check_page(driver, port):
     assert wrong == 0, "%d cells coloured against their reliability" % wrong
     wait.until(lambda d: len(muf_points(d).split()) == 24)
     assert "VP8LP" in driver.find_element(By.ID, "summary").text
+    # The map marks the DX the page shows, and its path.
+    wait.until(lambda d: "dx=VP8LP" in d.execute_script("return document.getElementById('map').src;"))
+    wait.until(lambda d: d.execute_script(
+        "const m = document.getElementById('map'); return m.complete && m.naturalWidth > 0;"))
 
     Select(driver.find_element(By.ID, "mode")).select_by_visible_text("FT8")
     wait.until(lambda d: "FT8" in d.find_element(By.ID, "summary").text)
@@ -129,6 +133,7 @@ def check_page(driver, port):
     dx.clear()
     dx.send_keys("#NOWHERE")
     wait.until(lambda d: "not a call sign" in d.find_element(By.ID, "status").text)
+    wait.until(lambda d: "dx=" not in d.execute_script("return document.getElementById('map').src;"))
 
 
 def main():
