@@ -25,13 +25,13 @@ std::string run(const std::string& arguments) {
 
 // The reference moment with an open band, a band open only on Prcv and a closed one.
 const std::string MOMENT =
-    "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 "
+    "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 --ssn 100 "
     "--band 14.2,10,H,0,10,H,0 --band 28.5,10,V,0,10,V,0 --band 7.1,10,H,2,10,H,2";
 
 TEST(PredictForms, TableOfOneMoment) {
     EXPECT_EQ(run(MOMENT),
               "SKYHOP prediction  home 40.00N 75.00W  DX 51.50N 0.00E  short path\n"
-              "Range 5688 km (3075 nm)  azimuth 50.5 deg  date 06-15  SSN 100.0  MINIMUF 3.5, all hops  100 W  min "
+              "Range 5688 km (3075 nm)  azimuth 50.5 deg  date 06-15  SSN 100.0 (option)  MINIMUF 3.5, all hops  100 W  min "
               "elev 3.0 deg\n"
               "\n"
               "  GMT  Local  UTC   Hops   MUF    LUF  E cut   Elev   14.2 MHz   28.5 MHz    7.1 MHz\n"
