@@ -623,8 +623,8 @@ void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s
                        position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
             fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
-            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + " (" + ssn_note(o) + ")  " +
-            method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
+            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + " (" +
+            ssn_note(o) + ")  " + method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
             fixed(s.min_elevation, 0, 1) + " deg\n\n";
     out << text;
 }
