@@ -2,6 +2,7 @@
 #include "core/sunspot_table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -13,18 +14,21 @@ constexpr std::string_view LINE_FORM = "\"YYYY MM R12 observed|predicted\"";
 // A line quoted in a message is cut here: a binary file has no lines.
 constexpr std::size_t QUOTED_MAX = 40;
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
+// The blank-separated fields of a line, at most `N`; `count` says how many there were (up to N + 1,
+// which is too many for any line of the table).
+template <std::size_t N>
+std::size_t fields_of(std::string_view line, std::array<std::string_view, N>& fields) {
+    std::size_t count = 0, at = 0;
     while (at < line.size()) {
         at = line.find_first_not_of(" \t", at);
         if (at == std::string_view::npos) break;
         std::size_t end = line.find_first_of(" \t", at);
         if (end == std::string_view::npos) end = line.size();
-        fields.push_back(line.substr(at, end - at));
+        if (count == N) return N + 1;
+        fields[count++] = line.substr(at, end - at);
         at = end;
     }
-    return fields;
+    return count;
 }
 
 bool whole_of(std::string_view text, int digits, int& value) {
@@ -40,10 +44,9 @@ bool r12_of(std::string_view text, real& value) {
     if (text.find_first_not_of("0123456789.") != std::string_view::npos ||
         std::count(text.begin(), text.end(), '.') > 1 || text.find_first_of("0123456789") == std::string_view::npos)
         return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    const double parsed = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
+    double parsed = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (fault != std::errc{} || end != text.data() + text.size() || !std::isfinite(parsed)) return false;
     value = static_cast<real>(parsed);
     return true;
 }
@@ -74,10 +77,11 @@ bool parse_sunspot_table(std::string_view text, SunspotTable& table, std::string
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::vector<std::string_view> fields = fields_of(line);
-        if (fields.empty() || fields.front().front() == '#') continue;
+        std::array<std::string_view, 4> fields;
+        const std::size_t count = fields_of(line, fields);
+        if (count == 0 || fields[0].front() == '#') continue;
         SunspotMonth m;
-        if (fields.size() != 4 || !whole_of(fields[0], 4, m.year) || !whole_of(fields[1], 2, m.month) ||
+        if (count != 4 || !whole_of(fields[0], 4, m.year) || !whole_of(fields[1], 2, m.month) ||
             !r12_of(fields[2], m.r12) || (fields[3] != "observed" && fields[3] != "predicted"))
             return refuse(why, number, "expected " + std::string(LINE_FORM) + ", got " + quoted_line(line));
         if (m.year < SUNSPOT_TABLE_FIRST_YEAR || m.year > SUNSPOT_TABLE_LAST_YEAR)
