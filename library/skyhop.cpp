@@ -14,12 +14,14 @@
 #include "core/great_circle.h"
 #include "core/locator.h"
 #include "core/numeric.h"
+#include "core/sunspot_table.h"
 #include "engine/area.h"
 #include "engine/predict.h"
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/sunspot_file.h"
 
 namespace skyhop {
 
@@ -290,6 +292,31 @@ SeaMask load_sea_mask(const std::string& path) {
 }
 
 SeaMask load_sea_mask() { return load_sea_mask(found_or_fail(SEA_MASK_NAME)); }
+
+SunspotTable load_sunspot_table(const std::string& path) {
+    const platform::SunspotLoad load = platform::load_sunspot_table(path);
+    if (!load.fault.empty()) fail(path + ": " + load.fault);
+    SunspotTable table;
+    table.months.reserve(load.table.months.size());
+    for (const ::SunspotMonth& m : load.table.months)
+        table.months.push_back({m.year, m.month, m.r12, m.kind == SunspotKind::predicted});
+    return table;
+}
+
+SunspotTable load_sunspot_table() { return load_sunspot_table(found_or_fail(platform::SUNSPOT_TABLE_NAME)); }
+
+std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, int month) {
+    const auto it = std::find_if(table.months.begin(), table.months.end(),
+                                 [&](const SunspotMonth& m) { return m.year == year && m.month == month; });
+    if (it == table.months.end()) return std::nullopt;
+    return *it;
+}
+
+int year_nearest_today(int month) {
+    if (month < 1 || month > 12) fail("month: " + std::to_string(month) + " outside 1..12");
+    const platform::UtcDate today = platform::utc_today();
+    return nearest_year_of_month(month, today.year, today.month, today.day);
+}
 
 Atlas load_atlas(const std::string& folder) {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";

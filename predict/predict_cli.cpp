@@ -42,6 +42,7 @@
 #include "platform/options.h"
 #include "platform/png_image.h"
 #include "predict/station.h"
+#include "predict/sunspot_choice.h"
 #include "reports/reports.h"
 
 namespace {
@@ -481,6 +482,9 @@ std::string json_inputs(const PredictOptions& o, const Settings& s, const std::s
     }
     out += ", \"ssn\": ";
     append_fixed4(out, s.sunspot_number);
+    out += ", \"ssn_source\": " + json_text(o.ssn_source);
+    if (!o.ssn_month.empty())
+        out += ", \"ssn_month\": " + json_text(o.ssn_month) + ", \"ssn_kind\": " + json_text(o.ssn_kind);
     out += ", \"method\": " + std::to_string(s.method_code) + ", \"power_w\": ";
     append_fixed4(out, s.tx_power_w);
     out += ", \"min_elevation\": ";
@@ -610,13 +614,22 @@ void print_trimmed(std::ostream& out, std::string& line) {
     out << line;
 }
 
+// Where the sunspot number came from, as the header says it after the number: nothing for the
+// number typed (--ssn, --flux: the header stays as it always was for a scripted run that gives it),
+// else " (table 2027-01 predicted)", " (SKYHOP.DEF)" (the --defaults file's, outside the table) or
+// " (built-in)".
+std::string ssn_note(const PredictOptions& o) {
+    if (o.ssn_source == "option") return "";
+    return " (" + (o.ssn_month.empty() ? o.ssn_source : o.ssn_source + " " + o.ssn_month + " " + o.ssn_kind) + ")";
+}
+
 void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
     std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
                        position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
             fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
-            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) + "  " +
-            method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
+            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) +
+            ssn_note(o) + "  " + method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
             fixed(s.min_elevation, 0, 1) + " deg\n\n";
     out << text;
 }
@@ -753,9 +766,11 @@ std::string predict_usage() {
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
            "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
            "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
+           "Without --ssn or --flux the sunspot number is SUNSPOT.TBL's smoothed number for the month of\n"
+           "--date in the year nearest today (UTC), else the defaults' number; the header says which.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
            "../share/skyhop beside the program, then the installed data folder; SKYHOP.ATL and\n"
-           "PREFIX.ATL likewise when a call sign is given.\n"
+           "PREFIX.ATL likewise when a call sign is given, SUNSPOT.TBL when no --ssn or --flux is.\n"
            "--format grid: bands x UTC hours 00-23, one class a cell (. closed, - weak, + fair, # strong),\n"
            "MUF and LUF rows; --plot draws the 24 hours (MUF, LUF, E cutoff and the bands) as a PNG. The\n"
            "classes follow the received power, at most fair above the MUF; with --mode, the reliability\n"
@@ -1497,6 +1512,7 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
 
     if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
     apply_flags(o, state);
+    if (!choose_sunspot_number(o, state, err)) return 2;
     SeaChoice sea;
     if (!choose_sea(o, sea, err)) return 2;
     if (o.area) return run_area(o, state, sea, out, err);

@@ -69,6 +69,11 @@ struct PredictOptions {
     // (--get-ccir-from URL); a run of its own, with no prediction flags.
     bool get_ccir = false;
     std::string ccir_origin;
+    // Set by the run, not by the parse: where the sunspot number came from, as the outputs name it
+    // ("option" for --ssn or --flux, "table", "SKYHOP.DEF" for the --defaults file's, "built-in"),
+    // and for the table the month looked up and its kind ("2027-01", "predicted").
+    std::string ssn_source = "option";
+    std::string ssn_month, ssn_kind;
 };
 
 // args excludes the program name; options are filled from their defaults. False with error naming

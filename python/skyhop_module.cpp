@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,33 @@ skyhop::Atlas default_atlas() {
 }
 skyhop::SeaMask default_sea_mask() {
     return module_default<skyhop::SeaMask>("_default_sea_mask", [] { return skyhop::load_sea_mask(); });
+}
+
+// SUNSPOT.TBL as the data search finds it, kept on the module as the atlas is; none found is an
+// empty table (the queries then take skyhop-predict's 100), one that does not read raises.
+skyhop::SunspotTable default_sunspot_table() {
+    return module_default<skyhop::SunspotTable>("_default_sunspot_table", [] {
+        try {
+            return skyhop::load_sunspot_table();
+        } catch (const skyhop::Error& e) {
+            if (std::string(e.what()).rfind("SUNSPOT.TBL not found", 0) == 0) return skyhop::SunspotTable{};
+            throw;
+        }
+    });
+}
+
+// The sunspot number of a month given neither ssn nor flux, as skyhop-predict takes it: the table's
+// month in the year given (none: the year of that month nearest today's UTC date), else 100.
+py::dict sunspot_number(int month, const py::object& year, const py::object& table) {
+    const skyhop::SunspotTable t = table.is_none() ? default_sunspot_table() : table.cast<skyhop::SunspotTable>();
+    const int y = year.is_none() ? skyhop::year_nearest_today(month) : year.cast<int>();
+    const std::optional<skyhop::SunspotMonth> m = skyhop::sunspot_month(t, y, month);
+    py::dict d;
+    d["year"] = y, d["month"] = month;
+    d["ssn"] = m ? m->r12 : 100.0;
+    d["source"] = m ? "table" : "built-in";
+    d["kind"] = m ? py::object(py::str(m->predicted ? "predicted" : "observed")) : py::object(py::none());
+    return d;
 }
 
 skyhop::Station locate(const std::string& call, const py::object& atlas) {
@@ -110,6 +138,8 @@ skyhop::Query query(const py::object& home, const py::object& dx, int month, int
     if (!s.ssn.is_none() && !s.flux.is_none()) fail("ssn: give one of ssn and flux");
     if (!s.ssn.is_none()) q.ssn = s.ssn.cast<double>();
     if (!s.flux.is_none()) q.flux = s.flux.cast<double>();
+    if (s.ssn.is_none() && s.flux.is_none() && month >= 1 && month <= 12)
+        q.ssn = sunspot_number(month, py::none(), py::none())["ssn"].cast<double>();
     q.method = s.method;
     q.power_w = s.power;
     q.min_elev_deg = s.min_elev;
@@ -241,6 +271,17 @@ PYBIND11_MODULE(skyhop, m) {
         .def("is_sea", &skyhop::SeaMask::is_sea, py::arg("lat"), py::arg("lon"),
              "Sea at a point (degrees, north and EAST positive)");
     py::class_<skyhop::Atlas>(m, "Atlas");
+    py::class_<skyhop::SunspotTable>(m, "SunspotTable");
+    m.def(
+        "load_sunspot_table",
+        [](const py::object& path) {
+            return path.is_none() ? skyhop::load_sunspot_table() : skyhop::load_sunspot_table(path.cast<std::string>());
+        },
+        py::arg("path") = py::none(), "SUNSPOT.TBL from a path, or found as skyhop-predict finds it");
+    m.def("sunspot_number", &sunspot_number, py::arg("month"), py::arg("year") = py::none(),
+          py::arg("table") = py::none(),
+          "The sunspot number a call without ssn or flux takes for a month: a dict of ssn, source "
+          "(\"table\" or \"built-in\"), year, month and kind (\"observed\", \"predicted\" or None)");
     m.def(
         "load_sea_mask",
         [](const py::object& path) {

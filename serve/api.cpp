@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 #include "core/calendar.h"
@@ -84,6 +85,7 @@ struct Setup {
     real day = DEFAULT_DAY;
     real ssn = 0;
     bool ssn_given = false;
+    SsnChoice ssn_choice;  // where the number came from; the table's month when from the table
     real power_w = 0;
     real asked_power_w = 0, asked_gain_dbi = 0;  // the dashboard form's txPower and txGain, echoed
     Mode mode = Mode::ssb;
@@ -114,6 +116,30 @@ void place(const Service& service, Params& p, std::string_view name, Station& st
     if (!locate(service, *p.text(name), station, why)) p.refuse(std::string(name) + ": " + why);
 }
 
+// The request's ssn, else the month's number of SUNSPOT.TBL, else SKYHOP.DEF's. Both forms send a
+// month without a year: the table is read for the occurrence of that month nearest to today's UTC
+// date. The month is read before.
+void read_ssn(const Service& service, Params& p, Setup& setup) {
+    setup.ssn_given = p.given("ssn");
+    if (setup.ssn_given) {
+        setup.ssn = p.number("ssn", 0, 0, MAX_SSN);
+        setup.ssn_choice.source = SsnSource::request;
+        return;
+    }
+    setup.ssn_choice = unrequested_ssn(service, 0, setup.month);
+    setup.ssn = setup.ssn_choice.ssn;
+}
+
+// "ssnSource" ("request", "table" or "SKYHOP.DEF") after the number, and for the table the month
+// read and its kind: "ssnMonth": "2027-01", "ssnKind": "observed" or "predicted".
+void ssn_fields(JsonObject& o, const Setup& setup) {
+    o.number("ssn", setup.ssn, 1).string("ssnSource", ssn_source_name(setup.ssn_choice.source));
+    if (setup.ssn_choice.source != SsnSource::table) return;
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", setup.ssn_choice.year % 10000, setup.ssn_choice.month % 100);
+    o.string("ssnMonth", month).string("ssnKind", sunspot_kind_name(setup.ssn_choice.kind));
+}
+
 // The /api/v1/ form: de (default home), dx, month, day, ssn, power, mode, noise, path.
 Setup read_setup(const Service& service, Params& p, bool with_dx) {
     const Settings& s = service.settings;
@@ -131,8 +157,7 @@ Setup read_setup(const Service& service, Params& p, bool with_dx) {
     if (p.ok() && !month_day_exists(setup.month, static_cast<int>(setup.day)))
         p.refuse("day: no day " + std::to_string(static_cast<int>(setup.day)) + " in month " +
                  std::to_string(setup.month));
-    setup.ssn_given = p.given("ssn");
-    setup.ssn = p.number("ssn", s.sunspot_number, 0, MAX_SSN);
+    read_ssn(service, p, setup);
     setup.power_w = p.number("power", s.tx_power_w, MIN_POWER_W, MAX_POWER_W);
     setup.mode = p.mode("mode", Mode::ssb);
     setup.site = p.noise_site("noise", service.noise_site);
@@ -157,7 +182,7 @@ std::string inputs_json(const Setup& setup, bool with_dx, const Settings& s) {
     o.raw("de", station_json(setup.de));
     if (with_dx) o.raw("dx", station_json(setup.dx));
     o.whole("month", setup.month).whole("day", static_cast<long>(setup.day));
-    o.number("ssn", setup.ssn, 1).string("ssnSource", setup.ssn_given ? "request" : "SKYHOP.DEF");
+    ssn_fields(o, setup);
     o.number("power_w", setup.power_w, 3).string("mode", mode_needs(setup.mode).name);
     o.string("noise", noise_site_name(setup.site)).string("path", setup.long_path ? "LP" : "SP");
     o.string("model", model_name(s)).flag("lon_east_positive", true);
@@ -225,8 +250,7 @@ Setup read_dashboard_setup(const Service& service, Params& p) {
     setup.dx.lon = p.number("rxLon", 0, -180, 180, true);
     setup.dx.name = setup.dx.text = position_text(setup.dx.lat, setup.dx.lon);
     setup.month = p.whole("month", 1, 1, 12, true);
-    setup.ssn_given = p.given("ssn");
-    setup.ssn = p.number("ssn", s.sunspot_number, 0, MAX_SSN);
+    read_ssn(service, p, setup);
     setup.asked_power_w = p.number("txPower", DASHBOARD_REFERENCE_POWER_W, MIN_POWER_W, MAX_POWER_W);
     setup.asked_gain_dbi = p.number("txGain", 0, -MAX_GAIN_DBI, MAX_GAIN_DBI);
     setup.power_w = DASHBOARD_REFERENCE_POWER_W;
@@ -245,9 +269,8 @@ Setup read_dashboard_setup(const Service& service, Params& p) {
 
 JsonObject dashboard_head(const Setup& setup, const Settings& s) {
     JsonObject o;
-    o.string("model", model_name(s))
-        .number("ssn", setup.ssn, 1)
-        .string("ssnSource", setup.ssn_given ? "request" : "SKYHOP.DEF");
+    o.string("model", model_name(s));
+    ssn_fields(o, setup);
     o.whole("month", setup.month).string("mode", mode_needs(setup.mode).name).number("txPower", setup.power_w, 3);
     o.number("txPowerAsked", setup.asked_power_w, 3).number("txGainAsked", setup.asked_gain_dbi, 1);
     return o;
@@ -265,6 +288,17 @@ Response health(const Service& service) {
     data.raw("home", JsonObject{}.number("lat", s.home_lat, 4).number("lon", s.home_lon, 4).done());
     data.number("ssn", s.sunspot_number, 1).number("txPower", s.tx_power_w, 3).raw("bands", json_array(bands));
     data.raw("bandNames", json_array(names)).number("minElevation", s.min_elevation, 1);
+    if (!service.sunspots.empty()) {
+        const SunspotMonth& first = service.sunspots.months.front();
+        const SunspotMonth& last = service.sunspots.months.back();
+        char span[48];
+        std::snprintf(span, sizeof span, "%04d-%02d .. %04d-%02d", first.year % 10000, first.month % 100,
+                      last.year % 10000, last.month % 100);
+        data.raw("sunspotTable", JsonObject{}
+                                     .whole("months", static_cast<long>(service.sunspots.months.size()))
+                                     .string("span", span)
+                                     .done());
+    }
     data.whole("atlasEntries", service.atlas.atlas_count).whole("prefixRanges", service.atlas.range_count);
     data.string("notes", service.data_notes);
     return json_reply(JsonObject{}

@@ -19,6 +19,7 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/sunspot_file.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 
@@ -98,6 +99,15 @@ void load_service(Service& service, const std::string& folder) {
             read_range_records(file, service.atlas);
         else
             read_atlas_records(file, service.atlas);
+    }
+
+    if (const std::string path = found(service, folder, platform::SUNSPOT_TABLE_NAME); !path.empty()) {
+        platform::SunspotLoad load = platform::load_sunspot_table(path);
+        if (!load.fault.empty())
+            note(service, std::string(platform::SUNSPOT_TABLE_NAME) + ": " + load.fault +
+                              "; a request without a sunspot number gets SKYHOP.DEF's");
+        else
+            service.sunspots = std::move(load.table);
     }
 
     if (const std::string path = found(service, folder, "SEA-MAP.DAT"); !path.empty()) {

@@ -155,15 +155,22 @@ bool common_map_size(Numbers& n, int& width, int& height) {
                   std::to_string(height));
 }
 
-real request_ssn(const Service& service, Numbers& n, bool& from_request) {
+// The request's SSN (or ohb-ssn), else SUNSPOT.TBL's number for the request's YEAR and MONTH,
+// else SKYHOP.DEF's. A request without YEAR (the clients send it; a hand-made one may not) takes
+// the occurrence of its month nearest to today's UTC date.
+real request_ssn(const Service& service, Numbers& n, int year, int month, SsnSource& source) {
     real ssn = 0;
-    from_request = query_value(n.request, "SSN") != nullptr || query_value(n.request, "ohb-ssn") != nullptr;
-    const real fallback = std::clamp(service.settings.sunspot_number, 0.0f, MAX_SSN);
-    if (query_value(n.request, "SSN") != nullptr)
-        n.get("SSN", 0, MAX_SSN, ssn);
-    else
-        n.get("ohb-ssn", 0, MAX_SSN, ssn, fallback);
-    return ssn;
+    if (query_value(n.request, "SSN") != nullptr || query_value(n.request, "ohb-ssn") != nullptr) {
+        source = SsnSource::request;
+        if (query_value(n.request, "SSN") != nullptr)
+            n.get("SSN", 0, MAX_SSN, ssn);
+        else
+            n.get("ohb-ssn", 0, MAX_SSN, ssn);
+        return ssn;
+    }
+    const SsnChoice choice = unrequested_ssn(service, query_value(n.request, "YEAR") != nullptr ? year : 0, month);
+    source = choice.source;
+    return choice.ssn;
 }
 
 bool mode_of_request(Numbers& n, int& code, Mode& mode) {
@@ -189,12 +196,12 @@ Response band_conditions(const Service& service, const Request& request) {
     n.get("POW", 0.001f, MAX_POWER_W, q.power_w, 100.0f);
     mode_of_request(n, q.mode_code, q.mode);
     n.get("TOA", 0, MAX_TOA_DEG, q.toa_deg, 3.0f);
-    q.ssn = request_ssn(service, n, q.ssn_from_request);
+    q.ssn = request_ssn(service, n, year, q.month, q.ssn_source);
     if (!n.fault.empty()) return error_response(400, n.fault);
     q.utc_hour %= 24;
     q.long_path = path == 1;
     Response response = propagation_reply("text/plain; charset=ISO-8859-1", band_conditions_text(service, q));
-    response.headers.emplace_back("X-SSN-Source", q.ssn_from_request ? "request" : "SKYHOP.DEF");
+    response.headers.emplace_back("X-SSN-Source", ssn_source_name(q.ssn_source));
     return response;
 }
 
@@ -217,8 +224,8 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
         n.get("MHZ", 1, 100, q.mhz);
     n.get("TOA", 0, MAX_TOA_DEG, q.toa_deg, 3.0f);
     mode_of_request(n, q.mode_code, q.mode);
-    bool from_request = false;
-    q.ssn = request_ssn(service, n, from_request);
+    SsnSource source = SsnSource::settings;
+    q.ssn = request_ssn(service, n, year, q.month, source);
     if (!n.fault.empty()) return error_response(400, n.fault);
     q.utc_hour %= 24;
     q.long_path = path == 1;
@@ -231,7 +238,7 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     const std::string night_z = night.get();
     Response response = propagation_reply("application/octet-stream", day + night_z);
     response.headers.emplace_back("X-2Z-lengths", std::to_string(day.size()) + " " + std::to_string(night_z.size()));
-    response.headers.emplace_back("X-SSN-Source", from_request ? "request" : "SKYHOP.DEF");
+    response.headers.emplace_back("X-SSN-Source", ssn_source_name(source));
     return response;
 }
 
@@ -300,14 +307,15 @@ std::string band_conditions_text(const Service& service, const BandConditionsQue
     };
     std::string out = row(query.utc_hour) + "\n";
     // The settings line the client shows under the matrix, in the form the original service wrote.
-    // A sunspot number the request did not give is SKYHOP.DEF's, and the line says so after the
-    // number, where a reader of "S=" still finds the number whole; the client keeps the line as it
-    // comes (up to 99 characters) and shows it.
+    // A sunspot number the request did not give is marked by one letter after the number, where a
+    // reader of "S=" still finds the number whole: T, SUNSPOT.TBL's month; D, SKYHOP.DEF's. The
+    // client keeps the line as it comes (up to 99 characters) but shows only its first 27, which
+    // the longest request it can send (1000 W, RTTY, TOA 15, LP, a three-digit number) fills.
+    const char* mark = query.ssn_source == SsnSource::table ? "T" : query.ssn_source == SsnSource::settings ? "D" : "";
     char settings[96];
     std::snprintf(settings, sizeof settings, "%sW,%s,TOA>%s,%s,S=%d%s", short_number(query.power_w).c_str(),
                   std::string(mode_needs(query.mode).name).c_str(), short_number(query.toa_deg).c_str(),
-                  query.long_path ? "LP" : "SP", static_cast<int>(std::lround(query.ssn)),
-                  query.ssn_from_request ? "" : "(DEF)");
+                  query.long_path ? "LP" : "SP", static_cast<int>(std::lround(query.ssn)), mark);
     out += settings;
     out += '\n';
     // The client reads the hour of each row (1 .. 23, then 0 for 24) and files the row under it.

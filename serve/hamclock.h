@@ -32,10 +32,14 @@ struct BandConditionsQuery {
     Mode mode = Mode::cw;
     real toa_deg = 3;
     real ssn = 0;
-    bool ssn_from_request = false;
+    // Where the number came from: the request (SSN or ohb-ssn), SUNSPOT.TBL's month or SKYHOP.DEF.
+    SsnSource ssn_source = SsnSource::settings;
 };
 
-// The text reply: the CSV row of the asked hour, the settings line, then the 24 hour rows.
+// The text reply: the CSV row of the asked hour, the settings line, then the 24 hour rows. The
+// settings line is "100W,SSB,TOA>3,SP,S=71", with one letter after a number the request did not
+// give: T for SUNSPOT.TBL's month, D for SKYHOP.DEF's. The client shows 27 characters of it, which
+// every request it can send fits in (1000W,RTTY,TOA>15,LP,S=150D is 27).
 std::string band_conditions_text(const Service& service, const BandConditionsQuery& query);
 
 enum class MapKind { reliability, muf, take_off };

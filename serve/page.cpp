@@ -50,7 +50,7 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
     <option>FT8</option><option>FT4</option><option>WSPR</option></select></label>
   <label>Power W<input id="power" type="number" min="0.001" max="10000" step="any"></label>
   <label>Month<select id="month"></select></label>
-  <label>SSN<input id="ssn" type="number" min="0" max="300" step="any" placeholder="SKYHOP.DEF"></label>
+  <label>SSN<input id="ssn" type="number" min="0" max="300" step="any" placeholder="SUNSPOT.TBL"></label>
   <label>Path<select id="path"><option value="SP">short</option><option value="LP">long</option></select></label>
   <label>Map UTC<select id="utc"></select></label>
   <label>Map colours<select id="band"><option value="">MUF</option></select></label>
@@ -176,7 +176,8 @@ async function updatePath() {
     const i = data.inputs;
     $("summary").textContent = "- " + i.dx.text + " (" + i.dx.name + "), " + Math.round(data.range_km) + " km at " +
       data.azimuth_deg.toFixed(0) + " deg, " + i.mode + ", " + i.power_w + " W, SSN " + i.ssn +
-      (i.ssnSource === "SKYHOP.DEF" ? " (SKYHOP.DEF)" : "");
+      (i.ssnSource === "SKYHOP.DEF" ? " (SKYHOP.DEF)" :
+       i.ssnSource === "table" ? " (SUNSPOT.TBL " + i.ssnMonth + ", " + i.ssnKind + ")" : "");
     drawGrid(data);
     drawCurves(data);
     say("");

@@ -12,6 +12,7 @@
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
 #include "platform/console.h"
+#include "platform/sunspot_file.h"
 #include "serve/http.h"
 
 namespace serve {
@@ -29,7 +30,19 @@ struct Service {
     // EAST positive, for the HamClock maps.
     platform::RecordFile world;
     std::vector<std::array<real, 4>> world_segments;
+    // SUNSPOT.TBL: the month's smoothed sunspot number a request without one gets, before
+    // SKYHOP.DEF's (empty when missing or damaged: then SKYHOP.DEF's number, as data_notes says).
+    SunspotTable sunspots;
+    // Today's UTC date, for a request that names a month but no year (the system clock's; a test
+    // sets its own).
+    platform::UtcDate (*today)() = platform::utc_today;
 };
+
+// The sunspot number of a request that gives none, for a month and a year (the client's, or the
+// occurrence of the month nearest today when year is 0): the table's, else SKYHOP.DEF's.
+SsnChoice unrequested_ssn(const Service& service, int year, int month);
+// What a reply names the source: "request", "table" or "SKYHOP.DEF".
+const char* ssn_source_name(SsnSource source);
 
 // The endpoints, each answering the requests of its paths and leaving the rest (empty).
 std::optional<Response> hamclock_route(const Service& service, const Request& request);  // /ham/HamClock/...

@@ -151,6 +151,27 @@ Area area(const Query& query, double step_deg = 1, unsigned threads = 0);
 SeaMask load_sea_mask(const std::string& path);
 SeaMask load_sea_mask();
 
+// SUNSPOT.TBL, the monthly smoothed sunspot number (R12), observed and predicted, that
+// skyhop-predict and skyhop serve take for a month when no sunspot number is given: a query's ssn
+// for its month is sunspot_month(table, year, month)->r12 where the table has that month.
+struct SunspotMonth {
+    int year = 0, month = 0;  // month 1..12
+    double r12 = 0;           // 0..300
+    bool predicted = false;   // a published prediction, else an observed value
+};
+struct SunspotTable {
+    std::vector<SunspotMonth> months;  // in order, each month once
+};
+// From a path, or without one the first SUNSPOT.TBL found by the data search (as load_sea_mask
+// searches). Throws Error when it cannot be read, or when a line does not read (the line named).
+SunspotTable load_sunspot_table(const std::string& path);
+SunspotTable load_sunspot_table();
+// The table's month, or empty outside the table (and for a month it leaves out).
+std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, int month);
+// The year of the occurrence of month 1..12 nearest today's UTC date, as skyhop-predict reads a
+// --date without a year. Unlike the rest of the library it reads the system clock.
+int year_nearest_today(int month);
+
 // The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search.
 struct AtlasTables;
 struct Atlas {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,32 @@ TEST(Library, LoadersAndLookups) {
     EXPECT_FALSE(mask.is_sea(50, 10));  // Germany
     EXPECT_FALSE(skyhop::SeaMask{}.is_sea(0, -30));
     EXPECT_STREQ(skyhop::version(), SKYHOP_VERSION);
+}
+
+// SUNSPOT.TBL through the library: the shipped table's months, observed and predicted, none outside
+// it, and a file that does not read refused with its line.
+TEST(Library, SunspotTable) {
+    const skyhop::SunspotTable table = skyhop::load_sunspot_table(DATA + "SUNSPOT.TBL");
+    ASSERT_FALSE(table.months.empty());
+    const std::optional<skyhop::SunspotMonth> observed = skyhop::sunspot_month(table, 2024, 10);
+    ASSERT_TRUE(observed.has_value());
+    EXPECT_FALSE(observed->predicted);
+    EXPECT_GT(observed->r12, 0);
+    const std::optional<skyhop::SunspotMonth> last =
+        skyhop::sunspot_month(table, table.months.back().year, table.months.back().month);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_TRUE(last->predicted);
+    EXPECT_FALSE(skyhop::sunspot_month(table, 2100, 1).has_value());
+    EXPECT_FALSE(skyhop::sunspot_month(table, 2024, 13).has_value());
+    try {
+        skyhop::load_sunspot_table(DATA + "SKYHOP.ATL");
+        ADD_FAILURE() << "an atlas read as a sunspot table";
+    } catch (const skyhop::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("SKYHOP.ATL: line 1: expected"), std::string::npos) << e.what();
+    }
+    const int year = skyhop::year_nearest_today(6);
+    EXPECT_GE(year, 2026);
+    EXPECT_THROW(skyhop::year_nearest_today(13), skyhop::Error);
 }
 
 }  // namespace

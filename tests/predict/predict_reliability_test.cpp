@@ -41,7 +41,7 @@ std::string output(const std::string& arguments) {
 
 // The reference moment with an open band, a band open only on Prcv and a band below 0.8 x LUF.
 const std::string MOMENT =
-    "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 "
+    "--home 40,-75 --dx 51.5,0 --date 06-15 --local 14:00 --method 2 --ssn 100 "
     "--band 14.2,10,H,0,10,H,0 --band 28.5,10,V,0,10,V,0 --band 7.1,10,H,2,10,H,2";
 // A day on which 14 and 21 MHz open and close and 7 MHz is screened by day.
 const std::string DAY =

@@ -107,6 +107,22 @@ class SameAsSkyhopPredict(unittest.TestCase):
             skyhop.load_sea_mask(os.path.join(DATA, "SKYHOP.ATL"))
 
 
+class SunspotNumbers(unittest.TestCase):
+    def test_without_ssn_the_tables_month_as_skyhop_predict_takes_it(self):
+        for month in (1, 6, 10):
+            rows = skyhop.day((40, -75), (51.5, 0), month, 15, sea="all-sea")
+            flags = ["--home", "40,-75", "--dx", "51.5,0", "--date", "%02d-15" % month, "--all-sea", "--format", "csv"]
+            self.assertEqual([csv_row(r) for r in rows], csv_rows(cli(*flags)), month)
+        observed = skyhop.sunspot_number(10, 2024)
+        self.assertEqual((observed["source"], observed["kind"]), ("table", "observed"))
+        row = skyhop.predict((40, -75), (51.5, 0), 10, 15, utc=12, sea="all-sea", ssn=observed["ssn"])
+        self.assertNotEqual(row, skyhop.predict((40, -75), (51.5, 0), 10, 15, utc=12, sea="all-sea", ssn=100))
+        outside = skyhop.sunspot_number(6, 2100)
+        self.assertEqual((outside["source"], outside["ssn"], outside["kind"]), ("built-in", 100.0, None))
+        with self.assertRaisesRegex(ValueError, "SKYHOP.ATL: line 1: expected"):
+            skyhop.load_sunspot_table(os.path.join(DATA, "SKYHOP.ATL"))
+
+
 class AreaGrid(unittest.TestCase):
     def test_cell_is_the_path_to_its_centre(self):
         grid = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2])

@@ -23,6 +23,9 @@ std::unique_ptr<serve::Service> load_service() {
     auto service = std::make_unique<serve::Service>();
     serve::load_service(*service, DATA);
     EXPECT_GT(service->atlas.atlas_count, 0) << service->data_notes;
+    // A fixed today, which picks the year of a month asked without one: the replies without an ssn
+    // then read the same month of SUNSPOT.TBL whenever the test runs.
+    service->today = [] { return platform::UtcDate{2026, 6, 15}; };
     return service;
 }
 
@@ -151,8 +154,11 @@ TEST(ApiBands, OneHourAsTheHourlyReplyHasIt) {
     const std::string path = "txLat=51.5&txLon=-0.1&rxLat=-33.9&rxLon=151.2&month=11&txPower=400";
     const json_test::Value hourly = json_of("/api/predict/hourly?" + path);
     const json_test::Value now = json_of("/api/bands?" + path + "&hour=9");
-    EXPECT_EQ(now["ssnSource"].text, "SKYHOP.DEF");
-    EXPECT_EQ(now["ssn"].number, 100);
+    // No ssn: both read SUNSPOT.TBL's November nearest the service's today.
+    EXPECT_EQ(now["ssnSource"].text, "table");
+    EXPECT_EQ(now["ssnMonth"].text, "2026-11");
+    EXPECT_EQ(now["ssnSource"].text, hourly["ssnSource"].text);
+    EXPECT_EQ(now["ssn"].number, hourly["ssn"].number);
     EXPECT_EQ(now["muf"].number, hourly["hourly"][9]["muf"].number);
     const char* names[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m"};
     ASSERT_EQ(now["bands"].size(), 9U);
@@ -212,10 +218,15 @@ TEST(ApiLocate, CallsLocatorsAndPositions) {
 // of SKYHOP.DEF: the same stations (a call placed by the atlas), the same moment.
 TEST(ApiPath, OneMomentAsSkyhopPredictGivesIt) {
     const json_test::Value v = json_of("/api/v1/path?dx=VP8LP&month=6&day=15&utc=14:00&mode=CW");
-    const CsvRows csv = predict_csv("--dx VP8LP --date 06-15 --utc 14:00 --mode CW");
+    // The reply's sunspot number is SUNSPOT.TBL's June nearest the service's today; skyhop-predict
+    // is given it, its own today being the clock's.
+    EXPECT_EQ(v["inputs"]["ssnSource"].text, "table");
+    EXPECT_EQ(v["inputs"]["ssnMonth"].text, "2026-06");
+    EXPECT_EQ(v["inputs"]["ssnKind"].text, "predicted");
+    const CsvRows csv =
+        predict_csv("--dx VP8LP --date 06-15 --utc 14:00 --mode CW --ssn " + std::to_string(v["inputs"]["ssn"].number));
     EXPECT_EQ(v["inputs"]["dx"]["kind"].text, "call");
     EXPECT_EQ(v["inputs"]["de"]["kind"].text, "home");
-    EXPECT_EQ(v["inputs"]["ssnSource"].text, "SKYHOP.DEF");
     EXPECT_EQ(v["hops"].number, csv.at(0, "hops"));
     EXPECT_NEAR(v["muf"].number, csv.at(0, "muf"), 0.006);
     EXPECT_NEAR(v["luf"].number, csv.at(0, "luf"), 0.006);
@@ -367,6 +378,70 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         const json_test::Value v = json_of(c.target, 400);
         EXPECT_NE(v["error"].text.find(c.names), std::string::npos) << c.target << ": " << v["error"].text;
     }
+}
+
+// A request without ssn gets SUNSPOT.TBL's number for the occurrence of its month nearest today
+// (UTC), observed or predicted; outside the table SKYHOP.DEF's; and each reply says which.
+TEST(ApiSunspots, TheTableThenSkyhopDefAndTheRepliesSayWhich) {
+    serve::Service s = service();
+    ASSERT_FALSE(s.sunspots.empty()) << s.data_notes;
+    const struct {
+        platform::UtcDate (*today)();
+        std::string target;
+        std::string source, month, kind;
+    } cases[] = {
+        {[] {
+             return platform::UtcDate{2024, 10, 20};
+         },
+         "/api/v1/path?dx=JA1&month=10&utc=12", "table", "2024-10", "observed"},
+        {[] {
+             return platform::UtcDate{2026, 6, 15};
+         },
+         "/api/v1/path?dx=JA1&month=1&utc=12", "table", "2026-01", "predicted"},
+        {[] {
+             return platform::UtcDate{2026, 6, 15};
+         },
+         "/api/predict/hourly?rxLat=10&rxLon=10&month=12", "table", "2025-12", "predicted"},
+        {[] {
+             return platform::UtcDate{2100, 1, 1};
+         },
+         "/api/v1/path?dx=JA1&month=6&utc=12", "SKYHOP.DEF", "", ""},
+        {[] {
+             return platform::UtcDate{2100, 1, 1};
+         },
+         "/api/bands?rxLat=10&rxLon=10&month=6&hour=3", "SKYHOP.DEF", "", ""},
+        {[] {
+             return platform::UtcDate{2024, 10, 20};
+         },
+         "/api/v1/path?dx=JA1&month=10&utc=12&ssn=50", "request", "", ""},
+    };
+    for (const auto& c : cases) {
+        s.today = c.today;
+        const auto reply = serve::api_route(s, get(c.target));
+        ASSERT_TRUE(reply.has_value()) << c.target;
+        json_test::Value v;
+        ASSERT_TRUE(json_test::parse(reply->body, v)) << reply->body.substr(0, 400);
+        const json_test::Value& inputs = v.has("inputs") ? v["inputs"] : v;
+        EXPECT_EQ(inputs["ssnSource"].text, c.source) << c.target;
+        EXPECT_EQ(inputs.has("ssnMonth"), !c.month.empty()) << c.target;
+        real r12 = 0;
+        SunspotKind kind = SunspotKind::observed;
+        if (c.source == "table") {
+            EXPECT_EQ(inputs["ssnMonth"].text, c.month) << c.target;
+            EXPECT_EQ(inputs["ssnKind"].text, c.kind) << c.target;
+            ASSERT_TRUE(sunspot_for_month(s.sunspots, std::stoi(c.month.substr(0, 4)), std::stoi(c.month.substr(5)),
+                                          r12, kind));
+            EXPECT_NEAR(inputs["ssn"].number, r12, 0.05) << c.target;
+        } else if (c.source == "SKYHOP.DEF") {
+            EXPECT_EQ(inputs["ssn"].number, s.settings.sunspot_number) << c.target;
+        } else {
+            EXPECT_EQ(inputs["ssn"].number, 50) << c.target;
+        }
+    }
+    // The health reply names the table's span.
+    const json_test::Value health = json_of("/api/health");
+    EXPECT_GT(health["data"]["sunspotTable"]["months"].number, 12 * 200);
+    EXPECT_EQ(health["data"]["sunspotTable"]["span"].text.substr(0, 7), "1749-07");
 }
 
 TEST(ApiRoute, LeavesOtherPathsAndRefusesOtherMethods) {

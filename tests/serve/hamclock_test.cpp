@@ -33,6 +33,14 @@ const serve::Service& shipped_service() {
     return service;
 }
 
+// SUNSPOT.TBL's number for a month as the settings line writes it, rounded.
+std::string table_ssn(int year, int month) {
+    real r12 = -1;
+    SunspotKind kind = SunspotKind::observed;
+    EXPECT_TRUE(sunspot_for_month(shipped_service().sunspots, year, month, r12, kind)) << year << "-" << month;
+    return std::to_string(std::lround(r12));
+}
+
 serve::Request parsed(const std::string& target) {
     serve::Request request;
     int status = 0;
@@ -65,7 +73,8 @@ TEST(HamClockBands, TheMatrixReadsAsTheClientReadsIt) {
     EXPECT_EQ(r.content_type, "text/plain; charset=ISO-8859-1");
     const std::vector<std::string> lines = lines_of(r.body);
     ASSERT_EQ(lines.size(), 26U);
-    EXPECT_EQ(lines[1], "100W,CW,TOA>3,SP,S=100(DEF)");  // the shipped SKYHOP.DEF's sunspot number
+    // No SSN: SUNSPOT.TBL's December 2026, marked T.
+    EXPECT_EQ(lines[1], "100W,CW,TOA>3,SP,S=" + table_ssn(2026, 12) + "T");
     for (int i = 0; i < 24; ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i + 2)];
         // The client's own reading: the hour, then 80 m, 60 m skipped, and the seven others.
@@ -116,32 +125,94 @@ TEST(HamClockBands, EachRowIsItsUtcHourWhereverHomeIs) {
     EXPECT_GT(distinct.size(), 4U);
 }
 
-TEST(HamClockBands, SunspotNumberFromTheRequestOrTheSettings) {
+TEST(HamClockBands, SunspotNumberFromTheRequestTheTableOrTheSettings) {
+    // The same path in the request's YEAR and MONTH: inside SUNSPOT.TBL, observed or predicted,
+    // and outside it (the year 2100), where SKYHOP.DEF's number is taken.
+    const std::string PATH =
+        "&RXLAT=40.700&RXLNG=-74.000&TXLAT=51.500&TXLNG=-0.100&UTC=16&PATH=0&POW=100&MODE=19&TOA=3.0";
     const struct {
-        std::string extra;
+        std::string query;
         std::string settings_line;
         std::string source;
     } cases[] = {
-        {"", "100W,CW,TOA>3,SP,S=100(DEF)", "SKYHOP.DEF"},
-        {"&SSN=71", "100W,CW,TOA>3,SP,S=71", "request"},
-        {"&ohb-ssn=12", "100W,CW,TOA>3,SP,S=12", "request"},
-        {"&SSN=5&ohb-ssn=12", "100W,CW,TOA>3,SP,S=5", "request"},
+        {"YEAR=2026&MONTH=12", "100W,CW,TOA>3,SP,S=" + table_ssn(2026, 12) + "T", "table"},
+        {"YEAR=2024&MONTH=10", "100W,CW,TOA>3,SP,S=" + table_ssn(2024, 10) + "T", "table"},
+        {"YEAR=2100&MONTH=12", "100W,CW,TOA>3,SP,S=100D", "SKYHOP.DEF"},  // the shipped SKYHOP.DEF's 100
+        {"YEAR=2026&MONTH=12&SSN=71", "100W,CW,TOA>3,SP,S=71", "request"},
+        {"YEAR=2100&MONTH=12&ohb-ssn=12", "100W,CW,TOA>3,SP,S=12", "request"},
+        {"YEAR=2026&MONTH=12&SSN=5&ohb-ssn=12", "100W,CW,TOA>3,SP,S=5", "request"},
     };
     for (const auto& c : cases) {
-        const serve::Response r = answer(BC + LONDON_NEW_YORK + c.extra);
-        ASSERT_EQ(r.status, 200) << c.extra;
-        EXPECT_EQ(lines_of(r.body)[1], c.settings_line) << c.extra;
+        const std::string extra = c.query;
+        const serve::Response r = answer(BC + c.query + PATH);
+        ASSERT_EQ(r.status, 200) << extra;
+        EXPECT_EQ(lines_of(r.body)[1], c.settings_line) << extra;
         bool found = false;
         for (const auto& [name, value] : r.headers) found |= name == "X-SSN-Source" && value == c.source;
-        EXPECT_TRUE(found) << c.extra;
+        EXPECT_TRUE(found) << extra;
+    }
+    // The maps say where their number came from the same way.
+    for (const auto& [query, source] :
+         {std::pair{"YEAR=2026&MONTH=12", "table"}, std::pair{"YEAR=2100&MONTH=12", "SKYHOP.DEF"},
+          std::pair{"YEAR=2026&MONTH=12&SSN=80", "request"}}) {
+        const serve::Response map = answer(std::string("/ham/HamClock/fetchVOACAP-MUF.pl?") + query +
+                                           "&UTC=16&TXLAT=51.5&TXLNG=-0.1&PATH=0&WATTS=100&MHZ=0&TOA=3.0&MODE=19");
+        ASSERT_EQ(map.status, 200) << map.body;
+        bool found = false;
+        for (const auto& [name, value] : map.headers) found |= name == "X-SSN-Source" && value == source;
+        EXPECT_TRUE(found) << query;
     }
     // Power, mode, angle and path change the settings line and the values.
     const serve::Response lp = answer(BC +
                                       "YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&PATH=1"
                                       "&POW=5&MODE=13&TOA=10&ANTDEINDEX=2&INFOREQUEST=1");
     ASSERT_EQ(lp.status, 200) << lp.body;
-    EXPECT_EQ(lines_of(lp.body)[1], "5W,FT8,TOA>10,LP,S=100(DEF)");
+    EXPECT_EQ(lines_of(lp.body)[1], "5W,FT8,TOA>10,LP,S=" + table_ssn(2026, 12) + "T");
     EXPECT_NE(lines_of(lp.body)[2], lines_of(answer(BC + LONDON_NEW_YORK).body)[2]);
+}
+
+// The client shows 27 characters of the settings line: every request it can send fits, with the
+// longest power, mode names, two-digit angles, either path and three-digit numbers from each source.
+TEST(HamClockBands, TheSettingsLineFitsTheClientsTwentySevenCharacters) {
+    const char* const sources[][2] = {
+        {"YEAR=2024&MONTH=10", "table"},       // 161, observed
+        {"YEAR=2100&MONTH=12", "SKYHOP.DEF"},  // SKYHOP.DEF's 100
+        {"YEAR=2026&MONTH=12&SSN=300", "request"},
+    };
+    std::size_t longest = 0;
+    std::string longest_line;
+    for (const char* pow : {"1", "100", "1000"})
+        for (const int mode : {19, 22, 38, 49, 3, 13, 17})
+            for (const char* toa : {"3.0", "15", "60"})
+                for (const int path : {0, 1})
+                    for (const auto& [query, source] : sources) {
+                        const serve::Response r =
+                            answer(BC + query +
+                                   "&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&PATH=" + std::to_string(path) +
+                                   "&POW=" + pow + "&MODE=" + std::to_string(mode) + "&TOA=" + toa);
+                        ASSERT_EQ(r.status, 200) << r.body;
+                        const std::string line = lines_of(r.body)[1];
+                        EXPECT_LE(line.size(), 27U) << line << " (" << source << ")";
+                        if (line.size() > longest) {
+                            longest = line.size();
+                            longest_line = line;
+                        }
+                    }
+    EXPECT_EQ(longest_line, "1000W,RTTY,TOA>15,SP,S=161T");  // 27: the limit is met, not merely kept
+}
+
+// A request without YEAR reads the table for the occurrence of its month nearest today (UTC).
+TEST(HamClockBands, AMonthWithoutAYearIsTheOneNearestToday) {
+    serve::Service s = shipped_service();
+    s.today = [] { return platform::UtcDate{2026, 6, 15}; };
+    serve::ResponseCache cache;
+    for (const auto& [month, year] : {std::pair{1, 2026}, std::pair{12, 2025}, std::pair{11, 2026}}) {
+        const serve::Response r = serve::route_request(
+            s, parsed(BC + "MONTH=" + std::to_string(month) + "&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"),
+            cache);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(lines_of(r.body)[1], "100W,CW,TOA>3,SP,S=" + table_ssn(year, month) + "T") << month;
+    }
 }
 
 TEST(HamClockRefusals, BadNumbersAndSizesAre400WithALine) {
