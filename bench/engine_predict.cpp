@@ -67,7 +67,8 @@ PathQuery reference_query(int16 method) {
     q.tx_power_w = 100;
     q.band_count = 3;
     const real freqs[] = {7.1f, 14.2f, 28.5f};
-    for (int b = 0; b < 3; ++b) q.bands[static_cast<std::size_t>(b)] = {freqs[b], 300 / freqs[b], 10, 10, b == 1, false, 2, 0};
+    for (int b = 0; b < 3; ++b)
+        q.bands[static_cast<std::size_t>(b)] = {freqs[b], 300 / freqs[b], 10, 10, b == 1, false, 2, 0};
     q.ccir = ccir_test_maps();
     return q;
 }
@@ -98,11 +99,13 @@ void day(benchmark::State& bench, int16 method) {
     }
 }
 
+void BM_Engine_Moment_Minimuf_3Bands(benchmark::State& s) { moment(s, 2); }
 void BM_Engine_Moment_Maximuf_3Bands(benchmark::State& s) { moment(s, 1); }
 void BM_Engine_Moment_Ccir_3Bands(benchmark::State& s) { moment(s, 3); }
 void BM_Engine_Day_Maximuf_3Bands(benchmark::State& s) { day(s, 1); }
 void BM_Engine_Day_Ccir_3Bands(benchmark::State& s) { day(s, 3); }
 
+BENCHMARK(BM_Engine_Moment_Minimuf_3Bands);
 BENCHMARK(BM_Engine_Moment_Maximuf_3Bands);
 BENCHMARK(BM_Engine_Moment_Ccir_3Bands);
 BENCHMARK(BM_Engine_Day_Maximuf_3Bands);

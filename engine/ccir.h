@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,14 @@ constexpr double CCIR_EARTH_RADIUS_KM = 6371.0;
 // P.533 section 3.5: the longest hop of the F2 layer.
 constexpr double CCIR_DMAX_CEILING_KM = 4000.0;
 
+// The coefficients are also held in single precision, each geographic term's time
+// coefficients padded with zeros to a multiple of four so the fold runs four at a time; the
+// rounding costs less than 0.001 MHz.
+constexpr std::size_t CCIR_FOF2_STRIDE = 16;
+constexpr std::size_t CCIR_M3000_STRIDE = 12;
+constexpr std::size_t CCIR_FOF2_PADDED = CCIR_FOF2_STRIDE * CCIR_FOF2_GEO_TERMS;
+constexpr std::size_t CCIR_M3000_PADDED = CCIR_M3000_STRIDE * CCIR_M3000_GEO_TERMS;
+
 // The twelve months' maps, as the files hold them: array(time, geographic term, solar level) in
 // column-major order (the time coefficient varies fastest). A parser fills it; the program then
 // holds it const and shares it between threads.
@@ -39,6 +48,9 @@ struct CcirMaps {
     std::array<std::array<double, CCIR_FOF2_COUNT>, CCIR_MONTHS> fof2{};
     std::array<std::array<double, CCIR_M3000_COUNT>, CCIR_MONTHS> m3000{};
     std::array<bool, CCIR_MONTHS> fof2_read{}, m3000_read{};
+    // The same in single precision, padded (see CCIR_FOF2_STRIDE): level 0, then level 100.
+    std::array<std::array<float, 2 * CCIR_FOF2_PADDED>, CCIR_MONTHS> fof2_padded{};
+    std::array<std::array<float, 2 * CCIR_M3000_PADDED>, CCIR_MONTHS> m3000_padded{};
     // Every month of both maps read: only then does the engine use them.
     [[nodiscard]] bool complete() const;
 };
@@ -59,6 +71,8 @@ struct GeomagneticField {
     double gyro_mhz = 0;
 };
 GeomagneticField field_1960(double lat_deg, double lon_east_deg, double height_km);
+// The same from the sines and cosines of the latitude and the east longitude.
+GeomagneticField field_1960(double sin_lat, double cos_lat, double sin_lon, double cos_lon, double height_km);
 // chi = arctan(I / sqrt(cos phi)), radians; at a pole (cos phi = 0) it is +-90 degrees.
 double modified_dip_rad(double dip_rad, double lat_deg);
 
@@ -66,8 +80,8 @@ double modified_dip_rad(double dip_rad, double lat_deg);
 // levels' coefficients blended for R, and the foE terms of the day (the sunspot term A, the night
 // floor, the sun's declination and the equation of time).
 struct CcirSeason {
-    std::array<double, CCIR_FOF2_TIME_TERMS * CCIR_FOF2_GEO_TERMS> fof2;  // (j, k), j fastest
-    std::array<double, CCIR_M3000_TIME_TERMS * CCIR_M3000_GEO_TERMS> m3000;
+    std::array<float, CCIR_FOF2_PADDED> fof2;  // (j, k), j fastest, padded
+    std::array<float, CCIR_M3000_PADDED> m3000;
     double foe_a = 1, foe_night_floor4 = 0;
     double sin_decl = 0, cos_decl = 1, decl_deg = 0, eot_h = 0;
 };
@@ -83,9 +97,10 @@ struct CcirPoint {
     std::array<double, CCIR_FOF2_TIME_TERMS> fof2_time{};
     std::array<double, CCIR_M3000_TIME_TERMS> m3000_time{};
     double foe_abc = 0, foe_p = 1.2, foe_night_floor4 = 0;  // A B C, the exponent p, the night floor
-    double sin_lat = 0, cos_lat = 1, sin_decl = 0, cos_decl = 1;
-    double solar_offset_h = 0;  // local apparent solar time minus UT
-    double sunset_h = 36;       // local solar time of sunset; 36: none (polar night or day)
+    double sin_lat = 0, cos_lat = 1, sin_lon = 0, cos_lon = 1, sin_modip = 0;
+    double sin_decl = 0, cos_decl = 1;
+    double solar_offset_h = 0;              // local apparent solar time minus UT
+    double sin_offset = 0, cos_offset = 1;  // of that offset as an angle (15 degrees an hour)
 };
 void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point);
 // The same with a season of its own (for one point; a path shares one season).
@@ -94,17 +109,25 @@ void ccir_point(const CcirMaps& maps, int month, double day, double ssn, double 
 
 // The maps' halves of ccir_season and ccir_point (a point whose place and modip are set).
 void ccir_season_maps(const CcirMaps& maps, int month, double ssn, CcirSeason& season);
-void ccir_point_maps(const CcirSeason& season, CcirPoint& point);
+void ccir_point_maps(const CcirSeason& season, CcirPoint& point);  // its trig terms set too
 
-// foF2 and M(3000)F2 at a point and an hour (UTC, hours).
-void ccir_map_values(const CcirPoint& point, double utc_h, double& fof2, double& m3000);
+// An hour (UTC) with the sine and cosine of its time angle T = (15 UT - 180) degrees, the same at
+// every point.
+struct CcirHour {
+    double utc_h = 0, sin_t = 0, cos_t = -1;
+};
+CcirHour ccir_hour(double utc_h);
+// foF2 and M(3000)F2 at a point and an hour.
+void ccir_map_values(const CcirPoint& point, const CcirHour& hour, double& fof2, double& m3000);
 
 // The three layer values at a point and an hour.
 struct CcirValues {
     double fof2 = 0, m3000 = 0, foe = 0;
 };
+CcirValues ccir_at(const CcirPoint& point, const CcirHour& hour);
 CcirValues ccir_at(const CcirPoint& point, double utc_h);
 // foE alone (ITU-R P.1239's CCIR formula) at the point and hour.
+double ccir_foe(const CcirPoint& point, const CcirHour& hour);
 double ccir_foe(const CcirPoint& point, double utc_h);
 
 // The basic MUF of a path of ground length D (P.533 section 3.5). dmax comes from the mid-path

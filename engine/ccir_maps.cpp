@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "engine/ccir.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr double DEG = std::numbers::pi / 180.0;
+// Four floats at once (a GCC and Clang extension), for the folds and blends of the maps.
+using Float4 = float __attribute__((vector_size(16)));
 
 // ---- reading the files ----------------------------------------------------------------------------
 
@@ -121,6 +124,17 @@ int month_of_heading(std::string_view line) {
     return month;
 }
 
+// The single-precision copy of one month's map: each term's TIME coefficients at STRIDE, the rest 0.
+template <std::size_t TIME, std::size_t STRIDE, std::size_t TERMS, std::size_t COUNT, std::size_t PADDED>
+void pad(const std::array<double, COUNT>& a, std::array<float, PADDED>& out) {
+    static_assert(COUNT == 2 * TIME * TERMS && PADDED == 2 * STRIDE * TERMS);
+    out.fill(0);
+    for (std::size_t level_term = 0; level_term < 2 * TERMS; ++level_term) {
+        for (std::size_t j = 0; j < TIME; ++j)
+            out[STRIDE * level_term + j] = static_cast<float>(a[TIME * level_term + j]);
+    }
+}
+
 }  // namespace
 
 bool CcirMaps::complete() const {
@@ -152,6 +166,7 @@ bool parse_ccir_fof2(std::string_view text, CcirMaps& maps, std::string& error) 
         seen[m] = true;
         if (!read_block(lines, maps.fof2[m].data(), CCIR_FOF2_COUNT, file + ", month " + std::to_string(month), error))
             return false;
+        pad<CCIR_FOF2_TIME_TERMS, CCIR_FOF2_STRIDE, CCIR_FOF2_GEO_TERMS>(maps.fof2[m], maps.fof2_padded[m]);
         maps.fof2_read[m] = true;
     }
     for (int m = 0; m < CCIR_MONTHS; ++m) {
@@ -188,6 +203,7 @@ bool parse_ccir_month(int month, std::string_view text, CcirMaps& maps, std::str
             const auto m = static_cast<std::size_t>(month - 1);
             if (!read_block(lines, maps.m3000[m].data(), CCIR_M3000_COUNT, file + ", block XFM3CF", error))
                 return false;
+            pad<CCIR_M3000_TIME_TERMS, CCIR_M3000_STRIDE, CCIR_M3000_GEO_TERMS>(maps.m3000[m], maps.m3000_padded[m]);
             maps.m3000_read[m] = true;
             return true;
         }
@@ -220,15 +236,31 @@ constexpr std::array<FieldTerm, 27> FIELD_1960 = {{
 }};
 constexpr int FIELD_DEGREE = 6;
 constexpr double FIELD_RADIUS_KM = 6371.2;
+// K_nm = ((n-1)^2 - m^2) / ((2n-1)(2n-3)) of the Legendre recursion (0 for n < 2).
+constexpr std::array<std::array<double, FIELD_DEGREE + 1>, FIELD_DEGREE + 1> LEGENDRE_K = [] {
+    std::array<std::array<double, FIELD_DEGREE + 1>, FIELD_DEGREE + 1> k{};
+    for (int n = 2; n <= FIELD_DEGREE; ++n) {
+        for (int m = 0; m < n; ++m) {
+            k[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)] =
+                static_cast<double>((n - 1) * (n - 1) - m * m) / static_cast<double>((2 * n - 1) * (2 * n - 3));
+        }
+    }
+    return k;
+}();
 // A field point closer to a pole than this has no east direction; sin theta is held here.
 constexpr double POLE_SINE_FLOOR = 1e-9;
 
 }  // namespace
 
 GeomagneticField field_1960(double lat_deg, double lon_east_deg, double height_km) {
-    const double theta = (90.0 - lat_deg) * DEG;
-    const double ct = std::cos(theta);
-    const double st = std::max(std::sin(theta), POLE_SINE_FLOOR);
+    return field_1960(std::sin(lat_deg * DEG), std::cos(lat_deg * DEG), std::sin(lon_east_deg * DEG),
+                      std::cos(lon_east_deg * DEG), height_km);
+}
+
+GeomagneticField field_1960(double sin_lat, double cos_lat, double sin_lon, double cos_lon, double height_km) {
+    // theta the colatitude: cos theta = sin phi, sin theta = cos phi.
+    const double ct = sin_lat;
+    const double st = std::max(cos_lat, POLE_SINE_FLOOR);
     // P[n][m] and dP[n][m] / dtheta, Gauss normalisation:
     //   P_0^0 = 1, P_n^n = sin theta P_{n-1}^{n-1},
     //   P_n^m = cos theta P_{n-1}^m - K_nm P_{n-2}^m, K_nm = ((n-1)^2 - m^2) / ((2n-1)(2n-3)).
@@ -241,9 +273,7 @@ GeomagneticField field_1960(double lat_deg, double lon_east_deg, double height_k
                 p[n][n] = st * p[n - 1][n - 1];
                 dp[n][n] = ct * p[n - 1][n - 1] + st * dp[n - 1][n - 1];
             } else {
-                const double k = n >= 2 ? static_cast<double>((n - 1) * (n - 1) - m * m) /
-                                              static_cast<double>((2 * n - 1) * (2 * n - 3))
-                                        : 0.0;
+                const double k = LEGENDRE_K[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
                 const double p2 = n >= 2 ? p[n - 2][m] : 0.0, dp2 = n >= 2 ? dp[n - 2][m] : 0.0;
                 p[n][m] = ct * p[n - 1][m] - k * p2;
                 dp[n][m] = ct * dp[n - 1][m] - st * p[n - 1][m] - k * dp2;
@@ -251,25 +281,26 @@ GeomagneticField field_1960(double lat_deg, double lon_east_deg, double height_k
         }
     }
     const double q = FIELD_RADIUS_KM / (FIELD_RADIUS_KM + height_km);
-    const double lon = lon_east_deg * DEG;
     // q^(n+2), cos mL and sin mL by products and the angle sum.
     std::array<double, FIELD_DEGREE + 1> q_pow{}, cos_m{}, sin_m{};
     q_pow[0] = q * q;
     cos_m[0] = 1;
-    const double c1 = std::cos(lon), s1 = std::sin(lon);
+    const double c1 = cos_lon, s1 = sin_lon;
     for (std::size_t i = 1; i <= FIELD_DEGREE; ++i) {
         q_pow[i] = q_pow[i - 1] * q;
         cos_m[i] = cos_m[i - 1] * c1 - sin_m[i - 1] * s1;
         sin_m[i] = sin_m[i - 1] * c1 + cos_m[i - 1] * s1;
     }
+    const double inv_st = 1.0 / st;
     double x = 0, y = 0, z = 0;
     for (const FieldTerm& t : FIELD_1960) {
         const double qn = q_pow[static_cast<std::size_t>(t.n)];
         const double cm = cos_m[static_cast<std::size_t>(t.m)], sm = sin_m[static_cast<std::size_t>(t.m)];
-        const double tnm = t.g * cm + t.h * sm;                    // T_nm = G cos(m L) + H sin(m L)
-        z += qn * (t.n + 1) * p[t.n][t.m] * tnm;                   // Z = sum q^(n+2) (n+1) P T
-        x -= qn * dp[t.n][t.m] * tnm;                              // X = -sum q^(n+2) dP/dtheta T
-        y += qn * t.m * p[t.n][t.m] * (t.h * cm - t.g * sm) / st;  // Y = sum q^(n+2) m P (H cos - G sin) / sin theta
+        const double tnm = t.g * cm + t.h * sm;   // T_nm = G cos(m L) + H sin(m L)
+        z += qn * (t.n + 1) * p[t.n][t.m] * tnm;  // Z = sum q^(n+2) (n+1) P T
+        x -= qn * dp[t.n][t.m] * tnm;             // X = -sum q^(n+2) dP/dtheta T
+        y +=
+            qn * t.m * p[t.n][t.m] * (t.h * cm - t.g * sm) * inv_st;  // Y = sum q^(n+2) m P (H cos - G sin) / sin theta
     }
     GeomagneticField f;
     f.north = x;
@@ -295,16 +326,15 @@ namespace {
 // then for m = 1, 2, ...: cos^m phi sin^l chi cos mL and cos^m phi sin^l chi sin mL, the pair
 // for each l = 0..q_m in turn.
 template <std::size_t TERMS, std::size_t ORDERS>
-void geographic_terms(const std::array<int, ORDERS>& q, double lat_deg, double lon_east_deg, double modip_rad,
-                      std::array<double, TERMS>& g) {
-    const double s = std::sin(modip_rad), c = std::cos(lat_deg * DEG);
+void geographic_terms(const std::array<int, ORDERS>& q, const CcirPoint& point, std::array<double, TERMS>& g) {
+    const double s = point.sin_modip, c = point.cos_lat;
     std::array<double, 12> sin_pow{};
     sin_pow[0] = 1;
     for (std::size_t l = 1; l < sin_pow.size(); ++l) sin_pow[l] = sin_pow[l - 1] * s;
     std::size_t k = 0;
     for (int l = 0; l <= q[0]; ++l) g[k++] = sin_pow[static_cast<std::size_t>(l)];
     double cos_pow = 1;
-    const double c1 = std::cos(lon_east_deg * DEG), s1 = std::sin(lon_east_deg * DEG);
+    const double c1 = point.cos_lon, s1 = point.sin_lon;
     double cml = 1, sml = 0;  // cos mL, sin mL by the angle sum
     for (std::size_t m = 1; m < ORDERS; ++m) {
         cos_pow *= c;
@@ -322,24 +352,54 @@ void geographic_terms(const std::array<int, ORDERS>& q, double lat_deg, double l
 constexpr std::array<int, 9> FOF2_LIMITS = {11, 11, 8, 4, 1, 0, 0, 0, 0};
 constexpr std::array<int, 7> M3000_LIMITS = {6, 7, 5, 2, 1, 0, 0};
 
-// The map's time coefficients at the point: sum over k of c_jk G_k.
-template <std::size_t TIME, std::size_t TERMS, std::size_t COUNT>
-void fold(const std::array<double, COUNT>& c, const std::array<double, TERMS>& g, std::array<double, TIME>& out) {
-    static_assert(COUNT == TIME * TERMS);
-    out.fill(0);
-    for (std::size_t k = 0; k < TERMS; ++k) {
-        const double* ck = &c[TIME * k];
-        const double gk = g[k];
-        for (std::size_t j = 0; j < TIME; ++j) out[j] += ck[j] * gk;
+// The map's time coefficients at the point: sum over k of c_jk G_k, four j at a time. The sums
+// are vectors of four floats (a GCC and Clang extension) so that they stay in registers: as an
+// array of floats they went through memory at every term, which took three times as long.
+template <std::size_t STRIDE, std::size_t TIME, std::size_t TERMS, std::size_t COUNT>
+void fold(const std::array<float, COUNT>& c, const std::array<double, TERMS>& g, std::array<double, TIME>& out) {
+    static_assert(COUNT == STRIDE * TERMS && TIME <= STRIDE && STRIDE % 4 == 0);
+    static_assert(STRIDE == 12 || STRIDE == 16);
+    // Named sums (an array of them went through memory too), and two sets of them, for the even
+    // and the odd terms, so that two chains of additions run side by side.
+    Float4 e0{}, e1{}, e2{}, e3{}, o0{}, o1{}, o2{}, o3{};
+    const auto add_term = [&](std::size_t k, Float4& s0, Float4& s1, Float4& s2, Float4& s3) {
+        const auto gk = static_cast<float>(g[k]);
+        const float* ck = &c[STRIDE * k];
+        Float4 v0, v1, v2;
+        std::memcpy(&v0, ck, sizeof v0);
+        std::memcpy(&v1, ck + 4, sizeof v1);
+        std::memcpy(&v2, ck + 8, sizeof v2);
+        s0 += v0 * gk;
+        s1 += v1 * gk;
+        s2 += v2 * gk;
+        if constexpr (STRIDE == 16) {
+            Float4 v3;
+            std::memcpy(&v3, ck + 12, sizeof v3);
+            s3 += v3 * gk;
+        }
+    };
+    std::size_t k = 0;
+    for (; k + 1 < TERMS; k += 2) {
+        add_term(k, e0, e1, e2, e3);
+        add_term(k + 1, o0, o1, o2, o3);
     }
+    if (k < TERMS) add_term(k, e0, e1, e2, e3);
+    const std::array<Float4, 4> sum = {e0 + o0, e1 + o1, e2 + o2, e3 + o3};
+    for (std::size_t j = 0; j < TIME; ++j) out[j] = sum[j / 4][j % 4];
 }
 
-// The coefficients of solar level R: a0 (1 - R/100) + a100 R/100.
-template <std::size_t BLENDED, std::size_t COUNT>
-void blend(const std::array<double, COUNT>& a, double r, std::array<double, BLENDED>& out) {
-    static_assert(COUNT == 2 * BLENDED);
-    const double w100 = r / 100.0, w0 = 1.0 - w100;
-    for (std::size_t i = 0; i < BLENDED; ++i) out[i] = w0 * a[i] + w100 * a[i + BLENDED];
+// The coefficients of solar level R, a0 (1 - R/100) + a100 R/100, from the padded copies.
+template <std::size_t PADDED>
+void blend(const std::array<float, 2 * PADDED>& a, double r, std::array<float, PADDED>& out) {
+    static_assert(PADDED % 4 == 0);
+    const auto w100 = static_cast<float>(r / 100.0), w0 = static_cast<float>(1.0 - r / 100.0);
+    for (std::size_t i = 0; i < PADDED; i += 4) {
+        Float4 low, high;
+        std::memcpy(&low, &a[i], sizeof low);
+        std::memcpy(&high, &a[i + PADDED], sizeof high);
+        const Float4 mixed = low * w0 + high * w100;
+        std::memcpy(&out[i], &mixed, sizeof mixed);
+    }
 }
 
 // U = c0 + sum_{j=1..N} (c_{2j-1} sin jT + c_{2j} cos jT), T = (15 UT - 180) degrees.
@@ -361,23 +421,25 @@ double time_series(const std::array<double, TIME>& c, double sin_t, double cos_t
 void ccir_season_maps(const CcirMaps& maps, int month, double ssn, CcirSeason& season) {
     const auto m = static_cast<std::size_t>(std::clamp(month, 1, CCIR_MONTHS) - 1);
     const double r = std::isnan(ssn) ? 0.0 : std::clamp(ssn, 0.0, CCIR_R12_CEILING);
-    blend(maps.fof2[m], r, season.fof2);
-    blend(maps.m3000[m], r, season.m3000);
+    blend(maps.fof2_padded[m], r, season.fof2);
+    blend(maps.m3000_padded[m], r, season.m3000);
 }
 
 void ccir_point_maps(const CcirSeason& season, CcirPoint& point) {
-    const double modip = point.modip_deg * DEG;
-    std::array<double, CCIR_FOF2_GEO_TERMS> g_f{};
-    geographic_terms(FOF2_LIMITS, point.lat_deg, point.lon_east_deg, modip, g_f);
-    fold(season.fof2, g_f, point.fof2_time);
-    std::array<double, CCIR_M3000_GEO_TERMS> g_m{};
-    geographic_terms(M3000_LIMITS, point.lat_deg, point.lon_east_deg, modip, g_m);
-    fold(season.m3000, g_m, point.m3000_time);
+    std::array<double, CCIR_FOF2_GEO_TERMS> g_f;
+    geographic_terms(FOF2_LIMITS, point, g_f);
+    fold<CCIR_FOF2_STRIDE>(season.fof2, g_f, point.fof2_time);
+    std::array<double, CCIR_M3000_GEO_TERMS> g_m;
+    geographic_terms(M3000_LIMITS, point, g_m);
+    fold<CCIR_M3000_STRIDE>(season.m3000, g_m, point.m3000_time);
 }
 
-void ccir_map_values(const CcirPoint& point, double utc_h, double& fof2, double& m3000) {
-    const double t = (15.0 * utc_h - 180.0) * DEG;
-    const double st = std::sin(t), ct = std::cos(t);
-    fof2 = time_series(point.fof2_time, st, ct);
-    m3000 = time_series(point.m3000_time, st, ct);
+CcirHour ccir_hour(double utc_h) {
+    const double t = (15.0 * utc_h - 180.0) * DEG;  // T = (15 UT - 180) degrees
+    return {utc_h, std::sin(t), std::cos(t)};
+}
+
+void ccir_map_values(const CcirPoint& point, const CcirHour& hour, double& fof2, double& m3000) {
+    fof2 = time_series(point.fof2_time, hour.sin_t, hour.cos_t);
+    m3000 = time_series(point.m3000_time, hour.sin_t, hour.cos_t);
 }

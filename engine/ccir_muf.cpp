@@ -19,8 +19,6 @@ constexpr double HOUR_ANGLE_DEG_PER_H = 15.0;
 constexpr std::array<int, 12> DAYS_BEFORE = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 // cos 73 degrees, where the twilight bend of the zenith angle begins.
 constexpr double COS_73_DEG = 0.29237170472273677;
-// The sunset hour of a point where the sun does not set (polar night or day).
-constexpr double NO_SUNSET_H = 36.0;
 // P.533's dmax for foF2 / foE = 2 and M = 2 is about 2300 km; a hand-made map that gave a
 // hop of a few km would make Z = 1 - 2d/dmax run to -1e6 and Cd overflow. dmax is held above this.
 constexpr double DMAX_FLOOR_KM = 500.0;
@@ -45,11 +43,13 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
     const double day_of_month = std::isnan(day) ? 15.0 : std::clamp(day, 1.0, 31.0);
     const double doy = DAYS_BEFORE[static_cast<std::size_t>(mi)] + day_of_month;
     const double gamma = 2.0 * std::numbers::pi * (doy - 1.0) / 365.0;
-    const double decl = 0.006918 - 0.399912 * std::cos(gamma) + 0.070257 * std::sin(gamma) -
-                        0.006758 * std::cos(2 * gamma) + 0.000907 * std::sin(2 * gamma) -
-                        0.002697 * std::cos(3 * gamma) + 0.00148 * std::sin(3 * gamma);
-    const double eot_min = 229.18 * (0.000075 + 0.001868 * std::cos(gamma) - 0.032077 * std::sin(gamma) -
-                                     0.014615 * std::cos(2 * gamma) - 0.040849 * std::sin(2 * gamma));
+    // The multiples of gamma by the double- and triple-angle formulas.
+    const double c1 = std::cos(gamma), s1 = std::sin(gamma);
+    const double c2 = 2 * c1 * c1 - 1, s2 = 2 * s1 * c1;
+    const double c3 = c1 * (4 * c1 * c1 - 3), s3 = s1 * (3 - 4 * s1 * s1);
+    const double decl =
+        0.006918 - 0.399912 * c1 + 0.070257 * s1 - 0.006758 * c2 + 0.000907 * s2 - 0.002697 * c3 + 0.00148 * s3;
+    const double eot_min = 229.18 * (0.000075 + 0.001868 * c1 - 0.032077 * s1 - 0.014615 * c2 - 0.040849 * s2);
     season.decl_deg = decl / DEG;
     season.sin_decl = std::sin(decl);
     season.cos_decl = std::cos(decl);
@@ -59,18 +59,22 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
 void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
     point.lat_deg = lat_deg;
     point.lon_east_deg = lon_east_deg;
+    const double cos_lat = std::cos(lat_deg * DEG);
+    point.sin_lat = std::sin(lat_deg * DEG);
+    point.cos_lat = cos_lat;
+    point.sin_lon = std::sin(lon_east_deg * DEG);
+    point.cos_lon = std::cos(lon_east_deg * DEG);
     // The field at 300 km: the dip, its modified latitude and the gyrofrequency.
-    const GeomagneticField field = field_1960(lat_deg, lon_east_deg, 300.0);
+    const GeomagneticField field = field_1960(point.sin_lat, cos_lat, point.sin_lon, point.cos_lon, 300.0);
     point.dip_deg = field.dip_rad / DEG;
-    point.modip_deg = modified_dip_rad(field.dip_rad, lat_deg) / DEG;
+    const double modip = modified_dip_rad(field.dip_rad, lat_deg);
+    point.modip_deg = modip / DEG;
+    point.sin_modip = std::sin(modip);  // (sin of the arctangent: the model's own angle, kept as such)
     point.gyro_mhz = field.gyro_mhz;
     ccir_point_maps(season, point);
 
     // foE's terms of the place and the day.
     const double abs_lat = std::fabs(lat_deg);
-    const double cos_lat = std::cos(lat_deg * DEG);
-    point.sin_lat = std::sin(lat_deg * DEG);
-    point.cos_lat = cos_lat;
     point.sin_decl = season.sin_decl;
     point.cos_decl = season.cos_decl;
     // B = cos^m N, N = |phi - delta| held to 80 degrees.
@@ -84,25 +88,26 @@ void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, C
     point.foe_p = abs_lat <= 12.0 ? 1.31 : 1.20;
     point.foe_night_floor4 = season.foe_night_floor4;
     point.solar_offset_h = lon_east_deg / HOUR_ANGLE_DEG_PER_H + season.eot_h;
-    // Sunset (chi = 90 degrees) in local solar time; none in polar night or day.
-    const double x = -(point.sin_lat * season.sin_decl) / (cos_lat * season.cos_decl + 1e-12);
-    point.sunset_h = x > -1.0 && x < 1.0 ? 12.0 + std::acos(x) / DEG / HOUR_ANGLE_DEG_PER_H : NO_SUNSET_H;
+    const double offset = point.solar_offset_h * HOUR_ANGLE_DEG_PER_H * DEG;
+    point.sin_offset = std::sin(offset);
+    point.cos_offset = std::cos(offset);
 }
 
 void ccir_point(const CcirMaps& maps, int month, double day, double ssn, double lat_deg, double lon_east_deg,
                 CcirPoint& point) {
-    const auto season = std::make_unique<CcirSeason>();
+    const auto season = std::make_unique_for_overwrite<CcirSeason>();
     ccir_season(maps, month, day, ssn, *season);
     ccir_point(*season, lat_deg, lon_east_deg, point);
 }
 
-double ccir_foe(const CcirPoint& point, double utc_h) {
-    // D = cos^p chi_s, chi_s the sun's zenith angle from the local apparent solar time.
+double ccir_foe(const CcirPoint& point, const CcirHour& hour) {
+    // D = cos^p chi_s, chi_s the sun's zenith angle from the local apparent solar time. The hour
+    // angle is T plus the point's offset, its cosine by the angle sum.
     const double p = point.foe_p;
-    const double solar_h = utc_h + point.solar_offset_h;
-    const double hour_angle = (solar_h - 12.0) * HOUR_ANGLE_DEG_PER_H * DEG;
+    const double solar_h = hour.utc_h + point.solar_offset_h;
+    const double cos_hour_angle = hour.cos_t * point.cos_offset - hour.sin_t * point.sin_offset;
     const double cos_zen =
-        std::clamp(point.sin_lat * point.sin_decl + point.cos_lat * point.cos_decl * std::cos(hour_angle), -1.0, 1.0);
+        std::clamp(point.sin_lat * point.sin_decl + point.cos_lat * point.cos_decl * cos_hour_angle, -1.0, 1.0);
     double d = 0;
     if (cos_zen >= COS_73_DEG) {
         d = std::pow(cos_zen, p);
@@ -113,9 +118,12 @@ double ccir_foe(const CcirPoint& point, double utc_h) {
     } else {
         // D = 0.072^p exp(-1.4 h), h the hours since the sun set at the point (chi_s = 90). In polar
         // night the sun set long ago: the floor below holds.
+        // Sunset in local solar time: cos H0 = -tan phi tan delta; none in polar night.
+        const double x = -(point.sin_lat * point.sin_decl) / (point.cos_lat * point.cos_decl + 1e-12);
         double hours_after = 24.0;
-        if (point.sunset_h < NO_SUNSET_H) {
-            hours_after = solar_h - point.sunset_h;
+        if (x > -1.0 && x < 1.0) {
+            const double sunset_h = 12.0 + std::acos(x) / DEG / HOUR_ANGLE_DEG_PER_H;
+            hours_after = solar_h - sunset_h;
             hours_after -= 24.0 * std::floor(hours_after / 24.0);
         }
         d = std::pow(0.072, p) * std::exp(-1.4 * hours_after);
@@ -124,12 +132,16 @@ double ccir_foe(const CcirPoint& point, double utc_h) {
     return std::sqrt(std::sqrt(foe4));
 }
 
-CcirValues ccir_at(const CcirPoint& point, double utc_h) {
+CcirValues ccir_at(const CcirPoint& point, const CcirHour& hour) {
     CcirValues v;
-    ccir_map_values(point, utc_h, v.fof2, v.m3000);
-    v.foe = ccir_foe(point, utc_h);
+    ccir_map_values(point, hour, v.fof2, v.m3000);
+    v.foe = ccir_foe(point, hour);
     return v;
 }
+
+CcirValues ccir_at(const CcirPoint& point, double utc_h) { return ccir_at(point, ccir_hour(utc_h)); }
+
+double ccir_foe(const CcirPoint& point, double utc_h) { return ccir_foe(point, ccir_hour(utc_h)); }
 
 namespace {
 

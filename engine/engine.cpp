@@ -133,7 +133,7 @@ struct CcirEnds {
     CcirPoint tx_end, rx_end;
 };
 struct CcirEndsCache {
-    std::array<CcirEnds, 4> kept{};
+    std::array<CcirEnds, 2> kept{};
 };
 
 // The CCIR point at the given fraction of the path from the transmitter.
@@ -157,7 +157,7 @@ const CcirEnds& ccir_ends(const PathSetup& setup, int hops, CcirEndsCache& cache
 
 // The CCIR maps' basic MUF of the path at utc, held to the engine's 0 < muf <= 100.
 real ccir_path_muf(const PathSetup& setup, real utc, CcirEndsCache& cache) {
-    const double ut = utc;
+    const CcirHour ut = ccir_hour(utc);
     const CcirValues mid = ccir_at(setup.ccir_mid, ut);
     const double dmax = ccir_dmax_km(mid);
     const double path_km = setup.ccir_path_km;
@@ -261,7 +261,7 @@ PathSetup path_setup(const PathQuery& query) {
     setup.m_factor = minimuf_m_factor(d, hops);
     if (query.ccir != nullptr && (query.method_code == 3 || query.method_code == -3) && query.ccir->complete()) {
         setup.ccir = query.ccir;
-        setup.ccir_season = std::make_unique<CcirSeason>();
+        setup.ccir_season = std::make_unique_for_overwrite<CcirSeason>();  // every coefficient is set
         ccir_season(*query.ccir, query.month, query.day, ssn, *setup.ccir_season);
         setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
         ccir_point_on_path(setup, 0.5, setup.ccir_mid);
@@ -354,7 +354,7 @@ PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local
         }
         if (ccir && query.trace) {
             double fof2 = 0, m3000 = 0;
-            ccir_map_values(place.ccir, utc, fof2, m3000);
+            ccir_map_values(place.ccir, ccir_hour(utc), fof2, m3000);
             hop.fv1 = hop.fv = static_cast<real>(fof2);
             hop.m_factor = static_cast<real>(m3000);
             hop.hop_muf = static_cast<real>(fof2 * m3000);  // MUF(3000)F2 at the hop's control point
