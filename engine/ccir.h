@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,9 @@ struct CcirMaps {
 bool parse_ccir_fof2(std::string_view text, CcirMaps& maps, std::string& error);
 // Reads one month's coeffMM.asc text: its block `XFM3CF(9,49,2)` (882 numbers) into maps.m3000.
 bool parse_ccir_month(int month, std::string_view text, CcirMaps& maps, std::string& error);
+// Both, for fof2CCIR.asc's text and the twelve months' (January first): true when maps is complete.
+bool parse_ccir_texts(std::string_view fof2_text, std::span<const std::string> month_texts, CcirMaps& maps,
+                      std::string& error);
 
 // The geomagnetic field of the 1960 model (Jensen and Cain; the 6th-degree model that P.1239's
 // maps were fitted with) at a height above a sphere of 6371.2 km: north, east and downward

@@ -212,6 +212,18 @@ bool parse_ccir_month(int month, std::string_view text, CcirMaps& maps, std::str
     return false;
 }
 
+bool parse_ccir_texts(std::string_view fof2_text, std::span<const std::string> month_texts, CcirMaps& maps,
+                      std::string& error) {
+    if (month_texts.size() != CCIR_MONTHS) {
+        error = "twelve coefficient files are needed, not " + std::to_string(month_texts.size());
+        return false;
+    }
+    if (!parse_ccir_fof2(fof2_text, maps, error)) return false;
+    for (int m = 1; m <= CCIR_MONTHS; ++m)
+        if (!parse_ccir_month(m, month_texts[static_cast<std::size_t>(m - 1)], maps, error)) return false;
+    return maps.complete();
+}
+
 // ---- the field model ---------------------------------------------------------------------------------
 
 namespace {

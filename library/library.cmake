@@ -10,11 +10,12 @@ include(CMakePackageConfigHelpers)
 set_target_properties(skyhop_core skyhop_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The file and atlas readers the library needs, compiled apart from their layers: those link SDL
-# and the screen, these four files touch neither.
+# and the screen, these files touch neither.
 add_library(skyhop_library_readers STATIC
   ${CMAKE_SOURCE_DIR}/platform/files.cpp
   ${CMAKE_SOURCE_DIR}/platform/text_format.cpp
   ${CMAKE_SOURCE_DIR}/platform/data_search.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ccir_files.cpp
   ${CMAKE_SOURCE_DIR}/atlas/records.cpp
   ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp)
 target_include_directories(skyhop_library_readers PUBLIC ${CMAKE_BINARY_DIR}/layers/platform ${CMAKE_BINARY_DIR}/layers/atlas)

@@ -121,7 +121,7 @@ TEST(Library, FaultsSaySkyhopPredictsMessage) {
         {"--date 02-30", [](skyhop::Query& q) { q.month = 2, q.day = 30; }},
         {"--ssn 301", [](skyhop::Query& q) { q.ssn = 301; }},
         {"--flux 351", [](skyhop::Query& q) { q.flux = 351; }},
-        {"--method 3", [](skyhop::Query& q) { q.method = 3; }},
+        {"--method 4", [](skyhop::Query& q) { q.method = 4; }},
         {"--power 10001", [](skyhop::Query& q) { q.power_w = 10001; }},
         {"--min-elev 61", [](skyhop::Query& q) { q.min_elev_deg = 61; }},
     };
