@@ -84,10 +84,13 @@ double modified_dip_rad(double dip_rad, double lat_deg);
 // levels' coefficients blended for R, and the foE terms of the day (the sunspot term A, the night
 // floor, the sun's declination and the equation of time).
 struct CcirSeason {
+    // Left unset: ccir_season sets every number (zeroing 7 kB first cost a tenth of a prediction).
+    CcirSeason() {}  // NOLINT(modernize-use-equals-default): "= default" would zero the arrays
     std::array<float, CCIR_FOF2_PADDED> fof2;  // (j, k), j fastest, padded
     std::array<float, CCIR_M3000_PADDED> m3000;
     double foe_a = 1, foe_night_floor4 = 0;
     double sin_decl = 0, cos_decl = 1, decl_deg = 0, eot_h = 0;
+    double sin_eot = 0, cos_eot = 1;  // of the equation of time as an angle (15 degrees an hour)
 };
 // month 1..12 (held), day 1..31 (held), ssn the engine's sunspot number.
 void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSeason& season);
@@ -97,7 +100,7 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
 // and foE's terms that do not change with the hour.
 struct CcirPoint {
     double lat_deg = 0, lon_east_deg = 0;
-    double dip_deg = 0, modip_deg = 0, gyro_mhz = 0;
+    double dip_deg = 0, gyro_mhz = 0;
     std::array<double, CCIR_FOF2_TIME_TERMS> fof2_time{};
     std::array<double, CCIR_M3000_TIME_TERMS> m3000_time{};
     double foe_abc = 0, foe_p = 1.2, foe_night_floor4 = 0;  // A B C, the exponent p, the night floor

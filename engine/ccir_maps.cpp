@@ -259,6 +259,46 @@ constexpr std::array<std::array<double, FIELD_DEGREE + 1>, FIELD_DEGREE + 1> LEG
     }
     return k;
 }();
+// Where each term's recursion reads: P_{n-1}^m (or P_{n-1}^{n-1} on the diagonal) and P_{n-2}^m,
+// as indices of the flat arrays of field_1960 ([0] P_0^0, [i + 1] term i), with its K_nm.
+constexpr std::size_t FIELD_TERMS = 27;
+struct FieldStep {
+    std::size_t n = 0, m = 0;
+    bool diagonal = false;
+    std::size_t prev = 0, prev2 = 0;
+    double k = 0, n_plus_1 = 0, m_real = 0;
+};
+constexpr std::size_t flat_index(int n, int m) {
+    return n == 0 ? 0 : static_cast<std::size_t>(n * (n + 1) / 2 + m);  // P_0^0 at 0, then n by n
+}
+constexpr std::array<FieldStep, FIELD_TERMS> FIELD_STEPS = [] {
+    std::array<FieldStep, FIELD_TERMS> steps{};
+    std::size_t i = 0;
+    for (int n = 1; n <= FIELD_DEGREE; ++n) {
+        for (int m = 0; m <= n; ++m, ++i) {
+            FieldStep& s = steps[i];
+            s.n = static_cast<std::size_t>(n);
+            s.m = static_cast<std::size_t>(m);
+            s.diagonal = m == n;
+            s.prev = s.diagonal ? flat_index(n - 1, n - 1) : flat_index(n - 1, m);
+            s.prev2 = !s.diagonal && n >= 2 ? flat_index(n - 2, m) : 0;
+            s.k = LEGENDRE_K[s.n][s.m];  // 0 for n < 2, where P_{n-2}^m does not exist
+            s.n_plus_1 = n + 1;
+            s.m_real = m;
+        }
+    }
+    return steps;
+}();
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < FIELD_TERMS; ++i) {
+            if (static_cast<std::size_t>(FIELD_1960[i].n) != FIELD_STEPS[i].n ||
+                static_cast<std::size_t>(FIELD_1960[i].m) != FIELD_STEPS[i].m)
+                return false;
+        }
+        return true;
+    }(),
+    "the field table runs n by n, m by m, as the recursion reads it");
 // A field point closer to a pole than this has no east direction; sin theta is held here.
 constexpr double POLE_SINE_FLOOR = 1e-9;
 
@@ -273,25 +313,6 @@ GeomagneticField field_1960(double sin_lat, double cos_lat, double sin_lon, doub
     // theta the colatitude: cos theta = sin phi, sin theta = cos phi.
     const double ct = sin_lat;
     const double st = std::max(cos_lat, POLE_SINE_FLOOR);
-    // P[n][m] and dP[n][m] / dtheta, Gauss normalisation:
-    //   P_0^0 = 1, P_n^n = sin theta P_{n-1}^{n-1},
-    //   P_n^m = cos theta P_{n-1}^m - K_nm P_{n-2}^m, K_nm = ((n-1)^2 - m^2) / ((2n-1)(2n-3)).
-    double p[FIELD_DEGREE + 1][FIELD_DEGREE + 1] = {};
-    double dp[FIELD_DEGREE + 1][FIELD_DEGREE + 1] = {};
-    p[0][0] = 1;
-    for (int n = 1; n <= FIELD_DEGREE; ++n) {
-        for (int m = 0; m <= n; ++m) {
-            if (m == n) {
-                p[n][n] = st * p[n - 1][n - 1];
-                dp[n][n] = ct * p[n - 1][n - 1] + st * dp[n - 1][n - 1];
-            } else {
-                const double k = LEGENDRE_K[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
-                const double p2 = n >= 2 ? p[n - 2][m] : 0.0, dp2 = n >= 2 ? dp[n - 2][m] : 0.0;
-                p[n][m] = ct * p[n - 1][m] - k * p2;
-                dp[n][m] = ct * dp[n - 1][m] - st * p[n - 1][m] - k * dp2;
-            }
-        }
-    }
     const double q = FIELD_RADIUS_KM / (FIELD_RADIUS_KM + height_km);
     // q^(n+2), cos mL and sin mL by products and the angle sum.
     std::array<double, FIELD_DEGREE + 1> q_pow{}, cos_m{}, sin_m{};
@@ -303,16 +324,36 @@ GeomagneticField field_1960(double sin_lat, double cos_lat, double sin_lon, doub
         cos_m[i] = cos_m[i - 1] * c1 - sin_m[i - 1] * s1;
         sin_m[i] = sin_m[i - 1] * c1 + cos_m[i - 1] * s1;
     }
+    // P_n^m and dP_n^m / dtheta in the table's order (each from terms before it), Gauss
+    // normalisation: P_0^0 = 1, P_n^n = sin theta P_{n-1}^{n-1},
+    //   P_n^m = cos theta P_{n-1}^m - K_nm P_{n-2}^m, K_nm = ((n-1)^2 - m^2) / ((2n-1)(2n-3));
+    // and the sums of the components over the terms as they come.
+    std::array<double, FIELD_TERMS + 1> p, dp;  // [0] is P_0^0, [i + 1] term i
+    p[0] = 1;
+    dp[0] = 0;
     const double inv_st = 1.0 / st;
     double x = 0, y = 0, z = 0;
-    for (const FieldTerm& t : FIELD_1960) {
-        const double qn = q_pow[static_cast<std::size_t>(t.n)];
-        const double cm = cos_m[static_cast<std::size_t>(t.m)], sm = sin_m[static_cast<std::size_t>(t.m)];
-        const double tnm = t.g * cm + t.h * sm;   // T_nm = G cos(m L) + H sin(m L)
-        z += qn * (t.n + 1) * p[t.n][t.m] * tnm;  // Z = sum q^(n+2) (n+1) P T
-        x -= qn * dp[t.n][t.m] * tnm;             // X = -sum q^(n+2) dP/dtheta T
-        y +=
-            qn * t.m * p[t.n][t.m] * (t.h * cm - t.g * sm) * inv_st;  // Y = sum q^(n+2) m P (H cos - G sin) / sin theta
+    for (std::size_t i = 0; i < FIELD_TERMS; ++i) {
+        const FieldTerm& t = FIELD_1960[i];
+        const FieldStep& step = FIELD_STEPS[i];
+        const double p1 = p[step.prev], dp1 = dp[step.prev];
+        double pnm = 0, dpnm = 0;
+        if (step.diagonal) {
+            pnm = st * p1;
+            dpnm = ct * p1 + st * dp1;
+        } else {
+            pnm = ct * p1 - step.k * p[step.prev2];
+            dpnm = ct * dp1 - st * p1 - step.k * dp[step.prev2];
+        }
+        p[i + 1] = pnm;
+        dp[i + 1] = dpnm;
+        const double qn = q_pow[step.n];
+        const double cm = cos_m[step.m], sm = sin_m[step.m];
+        const double tnm = t.g * cm + t.h * sm;  // T_nm = G cos(m L) + H sin(m L)
+        z += qn * step.n_plus_1 * pnm * tnm;     // Z = sum q^(n+2) (n+1) P T
+        x -= qn * dpnm * tnm;                    // X = -sum q^(n+2) dP/dtheta T
+        // Y = sum q^(n+2) m P (H cos - G sin) / sin theta
+        y += qn * step.m_real * pnm * (t.h * cm - t.g * sm) * inv_st;
     }
     GeomagneticField f;
     f.north = x;

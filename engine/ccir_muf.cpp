@@ -54,6 +54,8 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
     season.sin_decl = std::sin(decl);
     season.cos_decl = std::cos(decl);
     season.eot_h = eot_min / 60.0;
+    season.sin_eot = std::sin(season.eot_h * HOUR_ANGLE_DEG_PER_H * DEG);
+    season.cos_eot = std::cos(season.eot_h * HOUR_ANGLE_DEG_PER_H * DEG);
 }
 
 void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
@@ -67,9 +69,13 @@ void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, C
     // The field at 300 km: the dip, its modified latitude and the gyrofrequency.
     const GeomagneticField field = field_1960(point.sin_lat, cos_lat, point.sin_lon, point.cos_lon, 300.0);
     point.dip_deg = field.dip_rad / DEG;
-    const double modip = modified_dip_rad(field.dip_rad, lat_deg);
-    point.modip_deg = modip / DEG;
-    point.sin_modip = std::sin(modip);  // (sin of the arctangent: the model's own angle, kept as such)
+    // sin chi of chi = arctan(u), u = I / sqrt(cos phi): u / sqrt(1 + u^2); +-1 at a pole.
+    if (cos_lat > 0) {
+        const double u = field.dip_rad / std::sqrt(cos_lat);
+        point.sin_modip = u / std::sqrt(1.0 + u * u);
+    } else {
+        point.sin_modip = field.dip_rad >= 0 ? 1.0 : -1.0;
+    }
     point.gyro_mhz = field.gyro_mhz;
     ccir_point_maps(season, point);
 
@@ -88,9 +94,9 @@ void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, C
     point.foe_p = abs_lat <= 12.0 ? 1.31 : 1.20;
     point.foe_night_floor4 = season.foe_night_floor4;
     point.solar_offset_h = lon_east_deg / HOUR_ANGLE_DEG_PER_H + season.eot_h;
-    const double offset = point.solar_offset_h * HOUR_ANGLE_DEG_PER_H * DEG;
-    point.sin_offset = std::sin(offset);
-    point.cos_offset = std::cos(offset);
+    // The offset's angle is the longitude's plus the equation of time's: by the angle sum.
+    point.sin_offset = point.sin_lon * season.cos_eot + point.cos_lon * season.sin_eot;
+    point.cos_offset = point.cos_lon * season.cos_eot - point.sin_lon * season.sin_eot;
 }
 
 void ccir_point(const CcirMaps& maps, int month, double day, double ssn, double lat_deg, double lon_east_deg,

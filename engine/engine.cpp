@@ -2,7 +2,7 @@
 // hop results combine into the path MUF, LUF and E cutoff.
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 #include "core/numeric.h"
 #include "engine/ccir.h"
@@ -121,7 +121,7 @@ struct PathSetup {
     // The CCIR maps' basic MUF (method 3 with the maps): the path's length on P.533's sphere and
     // the mid-path point; the end points depend on the hour's dmax (see CcirEnds).
     const CcirMaps* ccir = nullptr;
-    std::unique_ptr<CcirSeason> ccir_season;  // the month's coefficients blended for the sunspot number
+    std::optional<CcirSeason> ccir_season;  // the month's coefficients blended for the sunspot number
     double ccir_path_km = 0;
     CcirPoint ccir_mid;
 };
@@ -261,8 +261,7 @@ PathSetup path_setup(const PathQuery& query) {
     setup.m_factor = minimuf_m_factor(d, hops);
     if (query.ccir != nullptr && (query.method_code == 3 || query.method_code == -3) && query.ccir->complete()) {
         setup.ccir = query.ccir;
-        setup.ccir_season = std::make_unique_for_overwrite<CcirSeason>();  // every coefficient is set
-        ccir_season(*query.ccir, query.month, query.day, ssn, *setup.ccir_season);
+        ccir_season(*query.ccir, query.month, query.day, ssn, setup.ccir_season.emplace());
         setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
         ccir_point_on_path(setup, 0.5, setup.ccir_mid);
     }

@@ -31,7 +31,7 @@ struct PathQuery {
     // |1| MAXIMUF 3.0; |3| with `ccir` given: the CCIR maps' basic MUF; else MINIMUF 3.5. < 0: only
     // the end hops count (for the CCIR maps, in the LUF and E cutoff: their MUF is the ends' already).
     int16 method_code = 2;
-    real tx_lat_deg = 0;    // home (transmitter)
+    real tx_lat_deg = 0;  // home (transmitter)
     real tx_lon_east_deg = 0;
     real rx_lat_deg = 0;  // DX (receiver)
     real rx_lon_east_deg = 0;
