@@ -1,7 +1,10 @@
 // predict_path on the reference path (40 N 75 W to 51.5 N 0, three bands) and on a long path with
-// ten bands. Run by hand; the figures go in the engine notes.
+// ten bands; the engine's predict and predict_day with the CCIR maps against MAXIMUF (the maps'
+// cases read the coefficient files beside the source tree, and skip without them). Run by hand;
+// the figures go in the engine notes.
 #include <benchmark/benchmark.h>
 
+#include "../tests/engine/ccir_files.h"
 #include "engine/engine.h"
 #include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
@@ -48,6 +51,65 @@ void BM_ReferencePath_Maximuf_3Bands(benchmark::State& s) { run(s, 1, 0, 3, 51.5
 void BM_LongPath_Minimuf_10Bands(benchmark::State& s) { run(s, 2, 1, 10, -33.9f, 151.2f); }
 void BM_LongPath_Maximuf_10Bands(benchmark::State& s) { run(s, 1, 1, 10, -33.9f, 151.2f); }
 
+// The engine alone on the reference path at 14 h home time, June, SSN 100, three bands.
+PathQuery reference_query(int16 method) {
+    PathQuery q;
+    q.method_code = method;
+    q.tx_lat_deg = 40;
+    q.tx_lon_east_deg = -75;
+    q.rx_lat_deg = 51.5f;
+    q.rx_lon_east_deg = 0;
+    q.month = 6;
+    q.day = 15;
+    q.local_time_h = 14;
+    q.ssn = 100;
+    q.min_elevation_deg = 3;
+    q.tx_power_w = 100;
+    q.band_count = 3;
+    const real freqs[] = {7.1f, 14.2f, 28.5f};
+    for (int b = 0; b < 3; ++b)
+        q.bands[static_cast<std::size_t>(b)] = {freqs[b], 300 / freqs[b], 10, 10, b == 1, false, 2, 0};
+    q.ccir = ccir_test_maps();
+    return q;
+}
+
+void moment(benchmark::State& bench, int16 method) {
+    if (method == 3 && ccir_test_maps() == nullptr) {
+        bench.SkipWithError("no CCIR coefficient files beside the source tree");
+        return;
+    }
+    const PathQuery q = reference_query(method);
+    for (auto _ : bench) {
+        const PathResult r = predict(q, ALL_LAND);
+        benchmark::DoNotOptimize(r.muf);
+    }
+}
+
+void day(benchmark::State& bench, int16 method) {
+    if (method == 3 && ccir_test_maps() == nullptr) {
+        bench.SkipWithError("no CCIR coefficient files beside the source tree");
+        return;
+    }
+    const PathQuery q = reference_query(method);
+    std::array<real, 25> hours{};
+    for (int h = 0; h <= 24; ++h) hours[static_cast<std::size_t>(h)] = home_local_time(static_cast<real>(h), -75);
+    for (auto _ : bench) {
+        const std::vector<PathResult> r = predict_day(q, ALL_LAND, hours);
+        benchmark::DoNotOptimize(r.back().muf);
+    }
+}
+
+void BM_Engine_Moment_Minimuf_3Bands(benchmark::State& s) { moment(s, 2); }
+void BM_Engine_Moment_Maximuf_3Bands(benchmark::State& s) { moment(s, 1); }
+void BM_Engine_Moment_Ccir_3Bands(benchmark::State& s) { moment(s, 3); }
+void BM_Engine_Day_Maximuf_3Bands(benchmark::State& s) { day(s, 1); }
+void BM_Engine_Day_Ccir_3Bands(benchmark::State& s) { day(s, 3); }
+
+BENCHMARK(BM_Engine_Moment_Minimuf_3Bands);
+BENCHMARK(BM_Engine_Moment_Maximuf_3Bands);
+BENCHMARK(BM_Engine_Moment_Ccir_3Bands);
+BENCHMARK(BM_Engine_Day_Maximuf_3Bands);
+BENCHMARK(BM_Engine_Day_Ccir_3Bands);
 BENCHMARK(BM_ReferencePath_Minimuf_3Bands);
 BENCHMARK(BM_ReferencePath_Maximuf_3Bands);
 BENCHMARK(BM_LongPath_Minimuf_10Bands);

@@ -46,7 +46,8 @@ bool redraw_interval_ok(real minutes);
 // Upper-cases graphics_type; a name that is none of the six adapters becomes "VGA".
 void normalise_graphics_type(Settings& state);
 // The method line of the option screen: model, then which bounces set the MUF.
-std::string method_text(int16 method_code);
+// Line 7's method text; |3| is the CCIR maps' only when they were found (else MINIMUF runs).
+std::string method_text(int16 method_code, bool ccir_maps = false);
 // A typed longitude (option 2's home, F3's DX): west positive in, east positive out, to 0.1 degree
 // within +-180.
 real longitude_of_entry(real west_entry);

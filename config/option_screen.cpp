@@ -10,10 +10,14 @@
 #include "core/text.h"
 #include "map/map.h"
 #include "map/screen.h"
+#include "platform/ccir_files.h"
 #include "platform/console.h"
 #include "platform/surface.h"
 
 namespace {
+
+// The message lines of a choice fit the 80-column screen.
+constexpr std::size_t SCREEN_LINE = 79;
 
 // A typed number that a float cannot hold ("1e999") keeps the previous value; so does a
 // non-number, which the console has already refused.
@@ -51,7 +55,7 @@ void show_screen(ProgramState& state) {
     platform::print_using("     5- Minimum Elevation Angle=###.# deg", {state.min_elevation});
     platform::print_using("     6- Graphics Mode &", {state.graphics_type});
     // "Propagatation" is the screen's own spelling, kept as operators know it.
-    platform::print_using("     7- Propagatation Method &", {method_text(state.method_code)});
+    platform::print_using("     7- Propagatation Method &", {method_text(state.method_code, state.ccir != nullptr)});
     platform::print_line("     8- View/Change Band or Antenna Data");
     platform::print_line();
     platform::print("   Enter (1-8) to change ... Anything else to accept");
@@ -85,6 +89,7 @@ void choose_graphics_type(ProgramState& state) {
 
 void choose_method(ProgramState& state) {
     long m = 0;
+    platform::print_line("Use CCIR Maps (3) Propagation Method Where Its Files Are Found");
     // The code is a 16-bit integer whose sign carries the bounce choice, so both signs must fit.
     do {
         m = whole_number(platform::input_number("Use MaxiMUF (1*) or MiniMUF (2) Propagation Method"));
@@ -92,6 +97,16 @@ void choose_method(ProgramState& state) {
     if (m == 0) m = 1;
     const std::string bounces = platform::input_text("Calculate MUF Using All Hops (A*) or Only The Path Ends (E)");
     if (bounces == "E" || bounces == "e") m = -m;
+    if ((m == 3 || m == -3) && state.ccir == nullptr) {
+        // Without the maps the method stays as it was; the message names where they were looked for.
+        const std::string message = platform::ccir_not_found_message(platform::find_ccir_dir(""));
+        platform::print_line();
+        for (std::size_t at = 0; at < message.size(); at += SCREEN_LINE)
+            platform::print_line(message.substr(at, SCREEN_LINE));
+        platform::print("Hit any key to continue");
+        platform::wait_key();
+        return;
+    }
     state.method_code = static_cast<int16>(m);
 }
 
@@ -151,8 +166,9 @@ void run_choice(ProgramState& state, int choice) {
 
 }  // namespace
 
-std::string method_text(int16 method_code) {
+std::string method_text(int16 method_code, bool ccir_maps) {
     std::string text = (method_code == 1 || method_code == -1) ? "MaxiMUF 3.0 using " : "MiniMUF 3.5 using ";
+    if ((method_code == 3 || method_code == -3) && ccir_maps) text = "CCIR Maps using ";
     text += method_code > 0 ? "All Bounces" : "Path Endpoint Bounces";
     return text;
 }

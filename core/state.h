@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/constants.h"
@@ -51,6 +52,8 @@ struct BuiltInTables {
 };
 
 // Owner: the defaults file and the option screens.
+struct CcirMaps;  // engine/ccir.h: the settings only hold the program's one copy
+
 struct Settings {
     std::string graphics_type;
     real home_lat = 0;
@@ -68,6 +71,10 @@ struct Settings {
     std::string defaults_notice;
     bool defaults_keep_file = false;
     bool defaults_loaded = false;  // a load has run: an unreadable file then keeps the settings in force
+    // The CCIR maps of method 3, read once by the program and shared read-only by every
+    // prediction (and thread); null when they were not found. ccir_dir: the folder they came from.
+    std::shared_ptr<const CcirMaps> ccir;
+    std::string ccir_dir;
 };
 
 // Owner: the video modes, the map frame and the map build.

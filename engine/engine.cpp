@@ -2,8 +2,10 @@
 // hop results combine into the path MUF, LUF and E cutoff.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/numeric.h"
+#include "engine/ccir.h"
 #include "engine/engine.h"
 
 namespace {
@@ -17,6 +19,8 @@ constexpr long MOST_HOPS = 32767;
 // The span of sunspot numbers the models are held to (see predict).
 constexpr real SSN_FLOOR = -110.0f;
 constexpr real SSN_CEILING = 500.0f;
+// The least path MUF of the CCIR method: a map gone wrong must still give a MUF above 0.
+constexpr double PATH_MUF_FLOOR_MHZ = 0.1;
 
 void unit_vector(real lat, real lon_west, real& x, real& y, real& z) {
     x = std::cos(lat) * std::cos(lon_west);
@@ -114,7 +118,68 @@ struct PathSetup {
     AbsorptionTerms absorption;
     real m_factor = 0;
     real phi_t = 0, phi_r = 0;  // radians
+    // The CCIR maps' basic MUF (method 3 with the maps): the path's length on P.533's sphere and
+    // the mid-path point; the end points depend on the hour's dmax (see CcirEnds).
+    const CcirMaps* ccir = nullptr;
+    std::optional<CcirSeason> ccir_season;  // the month's coefficients blended for the sunspot number
+    double ccir_path_km = 0;
+    CcirPoint ccir_mid;
 };
+
+// The CCIR method's two end control points for n0 hops, d/2 = D / (2 n0) from each end. A day's
+// table keeps the few hop counts its hours ask for; a single moment works out the one it needs.
+struct CcirEnds {
+    int hops = 0;  // 0: not worked out
+    CcirPoint tx_end, rx_end;
+};
+struct CcirEndsCache {
+    std::array<CcirEnds, 2> kept{};
+};
+
+// The CCIR point at the given fraction of the path from the transmitter.
+void ccir_point_on_path(const PathSetup& setup, double from_tx, CcirPoint& point) {
+    const real a = setup.path.path_angle * static_cast<real>(1.0 - from_tx);  // from the receiver
+    real lat_deg, lon_west_deg;
+    path_point_deg(setup.arc, a, lat_deg, lon_west_deg);
+    ccir_point(*setup.ccir_season, lat_deg, -static_cast<double>(lon_west_deg), point);
+}
+
+const CcirEnds& ccir_ends(const PathSetup& setup, int hops, CcirEndsCache& cache) {
+    CcirEnds& slot = cache.kept[static_cast<std::size_t>(hops) % cache.kept.size()];
+    if (slot.hops != hops) {
+        const double half = 0.5 / hops;
+        ccir_point_on_path(setup, half, slot.tx_end);
+        ccir_point_on_path(setup, 1.0 - half, slot.rx_end);
+        slot.hops = hops;
+    }
+    return slot;
+}
+
+// The CCIR maps' basic MUF of the path at utc, held to the engine's 0 < muf <= 100.
+real ccir_path_muf(const PathSetup& setup, real utc, CcirEndsCache& cache) {
+    const CcirHour ut = ccir_hour(utc);
+    const CcirValues mid = ccir_at(setup.ccir_mid, ut);
+    const double dmax = ccir_dmax_km(mid);
+    const double path_km = setup.ccir_path_km;
+    const int n0 = ccir_hop_count(path_km, dmax);
+    double muf = 0;
+    if (n0 == 1) {
+        muf = ccir_f2_dmuf(mid, setup.ccir_mid.gyro_mhz, path_km, dmax);
+    } else {
+        // P.533 keeps this rule to 9000 km and beyond takes F2(4000)MUF at 2000 km from each end.
+        // The rule runs on here for every length (the long path too): with dmax at its 4000 km
+        // ceiling it takes F2(d)MUF, d = D / n0 of 3000 to 4000 km, at d/2 from each end, which is
+        // that, or close to it, and has no step at 9000 km.
+        const CcirEnds& ends = ccir_ends(setup, n0, cache);
+        const double d = path_km / n0;
+        const double at_tx = ccir_f2_dmuf(ccir_at(ends.tx_end, ut), ends.tx_end.gyro_mhz, d, dmax);
+        const double at_rx = ccir_f2_dmuf(ccir_at(ends.rx_end, ut), ends.rx_end.gyro_mhz, d, dmax);
+        muf = std::min(at_tx, at_rx);
+    }
+    // A hand-made map could give a negative or NaN foF2: the MUF stays inside the engine's span.
+    if (!(muf > PATH_MUF_FLOOR_MHZ)) muf = PATH_MUF_FLOOR_MHZ;
+    return std::min(static_cast<real>(muf), PATH_MUF_CEILING_MHZ);
+}
 
 PathSetup path_setup(const PathQuery& query) {
     PathSetup setup;
@@ -194,6 +259,12 @@ PathSetup path_setup(const PathQuery& query) {
     setup.season = sun_season(query.month, query.day);
     setup.absorption = absorption_terms(path.phid_deg);
     setup.m_factor = minimuf_m_factor(d, hops);
+    if (query.ccir != nullptr && (query.method_code == 3 || query.method_code == -3) && query.ccir->complete()) {
+        setup.ccir = query.ccir;
+        ccir_season(*query.ccir, query.month, query.day, ssn, setup.ccir_season.emplace());
+        setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
+        ccir_point_on_path(setup, 0.5, setup.ccir_mid);
+    }
     return setup;
 }
 
@@ -205,6 +276,7 @@ struct HopPlace {
     real ground_lat_deg = 0, ground_lon_west_deg = 0;  // hop 1: only with the trace
     bool sea_flag = false;                             // hop 2 on
     MaximufPoint f2;
+    CcirPoint ccir;  // the CCIR method's point, for the trace
 };
 
 void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& sea, int k, HopPlace& place) {
@@ -220,12 +292,16 @@ void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& 
         const real month_real = query.month;
         maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn, place.f2);
     }
+    if (setup.ccir != nullptr && query.trace) {
+        ccir_point(*setup.ccir_season, place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
+                   place.ccir);
+    }
 }
 
 // The prediction at home local time local_h over the set-up path; place_of(k) gives hop k's place.
 template <typename PlaceOf>
 PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local_h, const EngineCarry& carry,
-                      PlaceOf place_of) {
+                      CcirEndsCache& ccir_cache, PlaceOf place_of) {
     const real ssn = setup.ssn;
     const int band_count = setup.band_count;
     const int16 method_code = setup.method_code;
@@ -241,6 +317,9 @@ PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local
     result.hops = hops;
     result.elevation = path.elevation_deg;
     real muf = PATH_MUF_CEILING_MHZ;
+    // The CCIR method's MUF is the path's, whatever the hops; the hops only show their maps' values.
+    const bool ccir = setup.ccir != nullptr;
+    if (ccir) muf = ccir_path_muf(setup, utc, ccir_cache);
     real e_cutoff = 0;
     real luf = 0;
 
@@ -272,7 +351,14 @@ PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local
             // A vanishing foF2 leaves the MUF factor of the hop geometry standing.
             if (hop.fv != 0) hop.m_factor = hop.hop_muf / hop.fv;
         }
-        if (hop.hop_counts && hop.hop_muf < muf) muf = hop.hop_muf;
+        if (ccir && query.trace) {
+            double fof2 = 0, m3000 = 0;
+            ccir_map_values(place.ccir, ccir_hour(utc), fof2, m3000);
+            hop.fv1 = hop.fv = static_cast<real>(fof2);
+            hop.m_factor = static_cast<real>(m3000);
+            hop.hop_muf = static_cast<real>(fof2 * m3000);  // MUF(3000)F2 at the hop's control point
+        }
+        if (!ccir && hop.hop_counts && hop.hop_muf < muf) muf = hop.hop_muf;
 
         e_layer_step(ssn, path.e_secant, hop);
         if (hop.hop_counts) {
@@ -306,7 +392,8 @@ constexpr int MOST_KEPT_PLACES = 512;
 PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry) {
     const PathSetup setup = path_setup(query);
     HopPlace place;
-    return predict_at(query, setup, query.local_time_h, carry, [&](int k) -> const HopPlace& {
+    CcirEndsCache ccir_cache;
+    return predict_at(query, setup, query.local_time_h, carry, ccir_cache, [&](int k) -> const HopPlace& {
         hop_place(setup, query, sea, k, place);
         return place;
     });
@@ -325,13 +412,14 @@ std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea
         for (int k = 1; k <= hops; ++k) hop_place(setup, query, sea, k, places[static_cast<std::size_t>(k - 1)]);
     }
     EngineCarry previous = carry;
+    CcirEndsCache ccir_cache;
     for (const real local_h : local_times_h) {
         if (!places.empty()) {
-            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
+            results.push_back(predict_at(query, setup, local_h, previous, ccir_cache, [&](int k) -> const HopPlace& {
                 return places[static_cast<std::size_t>(k - 1)];
             }));
         } else {
-            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
+            results.push_back(predict_at(query, setup, local_h, previous, ccir_cache, [&](int k) -> const HopPlace& {
                 hop_place(setup, query, sea, k, place);
                 return place;
             }));

@@ -16,6 +16,8 @@
 #include "core/types.h"
 #include "engine/sea_lookup.h"
 
+struct CcirMaps;
+
 // One band of the band table as the engine reads it.
 struct BandInput {
     real freq_mhz = 0;
@@ -38,8 +40,10 @@ inline BandInput isotropic_band(real freq_mhz) {
 }
 
 struct PathQuery {
-    int16 method_code = 2;  // |1| MAXIMUF 3.0, else MINIMUF 3.5; < 0 only the end hops count
-    real tx_lat_deg = 0;    // home (transmitter)
+    // |1| MAXIMUF 3.0; |3| with `ccir` given: the CCIR maps' basic MUF; else MINIMUF 3.5. < 0: only
+    // the end hops count (for the CCIR maps, in the LUF and E cutoff: their MUF is the ends' already).
+    int16 method_code = 2;
+    real tx_lat_deg = 0;  // home (transmitter)
     real tx_lon_east_deg = 0;
     real rx_lat_deg = 0;  // DX (receiver)
     real rx_lon_east_deg = 0;
@@ -54,6 +58,9 @@ struct PathQuery {
     int band_count = 0;    // bands[0 .. band_count - 1] are used (held to 0..10)
     std::array<BandInput, BAND_SLOTS> bands{};
     bool trace = false;  // keep every hop's record in PathResult::trace
+    // The CCIR maps (engine/ccir.h), read and held by the caller, shared read-only; without them
+    // (or with months missing) method 3 is MINIMUF, as any magnitude other than 1 always was.
+    const CcirMaps* ccir = nullptr;
 };
 
 // Geometry shared by every hop of one prediction.

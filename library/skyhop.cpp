@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <sstream>
 
@@ -16,9 +19,11 @@
 #include "core/numeric.h"
 #include "core/sunspot_table.h"
 #include "engine/area.h"
+#include "engine/ccir.h"
 #include "engine/predict.h"
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
+#include "platform/ccir_files.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
@@ -83,7 +88,9 @@ void check(const Query& q, bool needs_moment) {
     } else if (!in_range(q.ssn, 0, MAX_SSN)) {
         fail("ssn: sunspot number must be 0 to 300");
     }
-    if (q.method != 1 && q.method != 2 && q.method != -1 && q.method != -2) fail("method: must be 1, 2, -1 or -2");
+    if (q.method != 0 && q.method != 1 && q.method != 2 && q.method != 3 && q.method != -1 && q.method != -2 &&
+        q.method != -3)
+        fail("method: must be 1, 2, 3, -1, -2 or -3");
     if (!in_range(q.power_w, 0, MAX_POWER_W)) fail("power: power must be 0 to 10000 W");
     if (!in_range(q.min_elev_deg, 0, MIN_ELEV_HIGH)) fail("min_elev: minimum elevation must be 0 to 60 degrees");
     if (q.bands.size() > static_cast<std::size_t>(MAX_BANDS)) fail("band: at most 10 bands");
@@ -92,10 +99,60 @@ void check(const Query& q, bool needs_moment) {
         fail("sea_mask: none loaded (load_sea_mask), and neither all-sea nor all-land chosen");
 }
 
+// The CCIR maps of a folder, read once per process and shared read-only; null with why when the
+// folder holds none or they do not read.
+struct CcirLoaded {
+    bool found = false;  // a folder holds fof2CCIR.asc
+    std::string folder;
+    std::shared_ptr<const CcirMaps> maps;
+    std::string error;
+};
+std::shared_ptr<const CcirLoaded> ccir_loaded(const std::string& explicit_dir) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<const CcirLoaded>> loads;
+    const std::lock_guard<std::mutex> hold(guard);
+    std::shared_ptr<const CcirLoaded>& slot = loads[explicit_dir];
+    if (slot) return slot;
+    auto load = std::make_shared<CcirLoaded>();
+    const platform::CcirSearch search = platform::find_ccir_dir(explicit_dir);
+    load->found = !search.found.empty();
+    if (!load->found) {
+        load->error = platform::ccir_not_found_message(search);
+    } else {
+        platform::CcirTexts texts;
+        auto maps = std::make_shared<CcirMaps>();
+        std::string why;
+        if (!platform::read_ccir_files(search.found, texts, why)) {
+            load->error = why;
+        } else if (!parse_ccir_texts(texts.fof2, texts.months, *maps, why)) {
+            load->error = search.found + ": " + why;
+        } else {
+            load->folder = search.found;
+            load->maps = std::move(maps);
+        }
+    }
+    slot = load;
+    return slot;
+}
+
+// The method and maps of a query: 0 takes the maps' method where they load, else MAXIMUF; 3 and
+// -3 need them.
+int16 method_of(const Query& q, const CcirMaps*& maps) {
+    maps = nullptr;
+    if (q.method != 0 && q.method != 3 && q.method != -3) return static_cast<int16>(q.method);
+    const std::shared_ptr<const CcirLoaded> load = ccir_loaded(q.ccir_dir);
+    if (load->maps) {
+        maps = load->maps.get();
+        return static_cast<int16>(q.method == 0 ? 3 : q.method);
+    }
+    if (q.method == 0 && !load->found) return 1;
+    fail("method: " + load->error);
+}
+
 // The engine's query, each value in single precision as skyhop-predict parses it.
 PathQuery engine_query(const Query& q) {
     PathQuery e;
-    e.method_code = static_cast<int16>(q.method);
+    e.method_code = method_of(q, e.ccir);
     e.tx_lat_deg = static_cast<real>(q.home_lat);
     e.tx_lon_east_deg = static_cast<real>(q.home_lon);
     e.rx_lat_deg = static_cast<real>(q.dx_lat);
@@ -190,6 +247,8 @@ Atlas atlas_from(const std::string& atlas_path, const std::string& range_path) {
 }  // namespace
 
 const char* version() { return SKYHOP_VERSION; }
+
+std::string ccir_folder(const std::string& ccir_dir) { return platform::find_ccir_dir(ccir_dir).found; }
 
 bool SeaMask::is_sea(double lat_deg, double lon_east_deg) const {
     if (!words) return false;

@@ -1,10 +1,12 @@
 // skyhop-predict: argument parsing, the run over one moment or the 24 hours of a day, and the three
 // output forms. Every formula is the engine's; this file only gathers inputs and prints.
 #include "predict/predict_cli.h"
+
 #include "predict/batch.h"
 #include "predict/get_ccir.h"
 #include "predict/predict_forms.h"
 
+#include "reports/ccir_load.h"
 #include "reports/predict_adapter.h"
 
 #include <algorithm>
@@ -18,6 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <span>
@@ -315,8 +320,8 @@ int defaults_fault(const std::string& data, std::string& why) {
                 return n;
             }
             const real method = numbers[2];
-            if (method != 1 && method != 2 && method != -1 && method != -2) {
-                why = "method " + number_text(method) + " is none of 1, 2, -1, -2";
+            if (method != 1 && method != 2 && method != 3 && method != -1 && method != -2 && method != -3) {
+                why = "method " + number_text(method) + " is none of 1, 2, 3, -1, -2, -3";
                 return n;
             }
         }
@@ -456,7 +461,8 @@ std::string json_text(const std::string& text) {
 }
 
 std::string method_name(int16 method) {
-    const std::string model = (method == 1 || method == -1) ? "MAXIMUF 3.0" : "MINIMUF 3.5";
+    // A run with method 3 always has the maps: without them it stops before predicting.
+    const std::string model = method_model_name(method, true);
     return model + (method > 0 ? ", all hops" : ", end hops");
 }
 
@@ -746,9 +752,9 @@ bool parse_position(std::string_view text, real& lat, real& lon, std::string& er
 std::string predict_usage() {
     return "Usage: skyhop-predict --home LAT,LON --dx LAT,LON [--long] --date MM-DD\n"
            "                      [--local HH:MM | --utc HH:MM]        default: the 24-hour table, GMT 0 to 24\n"
-           "                      [--ssn N | --flux F] [--method 1|2|-1|-2] [--power W] [--min-elev DEG]\n"
+           "                      [--ssn N | --flux F] [--method 1|2|3|-1|-2|-3] [--power W] [--min-elev DEG]\n"
            "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
-           "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land]\n"
+           "                      [--defaults FILE] [--sea-mask FILE | --all-sea | --all-land] [--ccir DIR]\n"
            "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
            "                      [--mode CW|SSB|AM|RTTY|FT8|FT4|WSPR [--noise city|residential|rural|quiet-rural]]\n"
            "                      [--isotropic]\n"
@@ -762,12 +768,17 @@ std::string predict_usage() {
            "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
            "prefix, placed by the DX atlas as skyhop's F1 places it (DL1ABC, VP8LP, JA1); a locator\n"
            "wins (FN20 is the square).\n"
-           "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the two end hops set MUF, LUF, E cutoff.\n"
+           "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' basic MUF; negative: only the two end\n"
+           "hops set MUF, LUF, E cutoff (for 3, LUF and E cutoff).\n"
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
-           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 1,\n"
-           "100 W, 3 degrees, one 14.2 MHz band, horizontal antennas 10 m high with 0 dBi at both ends.\n"
+           "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 3\n"
+           "where the CCIR maps are found (else 1), 100 W, 3 degrees, one 14.2 MHz band, horizontal\n"
+           "antennas 10 m high with 0 dBi at both ends.\n"
            "Without --ssn or --flux the sunspot number is SUNSPOT.TBL's smoothed number for the month of\n"
            "--date in the year nearest today (UTC), else the defaults' number; the header says which.\n"
+           "The CCIR maps (fof2CCIR.asc, coeff01.asc .. coeff12.asc) are looked for in --ccir DIR,\n"
+           "$SKYHOP_CCIR, ccir/ in the data folders below, then ~/itshfbc/coeffs and the\n"
+           "/usr/local/share and /usr/share voacapl/itshfbc/coeffs; --version names the folder in use.\n"
            "SEA-MAP.DAT is looked for in the current folder, $XDG_DATA_HOME/skyhop (~/.local/share/skyhop),\n"
            "../share/skyhop beside the program, then the installed data folder; SKYHOP.ATL and\n"
            "PREFIX.ATL likewise when a call sign is given, SUNSPOT.TBL when no --ssn or --flux is.\n"
@@ -884,14 +895,20 @@ bool set_flux(PredictOptions& o, const std::string& value, std::string& why) {
 }
 
 bool set_method(PredictOptions& o, const std::string& value, std::string& why) {
-    for (const int16 method : {1, 2, -1, -2}) {
+    for (const int16 method : {1, 2, 3, -1, -2, -3}) {
         if (value == std::to_string(method)) {
             o.method = method;
             o.method_set = true;
             return true;
         }
     }
-    return refuse(why, "must be 1, 2, -1 or -2");
+    return refuse(why, "must be 1, 2, 3, -1, -2 or -3");
+}
+
+bool set_ccir(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value.empty()) return refuse(why, "needs a folder");
+    o.ccir_dir = value;
+    return true;
 }
 
 bool set_power(PredictOptions& o, const std::string& value, std::string& why) {
@@ -1047,6 +1064,7 @@ const PredictFlag FLAGS[] = {
     {{"--ssn", VALUE, ONCE}, set_ssn},
     {{"--flux", VALUE, ONCE}, set_flux},
     {{"--method", VALUE, ONCE}, set_method},
+    {{"--ccir", VALUE, ONCE}, set_ccir},
     {{"--power", VALUE, ONCE}, set_power},
     {{"--min-elev", VALUE, ONCE}, set_min_elev},
     {{"--band", VALUE, REPEATS}, add_band},
@@ -1497,6 +1515,45 @@ DayPlotRequest day_of(const std::vector<Row>& rows, const ClassRule& rule) {
 
 }  // namespace
 
+namespace {
+
+// The maps are read once per process and shared read-only: a batch's lines (run on several
+// threads, each through run_predict) all take the first load of their folder.
+std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir) {
+    static std::mutex guard;
+    static std::map<std::string, std::shared_ptr<const CcirLoad>> loads;
+    const std::lock_guard<std::mutex> hold(guard);
+    std::shared_ptr<const CcirLoad>& load = loads[explicit_dir];
+    if (!load) load = std::make_shared<const CcirLoad>(find_and_load_ccir(explicit_dir));
+    return load;
+}
+
+// The method's maps: without a method given (--method, the defaults file) the CCIR maps' method
+// where they are found, else MAXIMUF as before; a method of 3 or -3 needs them. False with one
+// line on err when it cannot have them.
+bool choose_ccir(const PredictOptions& o, Settings& state, std::ostream& err) {
+    const bool told = o.method_set || !o.defaults_file.empty();
+    const bool wants = state.method_code == 3 || state.method_code == -3;
+    if (told && !wants) return true;
+    const std::shared_ptr<const CcirLoad> load = shared_ccir_load(o.ccir_dir);
+    if (load->maps) {
+        use_ccir(*load, state);
+        if (!told) state.method_code = 3;
+        return true;
+    }
+    if (!told && load->search.found.empty()) return true;  // not found: the method stays MAXIMUF
+    err << "skyhop-predict: " << load->error << '\n';
+    return false;
+}
+
+std::string version_text(const PredictOptions& o) {
+    const platform::CcirSearch search = platform::find_ccir_dir(o.ccir_dir);
+    return std::string("skyhop-predict ") + SKYHOP_VERSION +
+           "\nCCIR maps: " + (search.found.empty() ? "not found" : search.found) + "\n";
+}
+
+}  // namespace
+
 int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
     PredictOptions o = given;
     if (!resolve_station_calls(o, err)) return 2;
@@ -1513,6 +1570,7 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
     if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
     apply_flags(o, state);
     if (!choose_sunspot_number(o, state, err)) return 2;
+    if (!choose_ccir(o, state, err)) return 2;
     SeaChoice sea;
     if (!choose_sea(o, sea, err)) return 2;
     if (o.area) return run_area(o, state, sea, out, err);
@@ -1561,7 +1619,7 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         if (options.help || options.version) {
             errno = 0;
-            out << (options.help ? predict_usage() : std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
+            out << (options.help ? predict_usage() : version_text(options));
             return finish_output(out, err);
         }
         if (options.get_ccir) return get_ccir(options.ccir_origin.empty() ? CCIR_ORIGIN : options.ccir_origin, err);

@@ -36,7 +36,8 @@ struct PredictOptions {
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 1;  // MAXIMUF 3.0, the closer of the two models
+    int16 method = 1;  // MAXIMUF 3.0, the closer of the two models; the CCIR maps (3) where found
+    std::string ccir_dir;  // --ccir: the folder of the CCIR maps, looked in first
     real power_w = 100;
     real min_elev = 3;            // degrees, 0..60
     std::vector<BandSpec> bands;  // empty: the defaults file's, else one 14.2 MHz band

@@ -119,7 +119,7 @@ skyhop::Band band(const py::handle& item) {
 struct Settings {
     py::object utc, local, ssn, flux, bands, sea, atlas;
     bool long_path = false;
-    int method = 1;
+    int method = 0;  // the CCIR maps (3) where found, else 1, as the library's Query
     double power = 100, min_elev = 3;
 };
 
@@ -265,6 +265,13 @@ py::dict area_dict(const skyhop::Area& a) {
 PYBIND11_MODULE(skyhop, m) {
     m.doc() = "SKYHOP's HF propagation engine: one path, the 24-hour table, the area map, the DX atlas";
     m.attr("__version__") = skyhop::version();
+    m.def(
+        "ccir_folder",
+        []() -> py::object {
+            const std::string folder = skyhop::ccir_folder();
+            return folder.empty() ? py::none() : py::object(py::str(folder));
+        },
+        "The folder of the CCIR maps that method 3 (the default where found) reads, or None");
     py::register_exception<skyhop::Error>(m, "Error", PyExc_ValueError);
 
     py::class_<skyhop::SeaMask>(m, "SeaMask")
@@ -309,7 +316,7 @@ PYBIND11_MODULE(skyhop, m) {
 
 #define SKYHOP_SETTINGS_ARGS                                                                                 \
     py::kw_only(), py::arg("utc") = py::none(), py::arg("local") = py::none(), py::arg("long_path") = false, \
-                   py::arg("ssn") = py::none(), py::arg("flux") = py::none(), py::arg("method") = 1,         \
+                   py::arg("ssn") = py::none(), py::arg("flux") = py::none(), py::arg("method") = 0,         \
                    py::arg("power") = 100.0, py::arg("min_elev") = 3.0, py::arg("bands") = py::none(),       \
                    py::arg("sea") = py::none(), py::arg("atlas") = py::none()
     auto settings = [](py::object utc, py::object local, bool long_path, py::object ssn, py::object flux, int method,

@@ -25,6 +25,7 @@ BandInput band_input_of(const BandEntry& band) {
 PathQuery settings_query(const Settings& settings) {
     PathQuery query;
     query.method_code = settings.method_code;
+    query.ccir = settings.ccir.get();
     query.tx_lat_deg = settings.home_lat;
     query.tx_lon_east_deg = settings.home_lon;
     query.ssn = settings.sunspot_number;

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/png_image.h"
+#include "reports/ccir_load.h"
 #include "reports/predict_adapter.h"
 #include "serve/api_inputs.h"
 #include "serve/service.h"
@@ -57,10 +58,10 @@ constexpr NamedBand DASHBOARD_BANDS[] = {{1.9f, "160m"},  {3.6f, "80m"},  {7.1f,
                                          {10.12f, "30m"}, {14.2f, "20m"}, {18.1f, "17m"},
                                          {21.2f, "15m"},  {24.9f, "12m"}, {28.5f, "10m"}};
 
-// The MUF model of SKYHOP.DEF's method: |1| MAXIMUF 3.0, any other MINIMUF 3.5.
-const char* method_name(const Settings& settings) {
-    const int16 m = settings.method_code;
-    return (m == 1 || m == -1) ? "MAXIMUF 3.0" : "MINIMUF 3.5";
+// The MUF model of the method in force: |1| MAXIMUF 3.0, |3| with the maps the CCIR maps, any
+// other MINIMUF 3.5.
+std::string method_name(const Settings& settings) {
+    return method_model_name(settings.method_code, settings.ccir != nullptr);
 }
 
 std::string model_name(const Settings& settings) {
@@ -301,6 +302,7 @@ Response health(const Service& service) {
     }
     data.whole("atlasEntries", service.atlas.atlas_count).whole("prefixRanges", service.atlas.range_count);
     data.string("notes", service.data_notes);
+    data.string("ccirMaps", s.ccir ? s.ccir_dir : "not found");
     return json_reply(JsonObject{}
                           .string("status", "ok")
                           .string("model", model_name(s))

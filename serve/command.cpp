@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
+#include "reports/ccir_load.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 
@@ -31,7 +32,7 @@ constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
 
 const char* const USAGE =
     "usage: skyhop serve [--listen ADDR:PORT] [--public] [--threads N] [--max-connections N]\n"
-    "                    [--noise city|residential|rural|quiet-rural]\n"
+    "                    [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8073; IPv6 as [ADDR]:PORT;\n"
     "                         port 0 takes any free port)\n"
     "  --public               allow an address other machines can reach (not loopback)\n"
@@ -39,6 +40,9 @@ const char* const USAGE =
     "  --max-connections N    connections queued and answered; beyond, 429 (default 64, 1 to 10000)\n"
     "  --noise SITE           the man-made noise at your receiver, for the reliability figures\n"
     "                         (default residential; a JSON request's noise= overrides it)\n"
+    "  --ccir DIR             the CCIR maps' folder (fof2CCIR.asc, coeff01.asc .. coeff12.asc), looked\n"
+    "                         in before $SKYHOP_CCIR and the data folders; where the maps are found,\n"
+    "                         the predictions use their method (3); /api/health names the folder\n"
     "Endpoints: /ham/HamClock/fetchBandConditions.pl, fetchVOACAPArea.pl, fetchVOACAP-MUF.pl,\n"
     "fetchVOACAP-TOA.pl (point a HamClock at it with: hamclock -b 127.0.0.1:8073), /api/..., /.\n";
 
@@ -68,6 +72,17 @@ int usage_error(const std::string& why) {
 }
 
 }  // namespace
+
+void use_ccir_maps(Service& service, const std::string& explicit_dir) {
+    const CcirLoad load = find_and_load_ccir(explicit_dir);
+    use_ccir(load, service.settings);
+    if (load.maps) {
+        // The maps' method where they are found; SKYHOP.DEF's sign (all hops or the ends) stays.
+        service.settings.method_code = service.settings.method_code < 0 ? -3 : 3;
+    } else if (!load.search.found.empty() || service.settings.method_code == 3 || service.settings.method_code == -3) {
+        note(service, load.error);  // damaged, or SKYHOP.DEF asks for them: say so
+    }
+}
 
 void load_service(Service& service, const std::string& folder) {
     set_start_settings(service.settings);
@@ -151,11 +166,13 @@ int run_serve(int argc, char** argv) {
     options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
     bool is_public = false;
     NoiseSite noise_site = NoiseSite::residential;
+    std::string ccir_dir;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i], value;
         const std::size_t eq = arg.find('=');
         const bool takes_value = arg.rfind("--listen", 0) == 0 || arg.rfind("--threads", 0) == 0 ||
-                                 arg.rfind("--max-connections", 0) == 0 || arg.rfind("--noise", 0) == 0;
+                                 arg.rfind("--max-connections", 0) == 0 || arg.rfind("--noise", 0) == 0 ||
+                                 arg.rfind("--ccir", 0) == 0;
         if (takes_value) {
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
@@ -183,6 +200,9 @@ int run_serve(int argc, char** argv) {
             if (!count_option(value, 1, 10000, n))
                 return usage_error("--max-connections: must be 1 to 10000, got \"" + value + "\"");
             options.max_connections = n;
+        } else if (arg == "--ccir") {
+            if (value.empty()) return usage_error("--ccir: needs a folder");
+            ccir_dir = value;
         } else if (arg == "--noise") {
             if (!noise_site_from_name(value, noise_site))
                 return usage_error("--noise: must be city, residential, rural or quiet-rural, got \"" + value + "\"");
@@ -198,6 +218,7 @@ int run_serve(int argc, char** argv) {
 
     Service service;
     load_service(service);
+    use_ccir_maps(service, ccir_dir);
     service.noise_site = noise_site;
     if (!service.data_notes.empty()) std::fputs(service.data_notes.c_str(), stderr);
     ResponseCache cache;

@@ -12,6 +12,10 @@ namespace serve {
 // damaged is said in service.data_notes (one line each) and the start settings, an empty atlas or an all-land mask
 // stand in.
 void load_service(Service& service, const std::string& folder = {});
+// The CCIR maps (--ccir DIR, else the usual places): where found they are shared by every request
+// and their method (3, SKYHOP.DEF's sign kept) is the server's; a damaged set, or SKYHOP.DEF asking
+// for them when there are none, is noted for /api/health.
+void use_ccir_maps(Service& service, const std::string& explicit_dir);
 
 // argv[0] is the program, argv[1] "serve". The exit status: 0 after SIGTERM or SIGINT, 2 for a
 // bad command line or an address that cannot be listened on.

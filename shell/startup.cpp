@@ -6,6 +6,7 @@
 #include "map/map.h"
 #include "map/screen.h"
 #include "platform/console.h"
+#include "reports/ccir_load.h"
 #include "shell/shell.h"
 
 namespace {
@@ -94,6 +95,9 @@ int run_skyhop(ProgramState& state) {
     set_colour(state, 20, 14);
     platform::print(" Fetching DX Atlas  .. Wait a While ");
     load_atlas(state);
+    // The CCIR maps, where found ($SKYHOP_CCIR, the data folders' ccir/, ...), for method 3; the
+    // window keeps SKYHOP.DEF's method whatever is found.
+    use_ccir(find_and_load_ccir(""), state);
     probe_cache(state);
     configuration_pass(state);
     menu_loop(state);

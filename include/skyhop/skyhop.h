@@ -60,15 +60,24 @@ struct Query {
     // (skyhop-predict's --local) when local_time is set. day() takes every hour instead.
     double time_h = 0;
     bool local_time = false;
-    double ssn = 100;                                // sunspot number 0..300
-    std::optional<double> flux;                      // a 10.7 cm solar flux 0..350, converted, in place of ssn
-    int method = 1;                                  // 1 MAXIMUF 3.0, 2 MINIMUF 3.5; negative: only the end hops count
+    double ssn = 100;            // sunspot number 0..300
+    std::optional<double> flux;  // a 10.7 cm solar flux 0..350, converted, in place of ssn
+    // 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' basic MUF; negative: only the end hops count.
+    // 0: the CCIR maps (3) where their files are found (ccir_folder()), else 1.
+    int method = 0;
     double power_w = 100;                            // 0..10000
     double min_elev_deg = 3;                         // minimum elevation 0..60
     std::vector<Band> bands = std::vector<Band>(1);  // 0..10 bands
     Ground ground = Ground::MASK;
     SeaMask sea_mask;  // for Ground::MASK: load_sea_mask()
+    // The folder of the CCIR maps (fof2CCIR.asc, coeff01.asc .. coeff12.asc), looked in first;
+    // empty: $SKYHOP_CCIR, ccir/ in the data folders, then a VOACAP installation's itshfbc/coeffs.
+    // The maps are read once per process and folder, and shared by every call and thread.
+    std::string ccir_dir;
 };
+
+// The folder of the CCIR maps a query with this ccir_dir uses; empty when none holds them.
+std::string ccir_folder(const std::string& ccir_dir = "");
 
 struct BandResult {
     double freq_mhz = 0;

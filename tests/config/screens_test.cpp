@@ -21,6 +21,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "engine/predict.h"
+#include "engine/ccir.h"
 #include "platform/console.h"
 #include "platform/key_script.h"
 #include "platform/surface.h"
@@ -178,23 +179,35 @@ TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
 TEST_F(Screens, MethodChoiceAndItsText) {
     struct Case {
         const char* keys;
+        bool maps;  // the CCIR maps were found at start
         int code;
         const char* text;
     };
     const Case cases[] = {
-        {"2\ne\n", -2, "MiniMUF 3.5 using Path Endpoint Bounces"},
-        {"1\nA\n", 1, "MaxiMUF 3.0 using All Bounces"},
-        {"1\nE\n", -1, "MaxiMUF 3.0 using Path Endpoint Bounces"},
-        {"3\n\n", 3, "MiniMUF 3.5 using All Bounces"},
-        {"\nends\n", 1, "MaxiMUF 3.0 using All Bounces"},  // empty number means 1; only E or e picks the ends
-        {"0\n\n", 1, "MaxiMUF 3.0 using All Bounces"},
+        {"2\ne\n", false, -2, "MiniMUF 3.5 using Path Endpoint Bounces"},
+        {"1\nA\n", false, 1, "MaxiMUF 3.0 using All Bounces"},
+        {"1\nE\n", false, -1, "MaxiMUF 3.0 using Path Endpoint Bounces"},
+        // Without the maps 3 is refused with the message (a key goes on): the method stays.
+        {"3\n\n ", false, -1, "MaxiMUF 3.0 using Path Endpoint Bounces"},
+        {"3\n\n", true, 3, "CCIR Maps using All Bounces"},
+        {"3\nE\n", true, -3, "CCIR Maps using Path Endpoint Bounces"},
+        {"\nends\n", false, 1, "MaxiMUF 3.0 using All Bounces"},  // empty number means 1; only E or e picks the ends
+        {"0\n\n", false, 1, "MaxiMUF 3.0 using All Bounces"},
     };
     for (const auto& c : cases) {
+        state->ccir = c.maps ? std::make_shared<const CcirMaps>() : nullptr;
         run(std::string("7") + c.keys + "{SNAP method}x", run_option_screen);
         EXPECT_EQ(state->method_code, c.code) << c.keys;
         EXPECT_EQ(snapshot_rows("method").at(8), std::string("     7- Propagatation Method ") + c.text);
     }
+    state->ccir = nullptr;
+    run("73\n\n{SNAP refused} x", run_option_screen);
+    std::string refused;
+    for (const std::string& row : snapshot_rows("refused")) refused += row;
+    EXPECT_NE(refused.find("Use CCIR Maps (3) Propagation Method Where Its Files Are Found"), std::string::npos);
+    EXPECT_NE(refused.find("skyhop-predict --get-ccir"), std::string::npos) << refused;
     EXPECT_EQ(method_text(0), "MiniMUF 3.5 using Path Endpoint Bounces") << "a code of 0 from the file";
+    EXPECT_EQ(method_text(3), "MiniMUF 3.5 using All Bounces") << "3 without the maps runs MINIMUF";
 }
 
 TEST_F(Screens, GraphicsTypeIsAskedAgainUntilOneToSix) {

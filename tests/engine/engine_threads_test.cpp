@@ -10,6 +10,7 @@
 
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
+#include "ccir_files.h"
 #include "result_bits.h"
 
 namespace {
@@ -26,11 +27,14 @@ struct Case {
 std::vector<Case> random_cases(std::mt19937& rng) {
     auto uniform = [&](real lo, real hi) { return std::uniform_real_distribution<real>(lo, hi)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const int16 methods[] = {1, 2, -1, -2};
+    // 3 and -3 share one set of CCIR maps between the threads (when the files are there).
+    const int16 methods[] = {1, 2, -1, -2, 3, -3};
+    const CcirMaps* maps = ccir_test_maps();
     std::vector<Case> cases(CHAINS * PER_CHAIN);
     for (Case& c : cases) {
         PathQuery& q = c.query;
-        q.method_code = methods[pick(4)];
+        q.method_code = methods[pick(6)];
+        q.ccir = maps;
         q.tx_lat_deg = uniform(-90, 90);
         q.tx_lon_east_deg = uniform(-180, 180);
         q.rx_lat_deg = uniform(-90, 90);

@@ -1,7 +1,8 @@
 // The 24 hours of a path in one call: predict_day works out the path, the hops' places and sea
 // answers and MAXIMUF's point terms once, and must give, bit for bit, what 25 predict calls give
 // with the carry passed from hour to hour, for every method, both paths, every kind of ground,
-// with the trace on and off, and for a path of more hops than the day keeps places for.
+// with the trace on and off, and for a path of more hops than the day keeps places for. The CCIR
+// maps' method runs with the real files when they are there.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "core/numeric.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
+#include "ccir_files.h"
 #include "result_bits.h"
 
 namespace {
@@ -48,10 +50,12 @@ TEST(PredictDay, BitForBitThe25Predictions) {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     SeaMask mask;
     for (auto& word : mask.words) word = static_cast<std::uint16_t>(rng() & 0x7FFF);
-    const int16 methods[] = {1, 2, -1, -2};
-    for (int i = 0; i < 400; ++i) {
+    // Methods 3 and -3 take the CCIR maps when their files are there (else they are MINIMUF).
+    const int16 methods[] = {1, 2, -1, -2, 3, -3};
+    for (int i = 0; i < 480; ++i) {
         PathQuery q;
-        q.method_code = methods[i % 4];
+        q.method_code = methods[i % 6];
+        q.ccir = ccir_test_maps();
         q.long_path = (i / 4) % 2 == 1;
         q.tx_lat_deg = uniform(-90, 90);
         q.tx_lon_east_deg = uniform(-180, 180);
@@ -101,9 +105,10 @@ TEST(PredictDay, EdgePaths) {
         {"more hops than the day keeps places for", 40, -75, -35, 139, true, 88},
     };
     for (const EdgeCase& c : cases) {
-        for (const int16 method : {1, 2, -1}) {
+        for (const int16 method : {1, 2, -1, 3, -3}) {
             PathQuery q;
             q.method_code = method;
+            q.ccir = ccir_test_maps();
             q.tx_lat_deg = c.tx_lat;
             q.tx_lon_east_deg = c.tx_lon;
             q.rx_lat_deg = c.rx_lat;

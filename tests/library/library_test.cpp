@@ -109,6 +109,41 @@ TEST(Library, RowsAreSkyhopPredicts) {
     EXPECT_LT(p.azimuth_deg, 360);
 }
 
+// Method 3, the CCIR maps: the library's rows are skyhop-predict's with the same folder; without a
+// method the maps' where they are found, else MAXIMUF; 3 without them is refused with the message.
+TEST(Library, CcirMapsAsSkyhopPredict) {
+    skyhop::Query q = reference_query();
+    q.ccir_dir = std::string(SKYHOP_BINARY_DIR) + "/no-ccir-here";
+    q.method = 3;
+    try {
+        (void)skyhop::day(q);
+        if (!skyhop::ccir_folder(q.ccir_dir).empty()) GTEST_SKIP() << "CCIR maps are installed on this machine";
+        ADD_FAILURE() << "method 3 without maps ran";
+    } catch (const skyhop::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("skyhop-predict --get-ccir"), std::string::npos) << e.what();
+    }
+    std::string dir;
+    for (const char* up : {"/../shared/data/ccir", "/../../shared/data/ccir"}) {
+        const std::string d = std::string(SKYHOP_SOURCE_DIR) + up;
+        if (std::ifstream(d + "/fof2CCIR.asc").good()) dir = d;
+    }
+    if (dir.empty()) GTEST_SKIP() << "the CCIR coefficient files are not beside the source tree";
+    q.ccir_dir = dir;
+    EXPECT_FALSE(skyhop::ccir_folder(dir).empty());
+    const std::string flags =
+        "--home 40.5,-75 --dx -33.9,151.2 --long --date 12-01 --flux 150 --power 400 "
+        "--min-elev 5 --band 7.1,10,H,2,10,H,2 --band 14.2,15,H,6,10,V,0 --format csv --ccir " +
+        dir;
+    for (const int method : {3, -3}) {
+        q.method = method;
+        const Cli table = cli(flags + " --method " + std::to_string(method));
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(csv_rows(skyhop::day(q)), without_header(table.out)) << method;
+    }
+    q.method = 0;  // not told: the maps' method
+    EXPECT_EQ(csv_rows(skyhop::day(q)), without_header(cli(flags).out));
+}
+
 TEST(Library, FaultsSaySkyhopPredictsMessage) {
     struct Case {
         const char* flags;  // replacing the reference's value of that flag
@@ -122,7 +157,7 @@ TEST(Library, FaultsSaySkyhopPredictsMessage) {
         {"--date 02-30", [](skyhop::Query& q) { q.month = 2, q.day = 30; }},
         {"--ssn 301", [](skyhop::Query& q) { q.ssn = 301; }},
         {"--flux 351", [](skyhop::Query& q) { q.flux = 351; }},
-        {"--method 3", [](skyhop::Query& q) { q.method = 3; }},
+        {"--method 4", [](skyhop::Query& q) { q.method = 4; }},
         {"--power 10001", [](skyhop::Query& q) { q.power_w = 10001; }},
         {"--min-elev 61", [](skyhop::Query& q) { q.min_elev_deg = 61; }},
     };

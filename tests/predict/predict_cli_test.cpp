@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,7 +81,7 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {BASE + "--local 14:00 --utc 19:00", "--utc"},
         {BASE + "--ssn 100 --flux 150", "--flux"},
         {BASE + "--ssn 301", "--ssn"},
-        {BASE + "--method 3", "--method"},
+        {BASE + "--method 4", "--method"},
         {BASE + "--power -1", "--power"},
         {BASE + "--min-elev 90", "--min-elev"},
         {BASE + "--min-elev 60.01", "--min-elev"},  // the interactive program's span, 0..60
@@ -271,7 +272,48 @@ TEST(PredictProgram, ErrorExits) {
     EXPECT_EQ(help.out.rfind("Usage: skyhop-predict", 0), 0u);
     const ProgramRun version = run_program("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("skyhop-predict ") + SKYHOP_VERSION + "\n");
+    // The version, then the CCIR maps' folder in use (or "not found"), which depends on the machine.
+    EXPECT_EQ(version.out.rfind(std::string("skyhop-predict ") + SKYHOP_VERSION + "\nCCIR maps: ", 0), 0u)
+        << version.out;
+}
+
+// The CCIR maps' folder of the tests, beside the source tree (one level further up for a worktree).
+std::string ccir_dir() {
+    for (const char* up : {"/../shared/data/ccir", "/../../shared/data/ccir"}) {
+        const std::string dir = std::string(SKYHOP_SOURCE_DIR) + up;
+        if (std::ifstream(dir + "/fof2CCIR.asc").good()) return dir;
+    }
+    return "";
+}
+
+// Method 3 without the maps: one line naming the places searched and --get-ccir, status 2, nothing
+// on standard output; with them (--ccir or $SKYHOP_CCIR) the CCIR maps' method, also by default.
+TEST(PredictProgram, CcirMaps) {
+    const std::string empty = std::string(SKYHOP_BINARY_DIR) + "/no-ccir-here";
+    const ProgramRun missing = run_program(BASE + "--local 14:00 --all-sea --method 3 --ccir " + empty);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.out.empty());
+    EXPECT_EQ(lines(missing.err).size(), 1u) << missing.err;
+    EXPECT_NE(missing.err.find("not found in " + empty + ", "), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("skyhop-predict --get-ccir"), std::string::npos) << missing.err;
+
+    const std::string dir = ccir_dir();
+    if (dir.empty()) GTEST_SKIP() << "the CCIR coefficient files are not beside the source tree";
+    const ProgramRun version = run_program("--version --ccir " + dir);
+    const std::string named = std::filesystem::path(dir).lexically_normal().string();
+    EXPECT_NE(version.out.find("CCIR maps: " + named + "\n"), std::string::npos) << version.out;
+    for (const std::string& how : {"--ccir " + dir, "--method 3 --ccir " + dir}) {
+        const ProgramRun table = run_program(BASE + "--local 14:00 --all-sea " + how);
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_NE(table.out.find("CCIR maps, all hops"), std::string::npos) << how << "\n" << table.out;
+    }
+    const ProgramRun by_env = run_command("env SKYHOP_CCIR='" + dir + "' " + std::string(SKYHOP_BINARY_DIR) +
+                                              "/skyhop-predict " + BASE + "--local 14:00 --all-sea --format json",
+                                          std::string(SKYHOP_BINARY_DIR) + "/ccir_env_err_" + std::to_string(getpid()));
+    EXPECT_NE(by_env.out.find("\"method\": 3,"), std::string::npos) << by_env.out << by_env.err;
+    // Told otherwise, the method given is kept.
+    const ProgramRun told = run_program(BASE + "--local 14:00 --all-sea --method 1 --format json --ccir " + dir);
+    EXPECT_NE(told.out.find("\"method\": 1,"), std::string::npos) << told.out;
 }
 
 // The reference moment with three bands under the default model, MAXIMUF (MUF 17.82): 7.1 MHz

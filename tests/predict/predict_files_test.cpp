@@ -193,7 +193,7 @@ TEST(PredictFiles, DefaultsFileMustReadWhole) {
              return t;
          }(),
          "line 23: "},
-        {"method 3", defaults_text("3"), "line 23: method 3 is none of 1, 2, -1, -2"},
+        {"method 4", defaults_text("4"), "line 23: method 4 is none of 1, 2, 3, -1, -2, -3"},
         {"method 0", defaults_text("0"), "line 23: method 0"},
         {"method 1.5", defaults_text("1.5"), "line 23: method 1.5"},
         {"a line too many", whole + " 7 \r\n", "line 24: "},

@@ -52,7 +52,7 @@ TEST(PredictFlags, EachRefusalWordForWord) {
         {BASE + "--flux 150 --ssn 100", "--ssn: give one of --ssn and --flux"},
         {BASE + "--ssn 0x28", "--ssn: sunspot number must be 0 to 300"},
         {BASE + "--flux 351", "--flux: solar flux must be 0 to 350"},
-        {BASE + "--method 01", "--method: must be 1, 2, -1 or -2"},
+        {BASE + "--method 01", "--method: must be 1, 2, 3, -1, -2 or -3"},
         {BASE + "--power 1e", "--power: power must be 0 to 10000 W"},
         {BASE + "--min-elev 90", "--min-elev: minimum elevation must be 0 to 60 degrees"},
         {BASE + "--band 14.2,10,H,0,10,H",

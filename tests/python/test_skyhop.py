@@ -85,7 +85,7 @@ class SameAsSkyhopPredict(unittest.TestCase):
             (["--date", "02-30"], dict(month=2, day=30)),
             (["--ssn", "301"], dict(ssn=301)),
             (["--min-elev", "61"], dict(min_elev=61)),
-            (["--method", "3"], dict(method=3)),
+            (["--method", "4"], dict(method=4)),
         ]
         for flags, change in cases:
             args = {**base, **change}

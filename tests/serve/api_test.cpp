@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -110,6 +112,33 @@ TEST(ApiHealth, NamesTheModelAndTheData) {
     EXPECT_EQ(v["data"]["ssn"].number, 100);
     EXPECT_EQ(v["data"]["bands"].size(), 8U);
     EXPECT_GT(v["data"]["atlasEntries"].number, 300);
+    EXPECT_EQ(v["data"]["ccirMaps"].text, "not found");  // the tests' service loads no maps
+}
+
+// With the CCIR maps the server's method is theirs: /api/health names the folder and the model,
+// and a path's MUF is the maps' (skyhop-predict's with the same maps and method).
+TEST(ApiHealth, NamesTheCcirMapsInUse) {
+    std::string dir;
+    for (const char* up : {"/../shared/data/ccir", "/../../shared/data/ccir"}) {
+        const std::string d = std::string(SKYHOP_SOURCE_DIR) + up;
+        if (std::ifstream(d + "/fof2CCIR.asc").good()) dir = d;
+    }
+    if (dir.empty()) GTEST_SKIP() << "the CCIR coefficient files are not beside the source tree";
+    serve::Service with_maps;
+    serve::load_service(with_maps, DATA);
+    serve::use_ccir_maps(with_maps, dir);
+    EXPECT_EQ(with_maps.settings.method_code, 3);
+    const auto reply = serve::api_route(with_maps, get("/api/health"));
+    ASSERT_TRUE(reply.has_value());
+    json_test::Value v;
+    ASSERT_TRUE(json_test::parse(reply->body, v)) << reply->body;
+    EXPECT_EQ(v["model"].text, std::string("SKYHOP ") + SKYHOP_VERSION + " CCIR maps");
+    EXPECT_EQ(v["data"]["ccirMaps"].text, std::filesystem::path(dir).lexically_normal().string());
+    // A folder without them leaves the method as it was, and says nothing when nothing asked.
+    serve::Service without;
+    serve::load_service(without, DATA);
+    serve::use_ccir_maps(without, std::string(SKYHOP_BINARY_DIR) + "/no-ccir-here");
+    EXPECT_EQ(without.settings.method_code, 1);
 }
 
 // The 24 hours of OpenHamClock's request: each hour's MUF and every band as skyhop-predict gives
