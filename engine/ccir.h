@@ -140,7 +140,8 @@ double ccir_foe(const CcirPoint& point, double utc_h);
 // The basic MUF of a path of ground length D (P.533 section 3.5). dmax comes from the mid-path
 // values; a path no longer than dmax is one hop, d = D, at mid-path; a longer one takes
 // n0 = ceil(D / dmax) hops of d = D / n0 and a control point d/2 from each end, each with its own
-// values, and its basic MUF is the lower of the two F2(d)MUF. The caller places the points.
+// values, and its basic MUF is the lower of the two F2(d)MUF; beyond 9000 km the lower of
+// F2(4000)MUF at the points 2000 km from each end (P.533's rule there). The caller places the points.
 double ccir_dmax_km(const CcirValues& mid);
 int ccir_hop_count(double path_km, double dmax_km);
 // F2(d)MUF of one control point: its values and fH, the hop length d and the path's dmax.

@@ -134,7 +134,13 @@ struct CcirEnds {
 };
 struct CcirEndsCache {
     std::array<CcirEnds, 2> kept{};
+    CcirEnds beyond_limit;  // the points 2000 km from each end, for paths beyond P.533's 9000 km
 };
+
+// P.533 takes the basic MUF of section 3.5 to this length; beyond it, F2(4000)MUF at the points
+// 2000 km from each end, the lower of the two.
+constexpr double CCIR_SHORT_METHOD_LIMIT_KM = 9000.0;
+constexpr double CCIR_LONG_HOP_KM = 4000.0;
 
 // The CCIR point at the given fraction of the path from the transmitter.
 void ccir_point_on_path(const PathSetup& setup, double from_tx, CcirPoint& point) {
@@ -165,13 +171,26 @@ real ccir_path_muf(const PathSetup& setup, real utc, CcirEndsCache& cache) {
     double muf = 0;
     if (n0 == 1) {
         muf = ccir_f2_dmuf(mid, setup.ccir_mid.gyro_mhz, path_km, dmax);
-    } else {
-        // P.533 keeps this rule to 9000 km and beyond takes F2(4000)MUF at 2000 km from each end.
-        // The rule runs on here for every length (the long path too): with dmax at its 4000 km
-        // ceiling it takes F2(d)MUF, d = D / n0 of 3000 to 4000 km, at d/2 from each end, which is
-        // that, or close to it, and has no step at 9000 km.
+    } else if (path_km <= CCIR_SHORT_METHOD_LIMIT_KM) {
+        // n0 hops of d = D / n0, the control points d/2 from each end, the lower of their MUFs.
         const CcirEnds& ends = ccir_ends(setup, n0, cache);
         const double d = path_km / n0;
+        const double at_tx = ccir_f2_dmuf(ccir_at(ends.tx_end, ut), ends.tx_end.gyro_mhz, d, dmax);
+        const double at_rx = ccir_f2_dmuf(ccir_at(ends.rx_end, ut), ends.rx_end.gyro_mhz, d, dmax);
+        muf = std::min(at_tx, at_rx);
+    } else {
+        // Beyond 9000 km (the long path too) P.533's own rule: F2(4000)MUF at the points 2000 km
+        // from each end, the lower of the two. It reads about 1 MHz closer to the reference
+        // program's MUF on its circuits beyond 9000 km than the hop rule run on would, and steps
+        // up at 9000 km as P.533 does.
+        CcirEnds& ends = cache.beyond_limit;
+        if (ends.hops == 0) {
+            const double from_end = 0.5 * CCIR_LONG_HOP_KM / path_km;
+            ccir_point_on_path(setup, from_end, ends.tx_end);
+            ccir_point_on_path(setup, 1.0 - from_end, ends.rx_end);
+            ends.hops = -1;
+        }
+        const double d = std::min(CCIR_LONG_HOP_KM, dmax);
         const double at_tx = ccir_f2_dmuf(ccir_at(ends.tx_end, ut), ends.tx_end.gyro_mhz, d, dmax);
         const double at_rx = ccir_f2_dmuf(ccir_at(ends.rx_end, ut), ends.rx_end.gyro_mhz, d, dmax);
         muf = std::min(at_tx, at_rx);

@@ -3,6 +3,7 @@
 // MUF of a short path; the readers against cut and garbled files; and the driver's method 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ccir_files.h"
 #include "core/numeric.h"
 #include "engine/ccir.h"
+#include "engine/engine.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 #include "result_bits.h"
@@ -172,6 +174,52 @@ TEST(CcirMuf, TangierBelgradeHourByHour) {
         }
     }
     EXPECT_GE(within, 20) << "outside 5 %:" << misses;
+}
+
+// Past dmax the path takes n0 hops and its end control points; past 9000 km, P.533's own rule there:
+// F2(4000)MUF at the points 2000 km from each end. Each row rebuilds the rule from the map functions.
+TEST(CcirMuf, LongerPathsTakeTheirEndPoints) {
+    SKIP_WITHOUT_CCIR_MAPS();
+    struct Row {
+        const char* label;
+        double tx_lat, tx_lon, rx_lat, rx_lon;
+        bool beyond_limit;
+    };
+    const std::vector<Row> rows = {
+        {"Nairobi to London, 6820 km", -1.29, 36.82, 51.51, -0.13, false},
+        {"London to Wellington, 18 800 km", 51.51, -0.13, -41.29, 174.78, true},
+        {"Johannesburg to London, 9070 km", -26.20, 28.05, 51.51, -0.13, true},
+    };
+    for (const Row& row : rows) {
+        PathArc arc;
+        make_path_arc(static_cast<real>(row.tx_lat * RAD), static_cast<real>(-row.tx_lon * RAD),
+                      static_cast<real>(row.rx_lat * RAD), static_cast<real>(-row.rx_lon * RAD), false, arc);
+        const Vec a = unit(row.tx_lat, row.tx_lon), b = unit(row.rx_lat, row.rx_lon);
+        const double angle = std::acos(std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0));
+        const double path_km = CCIR_EARTH_RADIUS_KM * angle;
+        // The point x km from the transmitter, as the maps take it.
+        auto point_at = [&](double x_km, CcirPoint& p) {
+            real lat = 0, lon_west = 0;
+            path_point_deg(arc, static_cast<real>(angle * (1.0 - x_km / path_km)), lat, lon_west);
+            ccir_point(*ccir_test_maps(), 3, 15, 100, lat, -static_cast<double>(lon_west), p);
+        };
+        for (const int utc : {0, 8, 16}) {
+            CcirPoint mid, tx_end, rx_end;
+            point_at(path_km / 2, mid);
+            const double dmax = ccir_dmax_km(ccir_at(mid, utc));
+            const int n0 = ccir_hop_count(path_km, dmax);
+            const double d = row.beyond_limit ? std::min(4000.0, dmax) : path_km / n0;
+            const double from_end = row.beyond_limit ? 2000.0 : d / 2;
+            point_at(from_end, tx_end);
+            point_at(path_km - from_end, rx_end);
+            const double expected =
+                std::min(ccir_f2_dmuf(ccir_at(tx_end, utc), tx_end.gyro_mhz, d, dmax),
+                         ccir_f2_dmuf(ccir_at(rx_end, utc), rx_end.gyro_mhz, d, dmax));
+            const PathQuery q = ccir_query(row.tx_lat, row.tx_lon, row.rx_lat, row.rx_lon, 3, 100, utc);
+            EXPECT_GT(n0, 1) << row.label;
+            EXPECT_NEAR(predict(q, ALL_LAND).muf, expected, 0.05) << row.label << " at " << utc << " UT";
+        }
+    }
 }
 
 // ---- the readers ----------------------------------------------------------------------------------
