@@ -35,7 +35,7 @@ const char* const USAGE =
     "                         port 0 takes any free port)\n"
     "  --public               allow an address other machines can reach (not loopback)\n"
     "  --threads N            connections answered at once (default 4, 1 to 256)\n"
-    "  --max-connections N    connections queued and answered; beyond, 429 (default 64, 1 to 10000)\n"
+    "  --max-connections N    connections open at once; beyond, 429 (default 256, 1 to 10000)\n"
     "  --noise SITE           the man-made noise at your receiver, for the reliability figures\n"
     "                         (default residential; a JSON request's noise= overrides it)\n"
     "Endpoints: /ham/HamClock/fetchBandConditions.pl, fetchVOACAPArea.pl, fetchVOACAP-MUF.pl,\n"

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "serve/routes.h"
 #include "serve/server.h"
@@ -47,10 +50,15 @@ TEST(ServeWire, EachMalformedOrOverLimitRequestGetsItsStatus) {
     for (int i = 0; i < 65; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
     many_headers += "\r\n";
     const std::string big_headers = "GET / HTTP/1.0\r\nX-Big: " + std::string(17000, 'c') + "\r\n\r\n";
+    // `ours`: the refusal is our parser's, with its one line. The rest the HTTP library decides
+    // before a request reaches us: its own refusal page (status 0: the connection closed without
+    // a reply to a line that is no HTTP at all), and two forms it reads leniently, as RFC 9112
+    // lets a server (a doubled blank in the request line, a folded header unfolded).
     const struct {
         const char* label;
         std::string bytes;
         int status;
+        bool ours = true;
     } cases[] = {
         {"HTTP/1.0", "GET / HTTP/1.0\r\n\r\n", 200},
         {"HTTP/1.1 answered as 1.0", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
@@ -60,31 +68,38 @@ TEST(ServeWire, EachMalformedOrOverLimitRequestGetsItsStatus) {
         {"body by length", "GET / HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello", 413},
         {"zero length is no body", "GET / HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200},
         {"chunked body", "GET / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", 413},
-        {"bad length", "GET / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", 400},
+        {"bad length", "GET / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", 400, false},
         {"bad percent in path", "GET /%zz HTTP/1.0\r\n\r\n", 400},
         {"cut percent in query", "GET /?a=%4 HTTP/1.0\r\n\r\n", 400},
         {"decoded NUL", "GET /a%00b HTTP/1.0\r\n\r\n", 400},
-        {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", 505},
-        {"not HTTP", "GET / HTTX/1.0\r\n\r\n", 400},
-        {"two blanks", "GET  / HTTP/1.0\r\n\r\n", 400},
-        {"no version", "GET /\r\n\r\n", 400},
+        {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", 505, false},
+        {"not HTTP", "GET / HTTX/1.0\r\n\r\n", 400, false},
+        {"two blanks", "GET  / HTTP/1.0\r\n\r\n", 200, false},
+        {"no version", "GET /\r\n\r\n", 400, false},
         {"not a path", "GET relative HTTP/1.0\r\n\r\n", 400},
-        {"one word", "GARBAGE\r\n\r\n", 400},
-        {"header without colon", "GET / HTTP/1.0\r\nNoColon\r\n\r\n", 400},
-        {"folded header", "GET / HTTP/1.0\r\nX-A: 1\r\n  more\r\n\r\n", 400},
+        {"one word", "GARBAGE\r\n\r\n", 0, false},
+        {"header without colon", "GET / HTTP/1.0\r\nNoColon\r\n\r\n", 400, false},
+        {"folded header", "GET / HTTP/1.0\r\nX-A: 1\r\n  more\r\n\r\n", 200, false},
         {"blank in header name", "GET / HTTP/1.0\r\nX A: 1\r\n\r\n", 400},
         {"request line over 8 KiB", long_line, 414},
         {"query over 4 KiB", long_query, 414},
         {"65 header lines", many_headers, 431},
-        {"headers over 16 KiB", big_headers, 431},
+        {"headers over 16 KiB", big_headers, 431, false},
         {"handler throws", "GET /throw HTTP/1.0\r\n\r\n", 500},
     };
     for (const auto& c : cases) {
-        const Reply r = parse_reply(round_trip(s.port(), c.bytes));
+        const std::string bytes = round_trip(s.port(), c.bytes);
+        const Reply r = parse_reply(bytes);
         EXPECT_EQ(r.status, c.status) << c.label << ": " << r.status_line;
+        if (c.status == 0) {
+            EXPECT_TRUE(bytes.empty()) << c.label;
+            continue;
+        }
+        EXPECT_EQ(r.status_line.substr(0, 7), "HTTP/1.") << c.label;
+        EXPECT_EQ(r.header("Connection"), "close") << c.label;
+        if (!c.ours && c.status != 200) continue;
         EXPECT_EQ(r.status_line.substr(0, 9), "HTTP/1.0 ") << c.label;
         EXPECT_TRUE(r.whole) << c.label;
-        EXPECT_EQ(r.header("Connection"), "close") << c.label;
         // A refusal says why on one line that starts with its status.
         if (c.status != 200) {
             EXPECT_EQ(r.body.rfind(std::to_string(c.status) + " ", 0), 0U) << c.label << ": " << r.body;
@@ -105,17 +120,25 @@ TEST(ServeWire, DecodesThePathAndQueryAndAnswersHeadWithoutBody) {
     EXPECT_TRUE(head.body.empty());
 }
 
-TEST(ServeWire, SlowAndSilentClientsHear408AndFreeTheirWorker) {
+TEST(ServeWire, SlowAndSilentClientsHoldNoThreadAndAreClosedAfterTheDeadline) {
     serve::ServerOptions options = EchoServer::quick();
-    options.threads = 1;  // one worker: a client that held it would block the good request below
+    options.threads = 1;  // one thread: a client that held it would block the good request below
+    options.read_timeout_ms = 1000;
     EchoServer s(options);
     const int silent = connect_loopback(s.port());
     const int slow = connect_loopback(s.port());
     send_bytes(slow, "GET / HT");
-    EXPECT_EQ(parse_reply(read_to_end(silent)).status, 408);
-    EXPECT_EQ(parse_reply(read_to_end(slow)).status, 408);
-    ::close(silent);
-    ::close(slow);
+    // Answered while both are still held, well inside their deadline.
+    EXPECT_EQ(get(s.port(), "/").status, 200);
+    pollfd held[2] = {{silent, POLLIN, 0}, {slow, POLLIN, 0}};
+    EXPECT_EQ(::poll(held, 2, 0), 0) << "a held client was closed before its deadline";
+    // Then each is closed, with nothing sent: the library answers no half-sent head.
+    for (const int fd : {silent, slow}) {
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(read_to_end(fd, 5000), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4000));
+        ::close(fd);
+    }
     EXPECT_EQ(get(s.port(), "/").status, 200);
 }
 
@@ -300,6 +323,62 @@ TEST(ServeCache, AThrowingComputationIsNotKeptAndReachesItsCaller) {
                   .body,
               "fine");
     EXPECT_FALSE(hit);
+}
+
+}  // namespace
+
+namespace {
+
+// Started and stopped again and again while clients keep asking and others hold half a head: each
+// stop returns (it once could wait forever for a thread that missed its wake-up), and every reply
+// a client got before the end is whole.
+TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
+    for (int round = 0; round < 25; ++round) {
+        serve::ServerOptions options = EchoServer::quick();
+        options.threads = 1 + static_cast<unsigned>(round % 4);
+        auto server = std::make_unique<serve::Server>();
+        std::string why;
+        ASSERT_TRUE(server->start(
+            options,
+            [](const serve::Request& r) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return echo(r);
+            },
+            why))
+            << why;
+        const int port = server->port();
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0}, broken{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 6; ++c)
+            clients.emplace_back([&] {
+                while (!done.load()) {
+                    const std::string bytes = round_trip(port, "GET /x HTTP/1.0\r\n\r\n", false, 2000);
+                    if (bytes.empty()) continue;  // refused or closed by the stop
+                    const Reply r = parse_reply(bytes);
+                    if (r.status == 200 && r.whole && r.body == "path=/x\n")
+                        ++answered;
+                    else if (r.status != 0)
+                        ++broken;
+                }
+            });
+        std::vector<int> idle;
+        for (int i = 0; i < 4; ++i) {
+            const int fd = connect_loopback(port);
+            if (fd >= 0) send_bytes(fd, "GET / HTTP/1.0\r\n");
+            idle.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server->stop();
+        done = true;
+        for (auto& client : clients) client.join();
+        for (const int fd : idle)
+            if (fd >= 0) ::close(fd);
+        server->stop();  // a second stop does nothing
+        server.reset();
+        EXPECT_EQ(broken.load(), 0) << "round " << round;
+        EXPECT_GT(answered.load(), 0) << "round " << round;
+    }
 }
 
 }  // namespace
