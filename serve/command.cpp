@@ -19,6 +19,7 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "serve/background.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 
@@ -133,6 +134,7 @@ void load_service(Service& service, const std::string& folder) {
                 service.world_segments.push_back({xs[i - 1], ys[i - 1], xs[i], ys[i]});
             }
         });
+        service.background = std::make_shared<const BackgroundMaps>(service.world_segments);
     }
 }
 

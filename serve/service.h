@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "serve/http.h"
 
 namespace serve {
+
+class BackgroundMaps;
 
 struct Service {
     Atlas atlas;             // SKYHOP.ATL and PREFIX.ATL, for DX stations given as calls
@@ -29,6 +32,8 @@ struct Service {
     // EAST positive, for the HamClock maps.
     platform::RecordFile world;
     std::vector<std::array<real, 4>> world_segments;
+    // HamClock's background maps drawn from those segments (null until the service is loaded).
+    std::shared_ptr<const BackgroundMaps> background;
 };
 
 // The endpoints, each answering the requests of its paths and leaving the rest (empty).
