@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -74,6 +76,28 @@ bool is_loopback_address(const std::string& host) {
     in6_addr v6{};
     if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
     return false;
+}
+
+bool host_allowed(std::string_view host, const std::vector<std::string>& allowed, int port) {
+    std::string_view name = host, port_text;
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        name = host.substr(0, close + 1);
+        port_text = host.substr(close + 1);
+    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        name = host.substr(0, colon);
+        port_text = host.substr(colon);
+    }
+    if (!port_text.empty()) {
+        if (port_text.front() != ':' || !all_digits(port_text.substr(1)) ||
+            std::stoi(std::string(port_text.substr(1))) != port)
+            return false;
+    }
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!lower.empty() && lower.back() == '.') lower.pop_back();  // "localhost." is localhost
+    return std::find(allowed.begin(), allowed.end(), lower) != allowed.end();
 }
 
 std::string listen_url(const std::string& host, int port) {
@@ -199,6 +223,13 @@ Response Server::answer(MHD_Connection* connection, const char* method, const ch
         Response refused = error_response(status, why);
         if (status == 405) refused.headers.emplace_back("Allow", "GET, HEAD");
         return refused;
+    }
+    if (const std::string* host = header_value(request, "host");
+        host != nullptr && !options_.allowed_hosts.empty() && !host_allowed(*host, options_.allowed_hosts, bound_port_)) {
+        std::string names;
+        for (const std::string& name : options_.allowed_hosts) names += (names.empty() ? "" : ", ") + name;
+        return error_response(421, "this server answers for " + names + " only, not for \"" + host->substr(0, 80) +
+                                       "\" (skyhop serve --allow-host NAME adds a name)");
     }
     try {
         return handler_(request);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "serve/http.h"
 
@@ -29,7 +30,15 @@ struct ServerOptions {
     int read_timeout_ms = 10000;
     int write_timeout_ms = 30000;  // a client that stops reading the reply is dropped after this
     RequestLimits limits;
+    // The names a request's Host may give (lower case, IPv6 in brackets, without the port), else 421:
+    // a web page whose own name its owner points at 127.0.0.1 must not read the server as its own
+    // origin. A Host with a port must name the listening port. Empty: any Host. A request without a
+    // Host (an HTTP/1.0 client may send none; no browser does) is answered.
+    std::vector<std::string> allowed_hosts;
 };
+
+// Whether `host` (a Host header's value) names one of `allowed` and, when it has a port, `port`.
+bool host_allowed(std::string_view host, const std::vector<std::string>& allowed, int port);
 
 // "ADDR:PORT" with ADDR a dotted IPv4 address, "[IPv6]" or "localhost"; false with why.
 bool parse_listen_address(std::string_view text, std::string& host, int& port, std::string& why);

@@ -382,3 +382,58 @@ TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServeHosts, AHostIsAnsweredOnlyWhenItNamesAnAllowedNameAndTheListeningPort) {
+    const std::vector<std::string> allowed = {"127.0.0.1", "localhost", "[::1]", "shack.local"};
+    const struct {
+        const char* host;
+        bool answered;
+    } cases[] = {
+        {"127.0.0.1", true},         {"127.0.0.1:8073", true},     {"localhost:8073", true},
+        {"LocalHost", true},         {"localhost.", true},         {"[::1]:8073", true},
+        {"[::1]", true},             {"shack.local", true},        {"127.0.0.1:8074", false},
+        {"localhost:", false},       {"localhost:80x", false},     {"evil.example", false},
+        {"evil.example:8073", false}, {"127.0.0.1.evil.example", false}, {"[::1", false},
+        {"", false},                 {"[::2]:8073", false},        {"localhost:999999", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(serve::host_allowed(c.host, allowed, 8073), c.answered) << c.host;
+}
+
+// The real program: without --public a page whose own name was pointed at 127.0.0.1 hears 421;
+// the listening address's names, a request without Host and --allow-host's names are answered,
+// and --public answers any Host.
+TEST(ServeHosts, TheProgramRefusesForeignHostsUnlessAllowedOrPublic) {
+    const auto folder = data_folder("hosts");
+    auto status_for = [](int port, const std::string& host_line) {
+        return parse_reply(round_trip(port, "GET /api/health HTTP/1.1\r\n" + host_line + "\r\n")).status;
+    };
+    {
+        Program program;
+        ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--allow-host", "Shack.Local"}))
+            << program.first_line;
+        const std::string port = std::to_string(program.port);
+        EXPECT_EQ(status_for(program.port, "Host: 127.0.0.1:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: localhost:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: [::1]:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: shack.local:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, ""), 200);
+        const Reply foreign =
+            parse_reply(round_trip(program.port, "GET /api/health HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n"));
+        EXPECT_EQ(foreign.status, 421);
+        EXPECT_EQ(foreign.body.rfind("421 Misdirected Request: ", 0), 0U) << foreign.body;
+        EXPECT_EQ(foreign.body.find("\"latitude\""), std::string::npos);
+        EXPECT_EQ(status_for(program.port, "Host: 127.0.0.1:1\r\n"), 421);
+        EXPECT_EQ(program.stop(), 0);
+    }
+    {
+        Program program;
+        ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--public"})) << program.first_line;
+        EXPECT_EQ(status_for(program.port, "Host: rebound.example\r\n"), 200);
+        EXPECT_EQ(program.stop(), 0);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
