@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "serve/command.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 #include "serve_test_support.h"
@@ -245,6 +246,11 @@ TEST(ServeCache, KeysRoundPositionsAndNumbersAndIgnoreOrder) {
         {"texts as sent", request_of("/p", {{"mode", "CW"}}), request_of("/p", {{"mode", "cw"}}), false},
         {"not a number stays a text", request_of("/p", {{"SSN", "nan"}}), request_of("/p", {{"SSN", "inf"}}), false},
         {"another path", request_of("/p", {}), request_of("/q", {}), false},
+        {"a value holding & and =", request_of("/p", {{"p", "x&path=LP"}}),
+         request_of("/p", {{"p", "x"}, {"path", "LP"}}), false},
+        {"a name holding =", request_of("/p", {{"a=b", "c"}}), request_of("/p", {{"a", "b=c"}}), false},
+        {"a path holding ?", request_of("/p?SSN=71", {}), request_of("/p", {{"SSN", "71"}}), false},
+        {"a value holding %26", request_of("/p", {{"p", "%26"}}), request_of("/p", {{"p", "&"}}), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serve::cache_key(c.a) == serve::cache_key(c.b), c.same)
@@ -309,6 +315,66 @@ TEST(ServeCache, KeepsOnlyShareableRepliesAndDropsTheLeastRecentlyUsed) {
         "big", [] { return shareable_reply(std::string(5000, 'x')); }, hit);
     EXPECT_EQ(small.entries(), 0U);
     EXPECT_LE(small.bytes(), 1000U);
+}
+
+// A parameter whose value holds "&PATH=1" once shared the key of the request that really asks for
+// the long path: asked first, it left its short-path matrix in the cache for the other.
+TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
+    static const serve::Service service = [] {
+        serve::Service s;
+        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
+        return s;
+    }();
+    auto parsed = [](const std::string& target) {
+        serve::Request request;
+        int status = 0;
+        std::string why;
+        EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
+        return request;
+    };
+    const std::string base =
+        "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"
+        "&POW=100&MODE=19&TOA=3";
+    // The key writes PATH=1 as its rounded "1.00", so the carrier writes it so too.
+    const std::string carrier = base + "&P=x%26PATH%3D1.00", long_path = base + "&P=x&PATH=1";
+    serve::ResponseCache shared, none({0, 0});
+    const serve::Response first = serve::route_request(service, parsed(carrier), shared);
+    const serve::Response second = serve::route_request(service, parsed(long_path), shared);
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(second.status, 200) << second.body;
+    EXPECT_NE(second.body, first.body);
+    EXPECT_EQ(second.body, serve::route_request(service, parsed(long_path), none).body);
+}
+
+// Requests waiting on one key take only an answer that could be kept: another request's refusal
+// (whose text may name what that one sent) or failure is not theirs.
+TEST(ServeCache, ARefusalOrFailureIsNeverHandedToAWaitingRequest) {
+    for (const bool throws : {false, true}) {
+        serve::ResponseCache cache;
+        std::atomic<bool> started{false};
+        std::thread first([&] {
+            bool hit = false;
+            try {
+                cache.get_or_compute(
+                    "k",
+                    [&]() -> serve::Response {
+                        started = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        if (throws) throw std::runtime_error("first's failure");
+                        return serve::error_response(400, "first's own fault");
+                    },
+                    hit);
+            } catch (const std::exception&) {
+            }
+        });
+        while (!started.load()) std::this_thread::yield();
+        bool hit = true;
+        const serve::Response second = cache.get_or_compute(
+            "k", [] { return serve::error_response(400, "second's own fault"); }, hit);
+        first.join();
+        EXPECT_EQ(second.body, "400 Bad Request: second's own fault\n") << throws;
+        EXPECT_FALSE(hit);
+    }
 }
 
 TEST(ServeCache, AThrowingComputationIsNotKeptAndReachesItsCaller) {
