@@ -63,10 +63,7 @@ bool parse_size(std::string_view text, int& width, int& height) {
     return true;
 }
 
-Response not_served(std::string why) {
-    Response response = error_response(404, why);
-    return response;
-}
+Response not_served(const std::string& why) { return error_response(404, why); }
 
 }  // namespace
 

@@ -325,13 +325,13 @@ bool Server::start(const ServerOptions& options, Handler handler, std::string& w
 
 void Server::stop() {
     if (daemon_ == nullptr) return;
-    // The library stops accepting, ends its polling threads (each finishes the answer it is
-    // making) and closes every connection; the listening socket is ours to close after it.
+    // The library wakes its polling threads, lets each finish the answer it is making, joins them
+    // and closes every connection and the listening socket. (Quiescing first is not done: with
+    // epoll it takes the listening socket out of each thread's set, and a thread that had just
+    // taken it out itself, at the connection limit, made the library abort.)
     MHD_Daemon* const daemon = daemon_;
     daemon_ = nullptr;
-    const MHD_socket listening = MHD_quiesce_daemon(daemon);
     MHD_stop_daemon(daemon);
-    if (listening != MHD_INVALID_SOCKET) ::close(listening);
     listen_fd_ = -1;
 }
 

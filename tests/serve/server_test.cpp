@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -398,7 +399,15 @@ namespace {
 // Started and stopped again and again while clients keep asking and others hold half a head: each
 // stop returns (it once could wait forever for a thread that missed its wake-up), and every reply
 // a client got before the end is whole.
+// The descriptors this process holds.
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
+    const std::size_t descriptors_before = open_descriptors();
     for (int round = 0; round < 25; ++round) {
         serve::ServerOptions options = EchoServer::quick();
         options.threads = 1 + static_cast<unsigned>(round % 4);
@@ -445,6 +454,8 @@ TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
         EXPECT_EQ(broken.load(), 0) << "round " << round;
         EXPECT_GT(answered.load(), 0) << "round " << round;
     }
+    // Every stop closed the listening socket and every connection.
+    EXPECT_EQ(open_descriptors(), descriptors_before);
 }
 
 }  // namespace
