@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ bool restore_shown_map(const Display& display);
 void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
                      real dx_lat);
 void draw_sea_fills(ProgramState& state);
+// The points the sea fills start from, one in each ocean and enclosed sea WORLD.ALL's coastlines
+// bound; the server's background maps fill their seas from the same points.
+struct SeaSeed {
+    real lon_deg;  // east positive
+    real lat_deg;
+};
+std::span<const SeaSeed> sea_seed_points();
 // Sun, terminator, day-pattern fill and the status line of each redraw.
 void draw_sun_terminator(ProgramState& state);
 

@@ -12,11 +12,6 @@
 
 namespace {
 
-struct SeaSeed {
-    real lon_deg;  // east positive
-    real lat_deg;
-};
-
 // Rows 1 to 26 seed the open oceans along the equator and near the north pole; rows 27 to 43 the
 // enclosed seas and bays: off California, off the Carolinas, the Mediterranean, the Caspian, the
 // Black Sea, the Persian Gulf, the Gulf of Oman, the Red Sea (two), the Sea of Japan (two), the
@@ -32,6 +27,8 @@ constexpr std::array<SeaSeed, 43> SEA_SEEDS{{
 constexpr int SEA_COLOUR = 1;  // Blue
 
 }  // namespace
+
+std::span<const SeaSeed> sea_seed_points() { return SEA_SEEDS; }
 
 void draw_sea_fills(ProgramState& state) {
     if (!state.colour_display) return;

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running SKYHOP need, when missing.
 # As root it runs apt-get; otherwise it prints the sudo line and stops.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libgtest-dev
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libmicrohttpd-dev libgtest-dev
           libbenchmark-dev console-setup-linux xvfb xauth python3-dev python3-pybind11 python3-numpy
           chromium chromium-driver python3-selenium)
 missing=()

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "atlas/atlas.h"
 #include "config/config.h"
@@ -21,6 +24,7 @@
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
 #include "reports/ccir_load.h"
+#include "serve/background.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 
@@ -31,13 +35,16 @@ namespace {
 constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
 
 const char* const USAGE =
-    "usage: skyhop serve [--listen ADDR:PORT] [--public] [--threads N] [--max-connections N]\n"
-    "                    [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
+    "usage: skyhop serve [--listen ADDR:PORT] [--public] [--allow-host NAME] [--threads N]\n"
+    "                    [--max-connections N] [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8073; IPv6 as [ADDR]:PORT;\n"
     "                         port 0 takes any free port)\n"
-    "  --public               allow an address other machines can reach (not loopback)\n"
+    "  --public               allow an address other machines can reach (not loopback), and\n"
+    "                         answer requests for any host name\n"
+    "  --allow-host NAME      answer requests for NAME too (a name of this machine that\n"
+    "                         resolves to the listening address); may be given again\n"
     "  --threads N            connections answered at once (default 4, 1 to 256)\n"
-    "  --max-connections N    connections queued and answered; beyond, 429 (default 64, 1 to 10000)\n"
+    "  --max-connections N    connections open at once; beyond, 429 (default 256, 1 to 10000)\n"
     "  --noise SITE           the man-made noise at your receiver, for the reliability figures\n"
     "                         (default residential; a JSON request's noise= overrides it)\n"
     "  --ccir DIR             the CCIR maps' folder (fof2CCIR.asc, coeff01.asc .. coeff12.asc), looked\n"
@@ -158,6 +165,7 @@ void load_service(Service& service, const std::string& folder) {
                 service.world_segments.push_back({xs[i - 1], ys[i - 1], xs[i], ys[i]});
             }
         });
+        service.background = std::make_shared<const BackgroundMaps>(service.world_segments);
     }
 }
 
@@ -165,6 +173,7 @@ int run_serve(int argc, char** argv) {
     ServerOptions options;
     options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
     bool is_public = false;
+    std::vector<std::string> allowed_names;
     NoiseSite noise_site = NoiseSite::residential;
     std::string ccir_dir;
     for (int i = 2; i < argc; ++i) {
@@ -172,7 +181,7 @@ int run_serve(int argc, char** argv) {
         const std::size_t eq = arg.find('=');
         const bool takes_value = arg.rfind("--listen", 0) == 0 || arg.rfind("--threads", 0) == 0 ||
                                  arg.rfind("--max-connections", 0) == 0 || arg.rfind("--noise", 0) == 0 ||
-                                 arg.rfind("--ccir", 0) == 0;
+                                 arg.rfind("--allow-host", 0) == 0 || arg.rfind("--ccir", 0) == 0;
         if (takes_value) {
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
@@ -190,6 +199,13 @@ int run_serve(int argc, char** argv) {
             return 0;
         } else if (arg == "--public") {
             is_public = true;
+        } else if (arg == "--allow-host") {
+            std::string name = value;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name.empty() || name.size() > 253 ||
+                name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-[]:") != std::string::npos)
+                return usage_error("--allow-host: not a host name: \"" + value + "\"");
+            allowed_names.push_back(name);
         } else if (arg == "--listen") {
             if (!parse_listen_address(value, options.host, options.port, why)) return usage_error("--listen: " + why);
         } else if (arg == "--threads") {
@@ -214,6 +230,15 @@ int run_serve(int argc, char** argv) {
         std::fprintf(stderr, "skyhop serve: %s can be reached from other machines; give --public to answer there\n",
                      options.host.c_str());
         return 2;
+    }
+    // Without --public only the names of the listening address are answered (a browser sends the
+    // page's own name as Host, so a page of another site that resolves to 127.0.0.1 is refused).
+    if (!is_public) {
+        options.allowed_hosts = {"127.0.0.1", "localhost", "[::1]"};
+        const std::string own = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+        if (std::find(options.allowed_hosts.begin(), options.allowed_hosts.end(), own) == options.allowed_hosts.end())
+            options.allowed_hosts.push_back(own);
+        options.allowed_hosts.insert(options.allowed_hosts.end(), allowed_names.begin(), allowed_names.end());
     }
 
     Service service;

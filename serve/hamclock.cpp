@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "engine/area.h"
 #include "reports/predict_adapter.h"
+#include "serve/background.h"
 
 namespace serve {
 
@@ -251,6 +252,8 @@ void put32(std::string& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
+}  // namespace
+
 // The segments, one pixel wide, each stepped along its longer axis; points off the picture are
 // skipped (a segment ends at most a degree past an edge).
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
@@ -270,8 +273,6 @@ void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
         }
     }
 }
-
-}  // namespace
 
 bool mode_of_hamclock_code(int code, Mode& mode) {
     for (const ModeCode& m : MODE_CODES)
@@ -498,6 +499,7 @@ std::optional<Response> hamclock_route(const Service& service, const Request& re
     if (page == "fetchVOACAPArea.pl") return maps(service, request, MapKind::reliability);
     if (page == "fetchVOACAP-MUF.pl") return maps(service, request, MapKind::muf);
     if (page == "fetchVOACAP-TOA.pl") return maps(service, request, MapKind::take_off);
+    if (page.substr(0, 5) == "maps/") return background_map_route(service.background.get(), page.substr(5));
     return std::nullopt;
 }
 

@@ -83,6 +83,10 @@ struct MapPair {
     std::vector<std::uint16_t> day, night;
 };
 MapPair hamclock_maps(const Service& service, const MapQuery& query);
+// WORLD.ALL's segments (Service::world_segments) over an equirectangular picture, in
+// WORLD_LINE_RGB, one pixel wide.
+void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
+                const std::vector<std::array<real, 4>>& segments);
 
 // A 16-bit RGB565 BMP: the 14-byte file header, a 108-byte BITMAPV4 header with BI_BITFIELDS masks
 // F800/07E0/001F, a negative height (rows top-down, as the client requires) and the rows.

@@ -43,6 +43,26 @@ std::string rounded(const std::string& name, const std::string& value) {
     return text;
 }
 
+// A decoded name, value or path written back with its '%', '&', '=', '?' and control bytes
+// percent-encoded, so no text can pass for a separator: "p=x%26path%3DLP" (one parameter p whose
+// value holds "&path=LP") once made the key of "p=x&path=LP" and was answered from its cache entry.
+std::string key_part(const std::string& text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '&' || c == '=' || c == '?' || byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string cache_key(const Request& request) {
@@ -50,12 +70,12 @@ std::string cache_key(const Request& request) {
     parts.reserve(request.query.size());
     for (const auto& [name, value] : request.query) parts.emplace_back(name, rounded(name, value));
     std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string key = request.path;
+    std::string key = key_part(request.path);
     key += '?';
     for (const auto& [name, value] : parts) {
-        key += name;
+        key += key_part(name);
         key += '=';
-        key += value;
+        key += key_part(value);
         key += '&';
     }
     return key;
@@ -107,8 +127,21 @@ Response ResponseCache::get_or_compute(const std::string& key, const std::functi
     if (const auto running = in_flight_.find(key); running != in_flight_.end()) {
         const std::shared_future<Response> answer = running->second;
         lock.unlock();
-        hit = true;
-        return answer.get();  // rethrows what the computing request threw
+        // Only an answer that could be kept is shared: a refusal or a failure is the computing
+        // request's own (its text may name what that request sent), so this one computes its own.
+        bool shared = false;
+        Response response;
+        try {
+            response = answer.get();
+            shared = shareable(response);
+        } catch (...) {
+        }
+        if (shared) {
+            hit = true;
+            return response;
+        }
+        hit = false;
+        return compute();
     }
     std::promise<Response> promise;
     in_flight_.emplace(key, promise.get_future().share());

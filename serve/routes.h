@@ -22,7 +22,8 @@ struct CacheLimits {
     std::size_t max_bytes = std::size_t{128} << 20;  // a 4x map pair compresses to well under 1 MB
 };
 
-// The cache key of a request: its path and its query parameters sorted by name, each number
+// The cache key of a request: its path and its query parameters sorted by name, each part written
+// so that no decoded '&', '=' or '%' reads as a separator, each number
 // rounded: names holding "lat", "lon" or "lng" to 0.1 degree (about 11 km, far below what the
 // engine resolves), other numbers to two decimals (MHz, SSN, watts, hour), other text as sent.
 // The endpoints still get the original request.
@@ -32,8 +33,9 @@ class ResponseCache {
   public:
     explicit ResponseCache(CacheLimits limits = {}) : limits_(limits) {}
     // The cached reply under key, else compute()'s, kept when it is a shareable 200. Requests for a
-    // key already being computed wait for that one answer instead of computing it again. `hit`
-    // says whether the reply came from the cache (or from another request's computation).
+    // key already being computed wait for that one answer instead of computing it again, and take
+    // it only when it is shareable (a refusal or a failure is computed again for each request).
+    // `hit` says whether the reply came from the cache (or from another request's computation).
     Response get_or_compute(const std::string& key, const std::function<Response()>& compute, bool& hit);
     std::size_t entries() const;
     std::size_t bytes() const;

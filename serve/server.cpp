@@ -1,71 +1,26 @@
-// The server's sockets and threads. A connection is read with a deadline, parsed strictly, answered
-// once and closed; nothing a client sends or fails to send can hold a worker past the deadlines,
-// and nothing thrown while answering leaves the worker.
+// The server's socket and its HTTP library. GNU libmicrohttpd holds every connection in its polling
+// threads until the request head is whole, so a client that sends half a head and stops costs a
+// descriptor and a little memory, never a thread; the head it hands over is checked again by our own
+// strict parser, so every refusal and limit stays ours. Nothing thrown while answering leaves the
+// library's thread.
 #include "serve/server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace serve {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
-}
-
-// Sends all of `bytes` before the deadline; false when the client went away or stopped reading.
-bool send_all(int fd, std::string_view bytes, Clock::time_point deadline) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            const int wait = remaining_ms(deadline);
-            if (wait == 0 || ::poll(&p, 1, wait) <= 0) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
-// After the reply: our side's end is sent, and what the client still sends is read away for a
-// moment, so closing with unread bytes does not reset the connection before the client has read
-// the reply (the case of a refused request whose rest is still arriving).
-void close_gracefully(int fd) {
-    ::shutdown(fd, SHUT_WR);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(200);
-    char sink[4096];
-    std::size_t drained = 0;
-    while (drained < 256 * 1024) {
-        pollfd p{fd, POLLIN, 0};
-        const int wait = remaining_ms(deadline);
-        if (wait == 0 || ::poll(&p, 1, wait) <= 0) break;
-        const ssize_t got = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
-        if (got <= 0) break;
-        drained += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-}
 
 bool all_digits(std::string_view text) {
     if (text.empty() || text.size() > 5) return false;
@@ -123,9 +78,166 @@ bool is_loopback_address(const std::string& host) {
     return false;
 }
 
+bool host_allowed(std::string_view host, const std::vector<std::string>& allowed, int port) {
+    std::string_view name = host, port_text;
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        name = host.substr(0, close + 1);
+        port_text = host.substr(close + 1);
+    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        name = host.substr(0, colon);
+        port_text = host.substr(colon);
+    }
+    if (!port_text.empty()) {
+        if (port_text.front() != ':' || !all_digits(port_text.substr(1)) ||
+            std::stoi(std::string(port_text.substr(1))) != port)
+            return false;
+    }
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!lower.empty() && lower.back() == '.') lower.pop_back();  // "localhost." is localhost
+    return std::find(allowed.begin(), allowed.end(), lower) != allowed.end();
+}
+
 std::string listen_url(const std::string& host, int port) {
     const bool v6 = host.find(':') != std::string::npos;
     return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
+namespace {
+
+// What the library keeps for one request: the target as it came on the request line (the library
+// hands the handler a decoded path without the query; ours decodes it itself), and whether it has
+// been answered.
+struct RequestState {
+    std::string target;
+    bool answered = false;
+};
+
+// The whole head again, as our parser reads it: the library has read and split it, and holds it in
+// its own memory until the request ends.
+struct HeadText {
+    std::string text;
+    static MHD_Result add(void* cls, MHD_ValueKind, const char* name, const char* value) {
+        auto* head = static_cast<HeadText*>(cls);
+        head->text += name;
+        head->text += ": ";
+        if (value != nullptr) head->text += value;
+        head->text += "\r\n";
+        return MHD_YES;
+    }
+};
+
+// Every reply as the HamClock clients read it: "HTTP/1.0", a Content-Length (the library writes it,
+// for HEAD too) and the connection closed after it.
+MHD_Result queue_reply(MHD_Connection* connection, const Response& reply) {
+    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
+                                                             MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    MHD_set_response_options(
+        response, static_cast<MHD_ResponseFlags>(MHD_RF_HTTP_1_0_COMPATIBLE_STRICT | MHD_RF_HTTP_1_0_SERVER), MHD_RO_END);
+    bool ok = MHD_add_response_header(response, "Content-Type", reply.content_type.c_str()) == MHD_YES;
+    for (const auto& [name, value] : reply.headers)
+        ok = ok && MHD_add_response_header(response, name.c_str(), value.c_str()) == MHD_YES;
+    const MHD_Result queued =
+        ok ? MHD_queue_response(connection, static_cast<unsigned>(reply.status), response) : MHD_NO;
+    MHD_destroy_response(response);
+    return queued;
+}
+
+unsigned seconds_of(int ms) { return static_cast<unsigned>(std::max(1, (ms + 999) / 1000)); }
+
+}  // namespace
+
+// The library's callbacks, with the server as their context.
+struct Server::Glue {
+    static void* uri_seen(void*, const char* uri, MHD_Connection*) {
+        auto state = std::make_unique<RequestState>();
+        state->target = uri != nullptr ? uri : "";
+        return state.release();
+    }
+
+    static void completed(void* cls, MHD_Connection*, void** req_cls, MHD_RequestTerminationCode code) {
+        auto* server = static_cast<Server*>(cls);
+        const std::unique_ptr<RequestState> state(static_cast<RequestState*>(*req_cls));
+        *req_cls = nullptr;
+        if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK && state && state->answered) ++server->served_;
+    }
+
+    static void connection_event(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code) {
+        auto* server = static_cast<Server*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+            ++server->open_connections_;
+        else
+            --server->open_connections_;
+    }
+
+    static MHD_Result access(void* cls, MHD_Connection* connection, const char*, const char* method,
+                             const char* version, const char*, std::size_t* upload_data_size, void** req_cls) {
+        auto* server = static_cast<Server*>(cls);
+        auto* state = static_cast<RequestState*>(*req_cls);
+        if (state == nullptr) {
+            *req_cls = state = new RequestState;
+        }
+        if (state->answered) {
+            // A body the client sends after its refusal: read away, not kept.
+            *upload_data_size = 0;
+            return MHD_YES;
+        }
+        state->answered = true;
+        *upload_data_size = 0;
+        Response reply;
+        try {
+            reply = server->answer(connection, method, version, state->target);
+        } catch (...) {
+            // No memory for the reply: the connection goes, the library's thread stays.
+            return MHD_NO;
+        }
+        // The reply has its own deadline: a client that stops reading it is dropped after this.
+        MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  seconds_of(server->options_.write_timeout_ms));
+        return queue_reply(connection, reply);
+    }
+};
+
+Response Server::answer(MHD_Connection* connection, const char* method, const char* version,
+                        const std::string& target) {
+    if (open_connections_.load() > options_.max_connections) {
+        // Answered at once, before any work: a flood of connections must not make the clients
+        // already being answered wait longer.
+        ++refused_busy_;
+        Response busy = error_response(429, "too many connections; try again shortly");
+        busy.headers.emplace_back("Retry-After", "1");
+        return busy;
+    }
+    HeadText head;
+    head.text = std::string(method != nullptr ? method : "") + " " + target + " " + (version != nullptr ? version : "") +
+                "\r\n";
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &HeadText::add, &head);
+    head.text += "\r\n";
+    Request request;
+    int status = 0;
+    std::string why;
+    if (!parse_request_head(head.text, options_.limits, request, status, why)) {
+        Response refused = error_response(status, why);
+        if (status == 405) refused.headers.emplace_back("Allow", "GET, HEAD");
+        return refused;
+    }
+    if (const std::string* host = header_value(request, "host");
+        host != nullptr && !options_.allowed_hosts.empty() && !host_allowed(*host, options_.allowed_hosts, bound_port_)) {
+        std::string names;
+        for (const std::string& name : options_.allowed_hosts) names += (names.empty() ? "" : ", ") + name;
+        return error_response(421, "this server answers for " + names + " only, not for \"" + host->substr(0, 80) +
+                                       "\" (skyhop serve --allow-host NAME adds a name)");
+    }
+    try {
+        return handler_(request);
+    } catch (const std::exception& e) {
+        return error_response(500, e.what());
+    } catch (...) {
+        return error_response(500, "unexpected server error");
+    }
 }
 
 Server::~Server() { stop(); }
@@ -181,166 +293,46 @@ bool Server::start(const ServerOptions& options, Handler handler, std::string& w
     bound_port_ = family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                      : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
 
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        why = std::string("pipe: ") + std::strerror(errno);
+    // The library holds a few connections beyond the limit, so that those hear 429 rather than
+    // a closed socket; beyond that reserve it closes them at once.
+    const unsigned held = static_cast<unsigned>(options_.max_connections) + REFUSAL_RESERVE;
+    // One connection's memory: the request head (request line and headers, up to the larger of
+    // the two limits), the library's bookkeeping and the reply's head. A head that does not fit is
+    // refused by the library itself (414 or 431).
+    const std::size_t memory = std::max(options_.limits.max_request_line, options_.limits.max_header_bytes) + 2048;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_SUPPRESS_DATE_NO_CLOCK | MHD_USE_ITC;
+    if (family == AF_INET6) flags |= MHD_USE_IPv6;
+#ifdef __linux__
+    flags |= MHD_USE_EPOLL;
+#else
+    flags |= MHD_USE_POLL;
+#endif
+    daemon_ = MHD_start_daemon(
+        flags, static_cast<std::uint16_t>(bound_port_), nullptr, nullptr, &Glue::access, this,
+        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listen_fd_), MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(options_.threads), MHD_OPTION_CONNECTION_LIMIT, held, MHD_OPTION_CONNECTION_TIMEOUT,
+        seconds_of(options_.read_timeout_ms), MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
+        MHD_OPTION_URI_LOG_CALLBACK, &Glue::uri_seen, this, MHD_OPTION_NOTIFY_COMPLETED, &Glue::completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &Glue::connection_event, this, MHD_OPTION_END);
+    if (daemon_ == nullptr) {
+        why = listen_url(options_.host, bound_port_) + ": the HTTP library did not start";
         ::close(listen_fd_);
         listen_fd_ = -1;
         return false;
     }
-    wake_read_ = wake[0];
-    wake_write_ = wake[1];
-    stopping_ = false;
-    for (unsigned i = 0; i < options_.threads; ++i) workers_.emplace_back([this] { worker_loop(); });
-    acceptor_ = std::thread([this] { accept_loop(); });
     return true;
 }
 
 void Server::stop() {
-    if (listen_fd_ < 0) return;
-    stopping_ = true;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t woke = ::write(wake_write_, &byte, 1);
-    if (acceptor_.joinable()) acceptor_.join();
-    queue_ready_.notify_all();
-    for (auto& worker : workers_)
-        if (worker.joinable()) worker.join();
-    workers_.clear();
-    for (const int fd : queue_) ::close(fd);
-    queue_.clear();
-    ::close(listen_fd_);
-    ::close(wake_read_);
-    ::close(wake_write_);
-    listen_fd_ = wake_read_ = wake_write_ = -1;
-}
-
-void Server::accept_loop() {
-    while (!stopping_) {
-        pollfd p[2] = {{listen_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (stopping_ || (p[1].revents & POLLIN) != 0) break;
-        if ((p[0].revents & POLLIN) == 0) continue;
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors (EMFILE): a short pause instead of a busy loop on the same error.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        if (open_connections_.load() >= options_.max_connections) {
-            // Answered at once from here, never queued: a flood of connections must not make the
-            // clients already waiting wait longer.
-            ++refused_busy_;
-            Response busy = error_response(429, "too many connections; try again shortly");
-            busy.headers.emplace_back("Retry-After", "1");
-            const std::string bytes = response_bytes(busy, false);
-            [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            ::shutdown(fd, SHUT_WR);
-            // What the client has already sent is read away without waiting: closing on unread
-            // bytes would reset the connection and could lose the 429 before the client reads it.
-            char sink[4096];
-            for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
-            }
-            ::close(fd);
-            continue;
-        }
-        ++open_connections_;
-        {
-            const std::lock_guard lock(queue_mutex_);
-            queue_.push_back(fd);
-        }
-        queue_ready_.notify_one();
-    }
-}
-
-void Server::worker_loop() {
-    for (;;) {
-        int fd = -1;
-        {
-            std::unique_lock lock(queue_mutex_);
-            queue_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping with nothing left to serve
-            fd = queue_.front();
-            queue_.pop_front();
-        }
-        try {
-            serve_connection(fd);
-        } catch (...) {
-            // serve_connection answers what the handler throws; this is for a failure while
-            // answering (no memory for the reply): the connection goes, the worker stays.
-        }
-        close_gracefully(fd);
-        --open_connections_;
-    }
-}
-
-void Server::serve_connection(int fd) {
-    const Clock::time_point read_deadline = Clock::now() + std::chrono::milliseconds(options_.read_timeout_ms);
-    const std::size_t cap = options_.limits.max_request_line + options_.limits.max_header_bytes + 4096;
-    std::string bytes;
-    std::size_t end = 0;
-    Response reply;
-    bool head_only = false, have_reply = false;
-    char chunk[4096];
-    while (!have_reply) {
-        pollfd p{fd, POLLIN, 0};
-        const int wait = remaining_ms(read_deadline);
-        const int ready = wait == 0 ? 0 : ::poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {
-            if (bytes.empty() && ready < 0) return;
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%.1f s", options_.read_timeout_ms / 1000.0);
-            reply = error_response(408, std::string("the request did not arrive within ") + limit);
-            have_reply = true;
-            break;
-        }
-        const ssize_t got = ::recv(fd, chunk, std::min(sizeof chunk, cap + 1 - bytes.size()), MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (got <= 0) {
-            // The client closed (or reset) before a whole head: nothing to answer if it sent
-            // nothing, else a reply it may still read on a half-closed socket.
-            if (bytes.empty()) return;
-            reply = error_response(400, "the connection ended inside the request head");
-            have_reply = true;
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        if (const std::size_t found = head_end(bytes); found != 0) {
-            end = found;
-            break;
-        }
-        int status = 0;
-        std::string why;
-        if (head_too_long(bytes, options_.limits, status, why) || bytes.size() > cap) {
-            reply = error_response(status != 0 ? status : 431, why.empty() ? "request head too long" : why);
-            have_reply = true;
-        }
-    }
-
-    if (!have_reply) {
-        Request request;
-        int status = 0;
-        std::string why;
-        if (!parse_request_head(std::string_view(bytes).substr(0, end), options_.limits, request, status, why)) {
-            reply = error_response(status, why);
-            if (status == 405) reply.headers.emplace_back("Allow", "GET, HEAD");
-        } else {
-            head_only = request.method == "HEAD";
-            try {
-                reply = handler_(request);
-            } catch (const std::exception& e) {
-                reply = error_response(500, e.what());
-            } catch (...) {
-                reply = error_response(500, "unexpected server error");
-            }
-        }
-    }
-    const Clock::time_point write_deadline = Clock::now() + std::chrono::milliseconds(options_.write_timeout_ms);
-    if (send_all(fd, response_bytes(reply, head_only), write_deadline)) ++served_;
+    if (daemon_ == nullptr) return;
+    // The library wakes its polling threads, lets each finish the answer it is making, joins them
+    // and closes every connection and the listening socket. (Quiescing first is not done: with
+    // epoll it takes the listening socket out of each thread's set, and a thread that had just
+    // taken it out itself, at the connection limit, made the library abort.)
+    MHD_Daemon* const daemon = daemon_;
+    daemon_ = nullptr;
+    MHD_stop_daemon(daemon);
+    listen_fd_ = -1;
 }
 
 }  // namespace serve

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "serve/http.h"
 
 namespace serve {
+
+class BackgroundMaps;
 
 struct Service {
     Atlas atlas;             // SKYHOP.ATL and PREFIX.ATL, for DX stations given as calls
@@ -36,6 +39,8 @@ struct Service {
     // Today's UTC date, for a request that names a month but no year (the system clock's; a test
     // sets its own).
     platform::UtcDate (*today)() = platform::utc_today;
+    // HamClock's background maps drawn from those segments (null until the service is loaded).
+    std::shared_ptr<const BackgroundMaps> background;
 };
 
 // The sunspot number of a request that gives none, for a month and a year (the client's, or the

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "serve/command.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 #include "serve_test_support.h"
@@ -47,10 +52,15 @@ TEST(ServeWire, EachMalformedOrOverLimitRequestGetsItsStatus) {
     for (int i = 0; i < 65; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
     many_headers += "\r\n";
     const std::string big_headers = "GET / HTTP/1.0\r\nX-Big: " + std::string(17000, 'c') + "\r\n\r\n";
+    // `ours`: the refusal is our parser's, with its one line. The rest the HTTP library decides
+    // before a request reaches us: its own refusal page (status 0: the connection closed without
+    // a reply to a line that is no HTTP at all), and two forms it reads leniently, as RFC 9112
+    // lets a server (a doubled blank in the request line, a folded header unfolded).
     const struct {
         const char* label;
         std::string bytes;
         int status;
+        bool ours = true;
     } cases[] = {
         {"HTTP/1.0", "GET / HTTP/1.0\r\n\r\n", 200},
         {"HTTP/1.1 answered as 1.0", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
@@ -60,31 +70,38 @@ TEST(ServeWire, EachMalformedOrOverLimitRequestGetsItsStatus) {
         {"body by length", "GET / HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello", 413},
         {"zero length is no body", "GET / HTTP/1.0\r\nContent-Length: 0\r\n\r\n", 200},
         {"chunked body", "GET / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n", 413},
-        {"bad length", "GET / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", 400},
+        {"bad length", "GET / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", 400, false},
         {"bad percent in path", "GET /%zz HTTP/1.0\r\n\r\n", 400},
         {"cut percent in query", "GET /?a=%4 HTTP/1.0\r\n\r\n", 400},
         {"decoded NUL", "GET /a%00b HTTP/1.0\r\n\r\n", 400},
-        {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", 505},
-        {"not HTTP", "GET / HTTX/1.0\r\n\r\n", 400},
-        {"two blanks", "GET  / HTTP/1.0\r\n\r\n", 400},
-        {"no version", "GET /\r\n\r\n", 400},
+        {"HTTP/2.0", "GET / HTTP/2.0\r\n\r\n", 505, false},
+        {"not HTTP", "GET / HTTX/1.0\r\n\r\n", 400, false},
+        {"two blanks", "GET  / HTTP/1.0\r\n\r\n", 200, false},
+        {"no version", "GET /\r\n\r\n", 400, false},
         {"not a path", "GET relative HTTP/1.0\r\n\r\n", 400},
-        {"one word", "GARBAGE\r\n\r\n", 400},
-        {"header without colon", "GET / HTTP/1.0\r\nNoColon\r\n\r\n", 400},
-        {"folded header", "GET / HTTP/1.0\r\nX-A: 1\r\n  more\r\n\r\n", 400},
+        {"one word", "GARBAGE\r\n\r\n", 0, false},
+        {"header without colon", "GET / HTTP/1.0\r\nNoColon\r\n\r\n", 400, false},
+        {"folded header", "GET / HTTP/1.0\r\nX-A: 1\r\n  more\r\n\r\n", 200, false},
         {"blank in header name", "GET / HTTP/1.0\r\nX A: 1\r\n\r\n", 400},
         {"request line over 8 KiB", long_line, 414},
         {"query over 4 KiB", long_query, 414},
         {"65 header lines", many_headers, 431},
-        {"headers over 16 KiB", big_headers, 431},
+        {"headers over 16 KiB", big_headers, 431, false},
         {"handler throws", "GET /throw HTTP/1.0\r\n\r\n", 500},
     };
     for (const auto& c : cases) {
-        const Reply r = parse_reply(round_trip(s.port(), c.bytes));
+        const std::string bytes = round_trip(s.port(), c.bytes);
+        const Reply r = parse_reply(bytes);
         EXPECT_EQ(r.status, c.status) << c.label << ": " << r.status_line;
+        if (c.status == 0) {
+            EXPECT_TRUE(bytes.empty()) << c.label;
+            continue;
+        }
+        EXPECT_EQ(r.status_line.substr(0, 7), "HTTP/1.") << c.label;
+        EXPECT_EQ(r.header("Connection"), "close") << c.label;
+        if (!c.ours && c.status != 200) continue;
         EXPECT_EQ(r.status_line.substr(0, 9), "HTTP/1.0 ") << c.label;
         EXPECT_TRUE(r.whole) << c.label;
-        EXPECT_EQ(r.header("Connection"), "close") << c.label;
         // A refusal says why on one line that starts with its status.
         if (c.status != 200) {
             EXPECT_EQ(r.body.rfind(std::to_string(c.status) + " ", 0), 0U) << c.label << ": " << r.body;
@@ -105,17 +122,25 @@ TEST(ServeWire, DecodesThePathAndQueryAndAnswersHeadWithoutBody) {
     EXPECT_TRUE(head.body.empty());
 }
 
-TEST(ServeWire, SlowAndSilentClientsHear408AndFreeTheirWorker) {
+TEST(ServeWire, SlowAndSilentClientsHoldNoThreadAndAreClosedAfterTheDeadline) {
     serve::ServerOptions options = EchoServer::quick();
-    options.threads = 1;  // one worker: a client that held it would block the good request below
+    options.threads = 1;  // one thread: a client that held it would block the good request below
+    options.read_timeout_ms = 1000;
     EchoServer s(options);
     const int silent = connect_loopback(s.port());
     const int slow = connect_loopback(s.port());
     send_bytes(slow, "GET / HT");
-    EXPECT_EQ(parse_reply(read_to_end(silent)).status, 408);
-    EXPECT_EQ(parse_reply(read_to_end(slow)).status, 408);
-    ::close(silent);
-    ::close(slow);
+    // Answered while both are still held, well inside their deadline.
+    EXPECT_EQ(get(s.port(), "/").status, 200);
+    pollfd held[2] = {{silent, POLLIN, 0}, {slow, POLLIN, 0}};
+    EXPECT_EQ(::poll(held, 2, 0), 0) << "a held client was closed before its deadline";
+    // Then each is closed, with nothing sent: the library answers no half-sent head.
+    for (const int fd : {silent, slow}) {
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(read_to_end(fd, 5000), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(4000));
+        ::close(fd);
+    }
     EXPECT_EQ(get(s.port(), "/").status, 200);
 }
 
@@ -222,6 +247,11 @@ TEST(ServeCache, KeysRoundPositionsAndNumbersAndIgnoreOrder) {
         {"texts as sent", request_of("/p", {{"mode", "CW"}}), request_of("/p", {{"mode", "cw"}}), false},
         {"not a number stays a text", request_of("/p", {{"SSN", "nan"}}), request_of("/p", {{"SSN", "inf"}}), false},
         {"another path", request_of("/p", {}), request_of("/q", {}), false},
+        {"a value holding & and =", request_of("/p", {{"p", "x&path=LP"}}),
+         request_of("/p", {{"p", "x"}, {"path", "LP"}}), false},
+        {"a name holding =", request_of("/p", {{"a=b", "c"}}), request_of("/p", {{"a", "b=c"}}), false},
+        {"a path holding ?", request_of("/p?SSN=71", {}), request_of("/p", {{"SSN", "71"}}), false},
+        {"a value holding %26", request_of("/p", {{"p", "%26"}}), request_of("/p", {{"p", "&"}}), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serve::cache_key(c.a) == serve::cache_key(c.b), c.same)
@@ -288,6 +318,66 @@ TEST(ServeCache, KeepsOnlyShareableRepliesAndDropsTheLeastRecentlyUsed) {
     EXPECT_LE(small.bytes(), 1000U);
 }
 
+// A parameter whose value holds "&PATH=1" once shared the key of the request that really asks for
+// the long path: asked first, it left its short-path matrix in the cache for the other.
+TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
+    static const serve::Service service = [] {
+        serve::Service s;
+        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
+        return s;
+    }();
+    auto parsed = [](const std::string& target) {
+        serve::Request request;
+        int status = 0;
+        std::string why;
+        EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
+        return request;
+    };
+    const std::string base =
+        "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"
+        "&POW=100&MODE=19&TOA=3";
+    // The key writes PATH=1 as its rounded "1.00", so the carrier writes it so too.
+    const std::string carrier = base + "&P=x%26PATH%3D1.00", long_path = base + "&P=x&PATH=1";
+    serve::ResponseCache shared, none({0, 0});
+    const serve::Response first = serve::route_request(service, parsed(carrier), shared);
+    const serve::Response second = serve::route_request(service, parsed(long_path), shared);
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(second.status, 200) << second.body;
+    EXPECT_NE(second.body, first.body);
+    EXPECT_EQ(second.body, serve::route_request(service, parsed(long_path), none).body);
+}
+
+// Requests waiting on one key take only an answer that could be kept: another request's refusal
+// (whose text may name what that one sent) or failure is not theirs.
+TEST(ServeCache, ARefusalOrFailureIsNeverHandedToAWaitingRequest) {
+    for (const bool throws : {false, true}) {
+        serve::ResponseCache cache;
+        std::atomic<bool> started{false};
+        std::thread first([&] {
+            bool hit = false;
+            try {
+                cache.get_or_compute(
+                    "k",
+                    [&]() -> serve::Response {
+                        started = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        if (throws) throw std::runtime_error("first's failure");
+                        return serve::error_response(400, "first's own fault");
+                    },
+                    hit);
+            } catch (const std::exception&) {
+            }
+        });
+        while (!started.load()) std::this_thread::yield();
+        bool hit = true;
+        const serve::Response second = cache.get_or_compute(
+            "k", [] { return serve::error_response(400, "second's own fault"); }, hit);
+        first.join();
+        EXPECT_EQ(second.body, "400 Bad Request: second's own fault\n") << throws;
+        EXPECT_FALSE(hit);
+    }
+}
+
 TEST(ServeCache, AThrowingComputationIsNotKeptAndReachesItsCaller) {
     serve::ResponseCache cache;
     bool hit = false;
@@ -300,6 +390,127 @@ TEST(ServeCache, AThrowingComputationIsNotKeptAndReachesItsCaller) {
                   .body,
               "fine");
     EXPECT_FALSE(hit);
+}
+
+}  // namespace
+
+namespace {
+
+// Started and stopped again and again while clients keep asking and others hold half a head: each
+// stop returns (it once could wait forever for a thread that missed its wake-up), and every reply
+// a client got before the end is whole.
+// The descriptors this process holds.
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
+    const std::size_t descriptors_before = open_descriptors();
+    for (int round = 0; round < 25; ++round) {
+        serve::ServerOptions options = EchoServer::quick();
+        options.threads = 1 + static_cast<unsigned>(round % 4);
+        auto server = std::make_unique<serve::Server>();
+        std::string why;
+        ASSERT_TRUE(server->start(
+            options,
+            [](const serve::Request& r) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return echo(r);
+            },
+            why))
+            << why;
+        const int port = server->port();
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0}, broken{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 6; ++c)
+            clients.emplace_back([&] {
+                while (!done.load()) {
+                    const std::string bytes = round_trip(port, "GET /x HTTP/1.0\r\n\r\n", false, 2000);
+                    if (bytes.empty()) continue;  // refused or closed by the stop
+                    const Reply r = parse_reply(bytes);
+                    if (r.status == 200 && r.whole && r.body == "path=/x\n")
+                        ++answered;
+                    else if (r.status != 0)
+                        ++broken;
+                }
+            });
+        std::vector<int> idle;
+        for (int i = 0; i < 4; ++i) {
+            const int fd = connect_loopback(port);
+            if (fd >= 0) send_bytes(fd, "GET / HTTP/1.0\r\n");
+            idle.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server->stop();
+        done = true;
+        for (auto& client : clients) client.join();
+        for (const int fd : idle)
+            if (fd >= 0) ::close(fd);
+        server->stop();  // a second stop does nothing
+        server.reset();
+        EXPECT_EQ(broken.load(), 0) << "round " << round;
+        EXPECT_GT(answered.load(), 0) << "round " << round;
+    }
+    // Every stop closed the listening socket and every connection.
+    EXPECT_EQ(open_descriptors(), descriptors_before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServeHosts, AHostIsAnsweredOnlyWhenItNamesAnAllowedNameAndTheListeningPort) {
+    const std::vector<std::string> allowed = {"127.0.0.1", "localhost", "[::1]", "shack.local"};
+    const struct {
+        const char* host;
+        bool answered;
+    } cases[] = {
+        {"127.0.0.1", true},         {"127.0.0.1:8073", true},     {"localhost:8073", true},
+        {"LocalHost", true},         {"localhost.", true},         {"[::1]:8073", true},
+        {"[::1]", true},             {"shack.local", true},        {"127.0.0.1:8074", false},
+        {"localhost:", false},       {"localhost:80x", false},     {"evil.example", false},
+        {"evil.example:8073", false}, {"127.0.0.1.evil.example", false}, {"[::1", false},
+        {"", false},                 {"[::2]:8073", false},        {"localhost:999999", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(serve::host_allowed(c.host, allowed, 8073), c.answered) << c.host;
+}
+
+// The real program: without --public a page whose own name was pointed at 127.0.0.1 hears 421;
+// the listening address's names, a request without Host and --allow-host's names are answered,
+// and --public answers any Host.
+TEST(ServeHosts, TheProgramRefusesForeignHostsUnlessAllowedOrPublic) {
+    const auto folder = data_folder("hosts");
+    auto status_for = [](int port, const std::string& host_line) {
+        return parse_reply(round_trip(port, "GET /api/health HTTP/1.1\r\n" + host_line + "\r\n")).status;
+    };
+    {
+        Program program;
+        ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--allow-host", "Shack.Local"}))
+            << program.first_line;
+        const std::string port = std::to_string(program.port);
+        EXPECT_EQ(status_for(program.port, "Host: 127.0.0.1:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: localhost:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: [::1]:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, "Host: shack.local:" + port + "\r\n"), 200);
+        EXPECT_EQ(status_for(program.port, ""), 200);
+        const Reply foreign =
+            parse_reply(round_trip(program.port, "GET /api/health HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n"));
+        EXPECT_EQ(foreign.status, 421);
+        EXPECT_EQ(foreign.body.rfind("421 Misdirected Request: ", 0), 0U) << foreign.body;
+        EXPECT_EQ(foreign.body.find("\"latitude\""), std::string::npos);
+        EXPECT_EQ(status_for(program.port, "Host: 127.0.0.1:1\r\n"), 421);
+        EXPECT_EQ(program.stop(), 0);
+    }
+    {
+        Program program;
+        ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--public"})) << program.first_line;
+        EXPECT_EQ(status_for(program.port, "Host: rebound.example\r\n"), 200);
+        EXPECT_EQ(program.stop(), 0);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
