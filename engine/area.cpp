@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 #include "core/great_circle.h"
 #include "core/numeric.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -47,12 +49,15 @@ AreaCell cell_of(const PathQuery& query, int band_count, const PathResult& path,
 void predict_rows(const AreaJob& job, int first_row, int row_stride) {
     PathQuery query = job.query;
     query.trace = false;
+    // Every cell has the same month, day and sunspot number: the CCIR maps' season once.
+    std::optional<CcirSeason> season;
+    if (!ccir_season_of(query, season.emplace())) season.reset();
     for (int row = first_row; row < job.grid.rows; row += row_stride) {
         query.rx_lat_deg = job.grid.lat_deg(row);
         AreaCell* out = job.cells + static_cast<std::size_t>(row) * static_cast<std::size_t>(job.grid.columns);
         for (int column = 0; column < job.grid.columns; ++column) {
             query.rx_lon_east_deg = job.grid.lon_east_deg(column);
-            const PathResult path = predict(query, job.sea);
+            const PathResult path = predict(query, job.sea, season ? &*season : nullptr);
             GreatCirclePath circle;
             great_circle_path(query.tx_lat_deg, query.tx_lon_east_deg, query.rx_lat_deg, query.rx_lon_east_deg,
                               query.long_path, circle);

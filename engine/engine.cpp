@@ -121,7 +121,11 @@ struct PathSetup {
     // The CCIR maps' basic MUF (method 3 with the maps): the path's length on P.533's sphere and
     // the mid-path point; the end points depend on the hour's dmax (see CcirEnds).
     const CcirMaps* ccir = nullptr;
-    std::optional<CcirSeason> ccir_season;  // the month's coefficients blended for the sunspot number
+    // The month's coefficients blended for the sunspot number: the caller's (an area map works it
+    // out once for all its cells), else the prediction's own.
+    const CcirSeason* given_season = nullptr;
+    std::optional<CcirSeason> own_season;
+    const CcirSeason& ccir_season() const { return given_season != nullptr ? *given_season : *own_season; }
     double ccir_path_km = 0;
     CcirPoint ccir_mid;
 };
@@ -147,7 +151,7 @@ void ccir_point_on_path(const PathSetup& setup, double from_tx, CcirPoint& point
     const real a = setup.path.path_angle * static_cast<real>(1.0 - from_tx);  // from the receiver
     real lat_deg, lon_west_deg;
     path_point_deg(setup.arc, a, lat_deg, lon_west_deg);
-    ccir_point(*setup.ccir_season, lat_deg, -static_cast<double>(lon_west_deg), point);
+    ccir_point(setup.ccir_season(), lat_deg, -static_cast<double>(lon_west_deg), point);
 }
 
 const CcirEnds& ccir_ends(const PathSetup& setup, int hops, CcirEndsCache& cache) {
@@ -200,13 +204,21 @@ real ccir_path_muf(const PathSetup& setup, real utc, CcirEndsCache& cache) {
     return std::min(static_cast<real>(muf), PATH_MUF_CEILING_MHZ);
 }
 
-PathSetup path_setup(const PathQuery& query) {
+// The option screen and the defaults file take any sunspot number; far outside what the models
+// were fitted to they give negative MUFs, infinite LUFs or NaN (1e30, or a flux of 1e20). The
+// models see the number held within the fitted span, the floor just below the -103.78 that a flux
+// entry of 0 converts to. This is the one place it is held.
+real held_ssn(const PathQuery& query) {
+    return std::isnan(query.ssn) ? 0.0f : std::clamp(query.ssn, SSN_FLOOR, SSN_CEILING);
+}
+
+bool takes_ccir_maps(const PathQuery& query) {
+    return query.ccir != nullptr && (query.method_code == 3 || query.method_code == -3) && query.ccir->complete();
+}
+
+PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
     PathSetup setup;
-    // The option screen and the defaults file take any sunspot number; far outside what the
-    // models were fitted to they give negative MUFs, infinite LUFs or NaN (1e30, or a flux of
-    // 1e20). The models see the number held within the fitted span, the floor just below the
-    // -103.78 that a flux entry of 0 converts to. This is the one place it is held.
-    const real ssn = std::isnan(query.ssn) ? 0.0f : std::clamp(query.ssn, SSN_FLOOR, SSN_CEILING);
+    const real ssn = held_ssn(query);
     setup.ssn = ssn;
     setup.band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
     setup.method_code = query.method_code;
@@ -278,9 +290,12 @@ PathSetup path_setup(const PathQuery& query) {
     setup.season = sun_season(query.month, query.day);
     setup.absorption = absorption_terms(path.phid_deg);
     setup.m_factor = minimuf_m_factor(d, hops);
-    if (query.ccir != nullptr && (query.method_code == 3 || query.method_code == -3) && query.ccir->complete()) {
+    if (takes_ccir_maps(query)) {
         setup.ccir = query.ccir;
-        ccir_season(*query.ccir, query.month, query.day, ssn, setup.ccir_season.emplace());
+        if (season != nullptr)
+            setup.given_season = season;
+        else
+            ccir_season(*query.ccir, query.month, query.day, ssn, setup.own_season.emplace());
         setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
         ccir_point_on_path(setup, 0.5, setup.ccir_mid);
     }
@@ -312,7 +327,7 @@ void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& 
         maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn, place.f2);
     }
     if (setup.ccir != nullptr && query.trace) {
-        ccir_point(*setup.ccir_season, place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
+        ccir_point(setup.ccir_season(), place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
                    place.ccir);
     }
 }
@@ -408,8 +423,18 @@ constexpr int MOST_KEPT_PLACES = 512;
 
 }  // namespace
 
+bool ccir_season_of(const PathQuery& query, CcirSeason& season) {
+    if (!takes_ccir_maps(query)) return false;
+    ccir_season(*query.ccir, query.month, query.day, held_ssn(query), season);
+    return true;
+}
+
 PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCarry& carry) {
-    const PathSetup setup = path_setup(query);
+    return predict(query, sea, nullptr, carry);
+}
+
+PathResult predict(const PathQuery& query, const SeaLookup& sea, const CcirSeason* season, const EngineCarry& carry) {
+    const PathSetup setup = path_setup(query, season);
     HopPlace place;
     CcirEndsCache ccir_cache;
     return predict_at(query, setup, query.local_time_h, carry, ccir_cache, [&](int k) -> const HopPlace& {
@@ -422,7 +447,7 @@ std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea
                                     const EngineCarry& carry) {
     std::vector<PathResult> results;
     results.reserve(local_times_h.size());
-    const PathSetup setup = path_setup(query);
+    const PathSetup setup = path_setup(query, nullptr);
     const int hops = setup.path.hops;
     std::vector<HopPlace> places;
     HopPlace place;

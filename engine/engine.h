@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "core/types.h"
+#include "engine/ccir.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 
@@ -111,3 +112,11 @@ void band_ground_terms(const real& elevation, const BandInputs& bands, int band_
 // prcv of bands 0 .. band_count - 1 from the sums so far.
 void budget_step(const BandInputs& bands, int band_count, const real& tx_power_w, const PathGeometry& path,
                  BandResults& results);
+
+// Many predictions of one month, day and sunspot number with the CCIR maps (an area map's cells)
+// share the maps' season, which costs about as much as a control point: ccir_season_of works it
+// out as predict would (false, and nothing done, when the query does not take the maps), and the
+// predict below takes it so, with results bit for bit predict's own.
+bool ccir_season_of(const PathQuery& query, CcirSeason& season);
+PathResult predict(const PathQuery& query, const SeaLookup& sea, const CcirSeason* season,
+                   const EngineCarry& carry = {});

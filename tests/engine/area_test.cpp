@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ccir_files.h"
 #include "core/great_circle.h"
 #include "engine/area.h"
 #include "engine/predict.h"
@@ -118,12 +119,13 @@ struct MapCase {
     bool long_path;
     const char* label;
 };
-// Every step on both paths and all four methods; the half-degree maps take the quicker MINIMUF.
+// Every step on both paths and all the methods; the half-degree maps take the quicker MINIMUF.
 // One test each, so they run side by side.
 const MapCase MAP_CASES[] = {
     {1, 1, false, "Degree_Maximuf_Short"},        {1, -1, true, "Degree_MaximufEnds_Long"},
     {0.5f, 2, false, "HalfDegree_Minimuf_Short"}, {0.5f, -2, true, "HalfDegree_MinimufEnds_Long"},
     {10, 1, false, "TenDegrees_Maximuf_Short"},   {10, -2, true, "TenDegrees_MinimufEnds_Long"},
+    {10, 3, false, "TenDegrees_CcirMaps_Short"},  {5, -3, true, "FiveDegrees_CcirMapsEnds_Long"},
 };
 
 class AreaMap : public testing::TestWithParam<MapCase> {};
@@ -136,7 +138,13 @@ TEST_P(AreaMap, CellsArePathPredictionsWhateverTheThreads) {
 #endif
     const SeaMask mask = random_mask();
     const SeaLookup sea = sea_lookup_of(mask);
-    const PathQuery query = home_query(c.method, c.long_path);
+    PathQuery query = home_query(c.method, c.long_path);
+    // The CCIR maps' cells share one season worked out for the whole map: each still equals its
+    // own prediction bit for bit.
+    if (c.method == 3 || c.method == -3) {
+        SKIP_WITHOUT_CCIR_MAPS();
+        query.ccir = ccir_test_maps();
+    }
     const AreaResult alone = predict_area(query, sea, c.step, 1);
     const AreaResult together = predict_area(query, sea, c.step, 8);
     const AreaGrid& grid = alone.grid;
