@@ -4,6 +4,8 @@
 
 #include "platform/internal.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +46,7 @@ DataPlaces this_process_places() {
 #ifdef SKYHOP_DATA_INSTALL_DIR
     places.install_data_dir = SKYHOP_DATA_INSTALL_DIR;
 #endif
+    places.current_folder_open = detail::folder_open_to_others(".");
     return places;
 }
 
@@ -71,6 +74,7 @@ std::vector<std::string> data_folders(const DataPlaces& places) {
         inside(fs::path(places.executable).lexically_normal(), fs::path(places.build_dir).lexically_normal()))
         add(places.source_data_dir);
     if (!places.install_data_dir.empty()) add(places.install_data_dir);
+    if (places.current_folder_open) folders.erase(folders.begin());
     return folders;
 }
 
@@ -100,7 +104,18 @@ DataSearch find_data_file(const std::string& name, const std::vector<std::string
     return search;
 }
 
-DataSearch find_data_file(const std::string& name) { return find_data_file(name, data_folders(this_process_places())); }
+DataSearch find_data_file(const std::string& name) {
+    const DataPlaces places = this_process_places();
+    if (places.current_folder_open) {
+        static std::atomic<bool> said{false};
+        std::error_code ec;
+        if (fs::is_regular_file(name, ec) && !said.exchange(true))
+            std::fprintf(stderr,
+                         "skyhop: others can write the current folder, so its data files (%s) are not used\n",
+                         name.c_str());
+    }
+    return find_data_file(name, data_folders(places));
+}
 
 bool read_regular_file(const std::string& path, std::size_t max_bytes, std::string& data, std::string& why) {
     std::string detail;
