@@ -112,6 +112,7 @@ std::pair<double, double> position(const char* field, const py::object& value, c
     if (py::isinstance<py::str>(value)) {
         const std::string given = text(field, value);
         if (const auto centre = skyhop::locator(given)) return {centre->lat, centre->lon};
+        if (!atlas.is_none()) (void)object_of<skyhop::Atlas>("atlas", atlas, "an Atlas");  // its own fault
         try {
             const skyhop::Station s = locate(given, atlas);
             return {s.lat, s.lon};
