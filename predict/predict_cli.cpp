@@ -502,11 +502,14 @@ std::string json_inputs(const PredictOptions& o, const Settings& s, const std::s
     append_fixed4(out, s.home_lat);
     out += ", \"home_lon\": ";
     append_fixed4(out, s.home_lon);
+    // A call that could have been a mistyped locator says how it was read.
+    if (o.home_could_be_locator) out += ", \"home_read_as\": " + json_text("call sign " + o.home_call);
     if (with_dx) {
         out += ", \"dx_lat\": ";
         append_fixed4(out, o.dx_lat);
         out += ", \"dx_lon\": ";
         append_fixed4(out, o.dx_lon);
+        if (o.dx_could_be_locator) out += ", \"dx_read_as\": " + json_text("call sign " + o.dx_call);
     }
     out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") +
            ", \"month\": " + std::to_string(o.month) + ", \"day\": ";
@@ -660,8 +663,13 @@ std::string ssn_note(const PredictOptions& o) {
 }
 
 void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
-    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
-                       position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
+    const auto read_as = [](bool could_be_locator, const std::string& call) {
+        return could_be_locator ? " (call sign " + call + ")" : std::string();
+    };
+    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) +
+                       read_as(o.home_could_be_locator, o.home_call) + "  DX " + position_text(o.dx_lat, o.dx_lon) +
+                       read_as(o.dx_could_be_locator, o.dx_call) + (o.long_path ? "  long path" : "  short path") +
+                       '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
             fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
             (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) +
@@ -869,12 +877,14 @@ bool set_long(PredictOptions& o, const std::string&, std::string&) {
 
 bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
     if (!parse_station(value, o.home_lat, o.home_lon, o.home_call, why)) return false;
+    o.home_could_be_locator = !o.home_call.empty() && could_be_locator(value);
     o.home_set = true;
     return true;
 }
 
 bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
     if (!parse_station(value, o.dx_lat, o.dx_lon, o.dx_call, why)) return false;
+    o.dx_could_be_locator = !o.dx_call.empty() && could_be_locator(value);
     o.dx_set = true;
     return true;
 }
