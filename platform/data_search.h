@@ -15,6 +15,7 @@ struct DataPlaces {
     std::string xdg_data_home;     // $XDG_DATA_HOME; used only when absolute
     std::string home;              // $HOME
     std::string executable;        // the running program's own path, symlinks resolved
+    std::string library;           // the shared library holding the data search, when it is one
     std::string build_dir;         // the build tree the program was built in
     std::string source_data_dir;   // the source tree's data/, for a program run from its build tree
     std::string install_data_dir;  // the configured prefix's share/skyhop
@@ -30,7 +31,9 @@ std::string per_user_data_folder(const DataPlaces& places);
 
 // The folders to search, in order: the current folder (".", left out when others can write it),
 // $XDG_DATA_HOME/skyhop (else
-// ~/.local/share/skyhop, which ./run seeds), bin/../share/skyhop beside the executable, the source
+// ~/.local/share/skyhop, which ./run seeds), bin/../share/skyhop beside the executable,
+// lib/../share/skyhop beside the library (libskyhop installed under a prefix; a multiarch
+// lib/x86_64-linux-gnu counts as lib), the source
 // tree's data/ when the executable lies in its build tree, and the configured install folder.
 // Each folder appears once.
 std::vector<std::string> data_folders(const DataPlaces& places);

@@ -47,6 +47,13 @@ TEST(DataSearch, FolderOrderForEachPlacement) {
     at_prefix.executable = "/usr/local/bin/skyhop-predict";
     DataPlaces beside_build = build;  // a sibling folder whose name starts like the build's
     beside_build.executable = "/src/build/release-old/skyhop-predict";
+    DataPlaces by_library = installed;  // a program elsewhere linked against an installed libskyhop
+    by_library.executable = "/home/op/bin/predict_path";
+    by_library.library = "/opt/sky/lib/x86_64-linux-gnu/libskyhop.so.1.2.0";
+    DataPlaces by_plain_lib = by_library;
+    by_plain_lib.library = "/srv/sky/lib64/libskyhop.so.1";
+    DataPlaces by_odd_library = by_library;  // not in a lib folder: no prefix to be had
+    by_odd_library.library = "/home/op/build/libskyhop.so.1";
     DataPlaces shared_here = installed;  // started in a folder others can write
     shared_here.current_folder_open = true;
 
@@ -70,6 +77,15 @@ TEST(DataSearch, FolderOrderForEachPlacement) {
         {"beside the build tree is not in it",
          beside_build,
          {".", "/x/data/skyhop", "/src/build/share/skyhop", "/usr/local/share/skyhop"}},
+        {"the library's prefix, multiarch",
+         by_library,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
+        {"the library's prefix, lib64",
+         by_plain_lib,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/srv/sky/share/skyhop", "/usr/local/share/skyhop"}},
+        {"a library outside a lib folder",
+         by_odd_library,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/usr/local/share/skyhop"}},
         {"current folder open to others: passed over",
          shared_here,
          {"/x/data/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
