@@ -219,8 +219,10 @@ TEST(ScenarioOutput, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
         {"--version", ">&-", 1},     {"--help", ">/dev/null", 0},    {"--version", ">/dev/null", 0},
     };
     for (const Case& c : cases) {
-        const std::string cmd =
-            "cd '" + dir.string() + "' && '" + SKYHOP + "' " + c.option + " " + c.redirect + " 2>stderr.txt";
+        // A per-user folder of its own: the operator's, refreshed from another build's data,
+        // would add its own lines to standard error.
+        const std::string cmd = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / "xdg").string() + "' '" +
+                                SKYHOP + "' " + c.option + " " + c.redirect + " 2>stderr.txt";
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.option << " " << c.redirect;
