@@ -51,6 +51,9 @@ std::string method_text(int16 method_code, bool ccir_maps = false);
 // A typed longitude (option 2's home, F3's DX): west positive in, east positive out, to 0.1 degree
 // within +-180.
 real longitude_of_entry(real west_entry);
+// Option 2's home longitude: west positive in, east positive out within +-180, kept as typed to
+// the single precision SKYHOP.DEF holds (72.73 stays 72.73 W; the tenths of F3 lost the rest).
+real home_longitude_of_entry(real west_entry);
 // The ranges the option screens, F3 and the defaults reader share. A launch angle below 0 points
 // into the ground; above 60 degrees the hops grow so short that every path has thousands (at 89.99,
 // 32 767 on every path, and one printed report of about 1 GB).

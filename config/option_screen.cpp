@@ -136,7 +136,7 @@ void run_choice(ProgramState& state, int choice) {
                                        latitude_ok, "The Latitude Must be -90 .. 90 Degrees");
             const double lon =
                 platform::input_number("Enter Home Longitude (Positive For West  Longitude, Negative East) ");
-            if (fits_real(lon)) state.home_lon = longitude_of_entry(static_cast<real>(lon));
+            if (fits_real(lon)) state.home_lon = home_longitude_of_entry(static_cast<real>(lon));
             state.map_rebuild_needed = true;
             break;
         }
@@ -171,6 +171,15 @@ std::string method_text(int16 method_code, bool ccir_maps) {
     if ((method_code == 3 || method_code == -3) && ccir_maps) text = "CCIR Maps using ";
     text += method_code > 0 ? "All Bounces" : "Path Endpoint Bounces";
     return text;
+}
+
+real home_longitude_of_entry(real west_entry) {
+    // Folded into one turn in double precision (exact for a float), so a value near +-180 does
+    // not gain a rounding error on the way.
+    double east = std::fmod(-static_cast<double>(west_entry), 360.0);
+    if (east > 180) east -= 360;
+    if (east < -180) east += 360;
+    return static_cast<real>(east);
 }
 
 real longitude_of_entry(real west_entry) {

@@ -185,7 +185,8 @@ bool write_binary(const std::string& name, const std::vector<std::uint8_t>& byte
 bool make_folders(const std::string& folder, std::string& error);
 
 // Removes the temporary files of saves that a run ended before renaming (NAME.tmp-PID-N of a
-// process that is gone) from folder; returns how many. Start-up calls it for the working folder.
-int remove_stale_temporaries(const std::string& folder);
+// process that is gone, NAME one of own_names) from folder; returns how many. Start-up calls it
+// for the working folder with the names of the files the program keeps there.
+int remove_stale_temporaries(const std::string& folder, const std::vector<std::string>& own_names);
 
 }  // namespace platform

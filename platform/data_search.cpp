@@ -4,8 +4,13 @@
 
 #include "platform/internal.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,6 +29,34 @@ std::string text_of_env(const char* name) {
     return value ? value : "";
 }
 
+// The file mapped at this function's address: the executable, or the shared library (libskyhop)
+// the data search was linked into. From /proc/self/maps, so that a program linked whole needs no
+// dynamic loader for it.
+std::string file_holding_this_code() {
+    std::ifstream maps("/proc/self/maps");
+    const auto here = reinterpret_cast<std::uintptr_t>(&file_holding_this_code);
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        fields >> std::hex >> from >> dash >> to;
+        if (!fields || dash != '-' || here < from || here >= to) continue;
+        const std::size_t slash = line.find('/');
+        return slash == std::string::npos ? "" : line.substr(slash);
+    }
+    return "";
+}
+
+// PREFIX/share/skyhop of a library in PREFIX/lib, PREFIX/lib64 or PREFIX/lib/<multiarch>; empty
+// for a library anywhere else.
+fs::path share_beside_library(const fs::path& library) {
+    const fs::path folder = library.parent_path();
+    const auto is_lib = [](const fs::path& p) { return p.filename().string().rfind("lib", 0) == 0; };
+    if (is_lib(folder)) return folder.parent_path() / "share" / "skyhop";
+    if (is_lib(folder.parent_path())) return folder.parent_path().parent_path() / "share" / "skyhop";
+    return {};
+}
+
 }  // namespace
 
 DataPlaces this_process_places() {
@@ -33,6 +66,8 @@ DataPlaces this_process_places() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) places.executable = exe.string();
+    if (const std::string code = file_holding_this_code(); !code.empty() && code != places.executable)
+        places.library = code;
 #ifdef SKYHOP_BUILD_DIR
     // The build folder may be reached through a symlink; the executable's path never is.
     const fs::path build = fs::weakly_canonical(SKYHOP_BUILD_DIR, ec);
@@ -44,6 +79,7 @@ DataPlaces this_process_places() {
 #ifdef SKYHOP_DATA_INSTALL_DIR
     places.install_data_dir = SKYHOP_DATA_INSTALL_DIR;
 #endif
+    places.current_folder_open = detail::folder_open_to_others(".");
     return places;
 }
 
@@ -65,12 +101,15 @@ std::vector<std::string> data_folders(const DataPlaces& places) {
     folders.push_back(".");
     if (const std::string user = per_user_data_folder(places); !user.empty()) add(user);
     if (!places.executable.empty()) add(fs::path(places.executable).parent_path().parent_path() / "share" / "skyhop");
+    if (!places.library.empty())
+        if (const fs::path share = share_beside_library(places.library); !share.empty()) add(share);
     // Only a program still in its build tree reads the source tree: an installed copy must not
     // pick up a developer's checkout that happens to exist at the same path.
     if (!places.source_data_dir.empty() && !places.build_dir.empty() && !places.executable.empty() &&
         inside(fs::path(places.executable).lexically_normal(), fs::path(places.build_dir).lexically_normal()))
         add(places.source_data_dir);
     if (!places.install_data_dir.empty()) add(places.install_data_dir);
+    if (places.current_folder_open) folders.erase(folders.begin());
     return folders;
 }
 
@@ -100,7 +139,18 @@ DataSearch find_data_file(const std::string& name, const std::vector<std::string
     return search;
 }
 
-DataSearch find_data_file(const std::string& name) { return find_data_file(name, data_folders(this_process_places())); }
+DataSearch find_data_file(const std::string& name) {
+    const DataPlaces places = this_process_places();
+    if (places.current_folder_open) {
+        static std::atomic<bool> said{false};
+        std::error_code ec;
+        if (fs::is_regular_file(name, ec) && !said.exchange(true))
+            std::fprintf(stderr,
+                         "skyhop: others can write the current folder, so its data files (%s) are not used\n",
+                         name.c_str());
+    }
+    return find_data_file(name, data_folders(places));
+}
 
 bool read_regular_file(const std::string& path, std::size_t max_bytes, std::string& data, std::string& why) {
     std::string detail;

@@ -15,9 +15,13 @@ struct DataPlaces {
     std::string xdg_data_home;     // $XDG_DATA_HOME; used only when absolute
     std::string home;              // $HOME
     std::string executable;        // the running program's own path, symlinks resolved
+    std::string library;           // the shared library holding the data search, when it is one
     std::string build_dir;         // the build tree the program was built in
     std::string source_data_dir;   // the source tree's data/, for a program run from its build tree
     std::string install_data_dir;  // the configured prefix's share/skyhop
+    // Someone other than the operator can write the current folder (a shared folder, the
+    // temporary folder, another user's folder): data files are not taken from it.
+    bool current_folder_open = false;
 };
 DataPlaces this_process_places();
 
@@ -25,8 +29,11 @@ DataPlaces this_process_places();
 // as the base-directory rule says), else ~/.local/share/skyhop; empty without either.
 std::string per_user_data_folder(const DataPlaces& places);
 
-// The folders to search, in order: the current folder ("."), $XDG_DATA_HOME/skyhop (else
-// ~/.local/share/skyhop, which ./run seeds), bin/../share/skyhop beside the executable, the source
+// The folders to search, in order: the current folder (".", left out when others can write it),
+// $XDG_DATA_HOME/skyhop (else
+// ~/.local/share/skyhop, which ./run seeds), bin/../share/skyhop beside the executable,
+// lib/../share/skyhop beside the library (libskyhop installed under a prefix; a multiarch
+// lib/x86_64-linux-gnu counts as lib), the source
 // tree's data/ when the executable lies in its build tree, and the configured install folder.
 // Each folder appears once.
 std::vector<std::string> data_folders(const DataPlaces& places);
@@ -44,7 +51,9 @@ struct DataSearch {
 // The first folder holding `name` as a regular file (a directory or FIFO of that name is passed
 // over). A file in the current folder is found as `name` itself.
 DataSearch find_data_file(const std::string& name, const std::vector<std::string>& folders);
-DataSearch find_data_file(const std::string& name);  // over this process's folders
+// Over this process's folders. When the current folder is passed over because others can write
+// it and it holds `name`, one line on standard error says so (once per process).
+DataSearch find_data_file(const std::string& name);
 
 // Reads a regular file whole when it holds at most max_bytes. False, with why ("not a regular
 // file", "larger than 1048576 bytes", the system's reason), for anything else: a FIFO is opened

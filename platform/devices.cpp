@@ -2,6 +2,9 @@
 // computer's zone time: a computer that keeps UTC (a shack display, a server) or another zone than
 // the home station's gave the home a moment hours away from the real one. The headless clock moves
 // only by the key script's {WAIT}, so a scripted run prints the same dates and times every time.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -54,6 +57,8 @@ std::string short_reason(int error) {
             return "too large";
         case EIO:
             return "I/O error";
+        case ENXIO:
+            return "no reader";
         default:
             return std::strerror(error);
     }
@@ -68,6 +73,26 @@ void printer_lost(Printer& p, int error) {
                  p.file_name.c_str(), std::strerror(error));
 }
 
+// The printer file opened for appending without waiting: a FIFO that nobody reads would hold the
+// open (and the whole program: no key, no window close) for ever, so it fails at once with ENXIO.
+// Once open, writes wait as a printer's do.
+std::FILE* open_printer_file(const std::string& name) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 void printer_put(const std::string& bytes) {
     Printer& p = printer();
     if (p.failed) {
@@ -75,7 +100,7 @@ void printer_put(const std::string& bytes) {
         return;
     }
     if (p.file == nullptr) {
-        p.file = std::fopen(p.file_name.c_str(), "ab");
+        p.file = open_printer_file(p.file_name);
         if (p.file == nullptr) {
             const int error = errno;
             p.failed = true;

@@ -5,13 +5,16 @@
 // Every file written goes to a temporary name beside it first and is renamed over the old one, so
 // a failed write never leaves a half-written SKYHOP.DEF or cache file; the saved file keeps its
 // place (a symbolic link is written through), its hard links, its mode and, where permitted, its
-// owner.
+// owner. A link is written through only when it is the operator's own or sits in a folder nobody
+// else can write: in a shared folder (or another user's), a link planted by someone else would
+// otherwise make a program run as root overwrite any file the link names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -107,17 +110,28 @@ bool write_all(int fd, const void* data, std::size_t size) {
 }
 
 // The file a save must replace: name itself, or the end of its chain of symbolic links (a
-// relative link counts from the folder of the link), so a linked SKYHOP.DEF stays a link.
-std::filesystem::path save_target(const std::string& name) {
+// relative link counts from the folder of the link), so a linked SKYHOP.DEF stays a link. Each
+// link is followed only when the operator owns it or its folder is closed to others (the rule
+// Linux applies in sticky world-writable folders, here for every folder); else the save is
+// refused and error says why in one line.
+bool save_target(const std::string& name, std::filesystem::path& target, std::string& error) {
     namespace fs = std::filesystem;
-    fs::path target = name;
+    target = name;
     std::error_code ec;
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
-        const fs::path link = fs::read_symlink(target, ec);
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0) break;
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        if (link.st_uid != ::geteuid() && detail::folder_open_to_others(folder.string())) {
+            error = name + (hops == 0 ? "" : " leads to " + target.string() + ", which") +
+                    " is a link of another user in a folder others can write: not followed, nothing saved";
+            return false;
+        }
+        const fs::path next = fs::read_symlink(target, ec);
         if (ec) break;
-        target = link.is_absolute() ? link : target.parent_path() / link;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return target;
+    return true;
 }
 
 bool same_bytes(const std::string& file, const void* data, std::size_t size) {
@@ -134,7 +148,8 @@ void sync_folder(const std::filesystem::path& folder) {
 
 bool write_whole(const std::string& name, const void* data, std::size_t size, std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path target = save_target(name);
+    fs::path target;
+    if (!save_target(name, target, error)) return false;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -173,12 +188,16 @@ bool write_whole(const std::string& name, const void* data, std::size_t size, st
         ::unlink(tmp.c_str());
         return false;
     }
-    if (exists && old.st_nlink > 1 && same_bytes(tmp.string(), data, size)) {
+    // Another user's hard-linked file in a folder others can write may be a name planted for a
+    // file the operator must not overwrite: it is replaced by the rename, never written in place.
+    const bool planted_link = exists && old.st_nlink > 1 && old.st_uid != ::geteuid() &&
+                              detail::folder_open_to_others(target.parent_path().empty() ? "." : target.parent_path().string());
+    if (exists && old.st_nlink > 1 && !planted_link && same_bytes(tmp.string(), data, size)) {
         // A rename would part this name from the file's other names. With the whole new text safe
         // in the temporary file, the old file is overwritten in place instead; should that fail
         // half-way, the temporary file is renamed over it after all, so the file is never left
         // half-written (only then does the hard link part).
-        const int in_place = open_retrying(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        const int in_place = open_retrying(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
         bool written = in_place >= 0 && write_all(in_place, data, size) && ::fsync(in_place) == 0;
         if (in_place >= 0) written = ::close(in_place) == 0 && written;
         if (written) {
@@ -354,9 +373,11 @@ bool make_folders(const std::string& folder, std::string& error) {
     return true;
 }
 
-int remove_stale_temporaries(const std::string& folder) {
+int remove_stale_temporaries(const std::string& folder, const std::vector<std::string>& own_names) {
     // NAME.tmp-PID-N of a process that is gone: a run that ended between writing and renaming.
-    // A live process's file (another SKYHOP saving in the same folder) is left alone.
+    // A live process's file (another SKYHOP saving in the same folder) is left alone, and so is
+    // any file whose NAME is not one of the program's own: another program's temporaries in the
+    // same folder may look alike.
     int removed = 0;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return 0;
@@ -364,6 +385,7 @@ int remove_stale_temporaries(const std::string& folder) {
         const std::string file = entry->d_name;
         const std::size_t mark = file.rfind(TEMP_MARK);
         if (mark == std::string::npos || mark == 0) continue;
+        if (std::find(own_names.begin(), own_names.end(), file.substr(0, mark)) == own_names.end()) continue;
         const std::string tail = file.substr(mark + std::strlen(TEMP_MARK));
         const std::size_t dash = tail.find('-');
         if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size() ||
@@ -382,6 +404,13 @@ int remove_stale_temporaries(const std::string& folder) {
 }
 
 namespace detail {
+
+bool folder_open_to_others(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return true;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+    return st.st_uid != ::geteuid() && st.st_uid != 0 && (st.st_mode & S_IWUSR) != 0;
+}
 
 ReadFault read_limited(const std::string& name, std::size_t max_bytes, std::string& out, std::string& detail) {
     out.clear();

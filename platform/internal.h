@@ -27,6 +27,11 @@ namespace platform::detail {
 enum class ReadFault { NONE, MISSING, UNREADABLE, NOT_REGULAR, TOO_LARGE, READ_ERROR };
 ReadFault read_limited(const std::string& name, std::size_t max_bytes, std::string& out, std::string& detail);
 
+// Whether someone other than the operator (the effective user) may add, remove or replace names
+// in folder: it is writable by its group or by everyone, or it belongs to another user (root's
+// folders excepted) who may write it. A folder that cannot be looked at counts as open.
+bool folder_open_to_others(const std::string& folder);
+
 constexpr int TEXT_COLUMNS = 80;
 constexpr int CELL_WIDTH = 8;
 

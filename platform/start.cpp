@@ -116,6 +116,9 @@ namespace {
 
 const char* const HELP =
     "Usage: skyhop [options]\n"
+    "       skyhop serve [serve options]\n"
+    "                      answer the JSON API, the shack dashboards and the page over HTTP\n"
+    "                      instead of opening the screen (skyhop serve --help lists its options)\n"
     "  --headless          run without a window; keys come from --keys FILE or standard input\n"
     "  --keys FILE         key script for the headless run (implies --headless)\n"
     "  --clock \"MM-DD-YYYY HH:MM:SS\"\n"

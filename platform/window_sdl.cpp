@@ -32,6 +32,7 @@ struct Window {
     int last_mode = -1;
     bool force = true;
     bool fullscreen = false;
+    SDL_Rect windowed{};   // the window's place and size before Alt+Enter took the full screen
     std::deque<int> keys;  // keys that came while the program was not reading
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
@@ -169,6 +170,34 @@ int latin1_of_utf8(const char* text, std::deque<int>& out) {
     return n;
 }
 
+// Alt+Enter. The full screen is asked of the window manager; without one (a kiosk display on a
+// bare X server) nobody acts on the request while SDL lays the picture out for the whole screen,
+// so the window itself is first made to cover the screen, borderless, which a bare server does at
+// once and a window manager then turns into its full screen. Back in a window, the window takes
+// its old place and size again.
+void toggle_fullscreen(Window& w) {
+    w.fullscreen = !w.fullscreen;
+    if (w.fullscreen) {
+        SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+        SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds) == 0) {
+            SDL_SetWindowBordered(w.window, SDL_FALSE);
+            SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(w.window, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(w.window, 0);
+        SDL_SetWindowBordered(w.window, SDL_TRUE);
+        if (w.windowed.w > 0 && w.windowed.h > 0) {
+            SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+            SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+        }
+    }
+    w.force = true;
+}
+
 // Takes one SDL event; queues the key it carries.
 void handle_event(const SDL_Event& e) {
     Window& w = win();
@@ -184,9 +213,7 @@ void handle_event(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             const SDL_Keycode k = e.key.keysym.sym;
             if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-                w.fullscreen = !w.fullscreen;
-                SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                w.force = true;
+                toggle_fullscreen(w);
             } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
                 w.keys.push_back(KEY_ENTER);
             } else if (k == SDLK_ESCAPE) {
@@ -582,6 +609,37 @@ bool check_window_shows_screen(std::string& report, const std::string& shot_file
         const WindowLook part = look_at_window("", (row - 1) * s.cell_height, std::min(row * s.cell_height, s.height));
         report += "; one row changed: " + part.report;
         ok = part.read && part.samples > 100 && part.mismatches == 0;
+    }
+    if (ok) {
+        // Then Alt+Enter, as the operator presses it: the picture fills the screen, the window
+        // with it (without a window manager the picture was laid out for the screen while the
+        // window stayed small, so only its top-left part showed); Alt+Enter again gives the
+        // window back whole.
+        const auto alt_enter = [&] {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_RETURN;
+            key.key.keysym.mod = KMOD_LALT;
+            SDL_PushEvent(&key);
+            for (int i = 0; i < 20; ++i) {
+                window_key(20);
+                window_present();
+            }
+            w.force = true;
+            window_present();
+        };
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w.window), &bounds);
+        alt_enter();
+        const WindowLook full = look_at_window("");
+        SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+        const bool fills = surface != nullptr && surface->w == bounds.w && surface->h == bounds.h;
+        report += "; Alt+Enter (screen " + std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + "): " + full.report;
+        ok = fills && full.read && full.mismatches * 100 <= full.samples && full.outside_lit == 0;
+        alt_enter();
+        const WindowLook back = look_at_window("");
+        report += "; Alt+Enter again: " + back.report;
+        ok = ok && back.read && back.mismatches * 100 <= back.samples && back.outside_lit == 0;
     }
     // Then the window is closed as the operator closes it: the next key read ends the program.
     SDL_Event quit{};

@@ -498,9 +498,12 @@ std::string error_record(const Answer& a, bool json_out) {
 
 // One line of at most MAX_LINE_BYTES (a line end of CR LF or LF, the last line with or without
 // one); a longer one is read to its end and dropped, too_long set. False at the end of the input.
-bool read_line(std::istream& in, std::string& line, bool& too_long) {
+// lead is the line's first character other than a blank or tab (0 for none), kept even when the
+// line itself is dropped, so an overlong first line still shows the input's form.
+bool read_line(std::istream& in, std::string& line, bool& too_long, char& lead) {
     line.clear();
     too_long = false;
+    lead = 0;
     std::streambuf* buffer = in.rdbuf();
     bool any = false;
     for (;;) {
@@ -508,6 +511,7 @@ bool read_line(std::istream& in, std::string& line, bool& too_long) {
         if (c == std::char_traits<char>::eof()) break;
         any = true;
         if (c == '\n') break;
+        if (lead == 0 && c != ' ' && c != '\t') lead = static_cast<char>(c);
         if (line.size() <= MAX_LINE_BYTES)
             line += static_cast<char>(c);
         else
@@ -517,6 +521,11 @@ bool read_line(std::istream& in, std::string& line, bool& too_long) {
     too_long = too_long || line.size() > MAX_LINE_BYTES;
     if (too_long) line.clear();
     return any;
+}
+
+bool read_line(std::istream& in, std::string& line, bool& too_long) {
+    char lead;
+    return read_line(in, line, too_long, lead);
 }
 
 struct Slot {
@@ -539,6 +548,7 @@ struct Window {
     std::size_t line_no = 0;  // the input's line count, under `input`
     std::string first_line;  // JSON Lines: the line the form was seen in, a request not yet taken
     bool first_pending = false;
+    bool first_too_long = false;  // that line was over the limit: its answer is the error record
 
     std::mutex lock;  // everything below
     std::condition_variable space;     // the reader waits for the head to be written
@@ -561,7 +571,7 @@ bool next_line(Window& w, std::size_t& index, std::size_t& line_no, std::string&
     if (w.first_pending) {
         w.first_pending = false;
         line.swap(w.first_line);
-        too_long = false;
+        too_long = w.first_too_long;
         got = true;
     } else {
         while ((got = read_line(*w.in, line, too_long))) {
@@ -697,16 +707,16 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     // The form is the first non-blank character's: "{" JSON Lines, anything else a CSV header.
     std::string first;
     bool too_long = false, have_first = false;
-    while (read_line(in, first, too_long)) {
+    char lead = 0;
+    while (read_line(in, first, too_long, lead)) {
         ++w->line_no;
         if (too_long || !blank_line(first)) {
             have_first = true;
             break;
         }
     }
-    const std::size_t lead = first.find_first_not_of(" \t");
-    b.form = have_first && !too_long && lead != std::string::npos && first[lead] == '{' ? InputForm::JSON_LINES
-                                                                                          : InputForm::CSV;
+    // A JSON Lines run has no header: an overlong first request fails alone, as any later one.
+    b.form = have_first && lead == '{' ? InputForm::JSON_LINES : InputForm::CSV;
     if (have_first && b.form == InputForm::CSV) {
         const std::string why = too_long ? "the header is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes"
                                          : csv_header(first, b.header);
@@ -716,6 +726,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
         }
     }
     w->first_pending = b.form == InputForm::JSON_LINES;
+    w->first_too_long = too_long;
     w->first_line = std::move(first);
     errno = 0;
     if (!b.json_out) out << csv_header_out << std::flush;

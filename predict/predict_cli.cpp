@@ -443,9 +443,38 @@ std::string fixed(real value, int width, int decimals) {
     return text;
 }
 
+// The length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0 when the bytes there
+// are not one: a stray continuation byte, an overlong form, a surrogate, a code point past
+// U+10FFFF or a sequence cut short.
+static std::size_t utf8_sequence(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned c = byte(0);
+    const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return byte(k) >= lo && byte(k) <= hi;
+    };
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c >= 0xE1 && c <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+// A JSON string of text. Bytes that are not UTF-8 (a batch line in another encoding, a cut
+// multibyte character) each become U+FFFD, so the output is always valid JSON.
 std::string json_text(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = utf8_sequence(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -454,8 +483,9 @@ std::string json_text(const std::string& text) {
             std::snprintf(esc, sizeof esc, "\\u%04x", c);
             out += esc;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, n);
         }
+        i += n;
     }
     return out + "\"";
 }
@@ -472,11 +502,14 @@ std::string json_inputs(const PredictOptions& o, const Settings& s, const std::s
     append_fixed4(out, s.home_lat);
     out += ", \"home_lon\": ";
     append_fixed4(out, s.home_lon);
+    // A call that could have been a mistyped locator says how it was read.
+    if (o.home_could_be_locator) out += ", \"home_read_as\": " + json_text("call sign " + o.home_call);
     if (with_dx) {
         out += ", \"dx_lat\": ";
         append_fixed4(out, o.dx_lat);
         out += ", \"dx_lon\": ";
         append_fixed4(out, o.dx_lon);
+        if (o.dx_could_be_locator) out += ", \"dx_read_as\": " + json_text("call sign " + o.dx_call);
     }
     out += std::string(", \"long_path\": ") + (o.long_path ? "true" : "false") +
            ", \"month\": " + std::to_string(o.month) + ", \"day\": ";
@@ -630,8 +663,13 @@ std::string ssn_note(const PredictOptions& o) {
 }
 
 void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
-    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) + "  DX " +
-                       position_text(o.dx_lat, o.dx_lon) + (o.long_path ? "  long path" : "  short path") + '\n';
+    const auto read_as = [](bool could_be_locator, const std::string& call) {
+        return could_be_locator ? " (call sign " + call + ")" : std::string();
+    };
+    std::string text = "SKYHOP prediction  home " + position_text(s.home_lat, s.home_lon) +
+                       read_as(o.home_could_be_locator, o.home_call) + "  DX " + position_text(o.dx_lat, o.dx_lon) +
+                       read_as(o.dx_could_be_locator, o.dx_call) + (o.long_path ? "  long path" : "  short path") +
+                       '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
             fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
             (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) +
@@ -839,12 +877,14 @@ bool set_long(PredictOptions& o, const std::string&, std::string&) {
 
 bool set_home(PredictOptions& o, const std::string& value, std::string& why) {
     if (!parse_station(value, o.home_lat, o.home_lon, o.home_call, why)) return false;
+    o.home_could_be_locator = !o.home_call.empty() && could_be_locator(value);
     o.home_set = true;
     return true;
 }
 
 bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
     if (!parse_station(value, o.dx_lat, o.dx_lon, o.dx_call, why)) return false;
+    o.dx_could_be_locator = !o.dx_call.empty() && could_be_locator(value);
     o.dx_set = true;
     return true;
 }

@@ -28,6 +28,7 @@ struct PredictOptions {
     real home_lat = 0, home_lon = 0;  // degrees, EAST positive
     real dx_lat = 0, dx_lon = 0;      // degrees, EAST positive
     std::string home_call, dx_call;   // a call sign or prefix given instead; the run resolves it
+    bool home_could_be_locator = false, dx_could_be_locator = false;  // that call is one slip from a locator
     bool long_path = false;
     int16 month = 1;
     real day = 1;

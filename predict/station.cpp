@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atlas/atlas.h"
+#include "core/locator.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
@@ -80,6 +81,33 @@ bool parse_station(std::string_view text, real& lat, real& lon, std::string& cal
     return true;
 }
 
+bool could_be_locator(std::string_view text) {
+    const auto is_locator = [](std::string_view t) {
+        real lat, lon;
+        return parse_locator(t, lat, lon);
+    };
+    if ((text.size() == 5 && is_locator(text.substr(0, 4))) || (text.size() == 7 && is_locator(text.substr(0, 6))))
+        return true;
+    if (text.size() != 4 && text.size() != 6) return false;
+    std::string digits(text);
+    for (std::size_t i = 2; i < 4; ++i) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+        if (c == 'O') digits[i] = '0';
+        if (c == 'I') digits[i] = '1';
+    }
+    return digits != text && is_locator(digits);
+}
+
+namespace {
+
+// The line that says how a text that could be either was read.
+void say_reading(const char* flag, const std::string& call, std::ostream& err) {
+    err << "skyhop-predict: " << flag << ": \"" << call << "\" is no locator (fields A-R, squares 0-9, subsquares "
+        << "A-X): read as a call sign\n";
+}
+
+}  // namespace
+
 bool resolve_station_calls(PredictOptions& o, std::ostream& err) {
     if (o.home_call.empty() && o.dx_call.empty()) return true;
     platform::SeqReader atlas_file, range_file;
@@ -90,5 +118,7 @@ bool resolve_station_calls(PredictOptions& o, std::ostream& err) {
     read_range_records(range_file, *atlas);
     if (!o.home_call.empty() && !place_call(*atlas, "--home", o.home_call, o.home_lat, o.home_lon, err)) return false;
     if (!o.dx_call.empty() && !place_call(*atlas, "--dx", o.dx_call, o.dx_lat, o.dx_lon, err)) return false;
+    if (o.home_could_be_locator) say_reading("--home", o.home_call, err);
+    if (o.dx_could_be_locator) say_reading("--dx", o.dx_call, err);
     return true;
 }

@@ -17,7 +17,13 @@ struct PredictOptions;
 // "FN20" is the square, never a call. False with error for anything else.
 bool parse_station(std::string_view text, real& lat, real& lon, std::string& call, std::string& error);
 
+// A text parse_station reads as a call that is one slip from a locator, so that the reading taken
+// is said: a locator cut short or run on by one character (FN20w, FN20wx1), or the letter O or I
+// typed for the digit 0 or 1 in its squares (FN2O). Real calls (DL1ABC, EA8XX) are none of these.
+bool could_be_locator(std::string_view text);
+
 // The calls of the options turned into positions (longitude EAST positive), from SKYHOP.ATL and
 // PREFIX.ATL found by the data search. Without a call nothing is read. False with one line on err
-// for an atlas file not found or unreadable, or a call the atlas does not hold.
+// for an atlas file not found or unreadable, or a call the atlas does not hold. A call that could
+// be a mistyped locator is placed all the same, with one line on err saying how it was read.
 bool resolve_station_calls(PredictOptions& options, std::ostream& err);

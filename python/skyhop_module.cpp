@@ -19,6 +19,42 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw skyhop::Error(text); }
 
+std::string type_name(const py::handle& value) { return py::str(py::type::of(value).attr("__name__")); }
+
+// A Python value as a number, a whole number or a text, each fault a skyhop.Error naming the
+// field (a text where a number belongs raised RuntimeError, pybind11's own exception).
+double number(const char* field, const py::handle& value) {
+    try {
+        if (!py::isinstance<py::str>(value) && !py::isinstance<py::bytes>(value)) return value.cast<double>();
+    } catch (const py::cast_error&) {
+    }
+    fail(std::string(field) + ": expected a number, got " + type_name(value));
+}
+int whole_number(const char* field, const py::handle& value) {
+    try {
+        if (py::isinstance<py::int_>(value)) return value.cast<int>();
+    } catch (const py::cast_error&) {
+        fail(std::string(field) + ": out of range");
+    }
+    fail(std::string(field) + ": expected a whole number, got " + type_name(value));
+}
+std::string text(const char* field, const py::handle& value) {
+    if (!py::isinstance<py::str>(value)) fail(std::string(field) + ": expected a text, got " + type_name(value));
+    try {
+        return value.cast<std::string>();
+    } catch (const py::cast_error&) {
+        fail(std::string(field) + ": not a text that UTF-8 can hold (a lone surrogate)");
+    }
+}
+template <typename T>
+T object_of(const char* field, const py::handle& value, const char* expected) {
+    try {
+        return value.cast<T>();
+    } catch (const py::cast_error&) {
+        fail(std::string(field) + ": expected " + expected + ", got " + type_name(value));
+    }
+}
+
 // The atlas and the sea mask that calls without one of their own use: found by the data search on
 // first need and kept on the module, so a script's loop does not read them each time.
 template <typename T>
@@ -52,8 +88,8 @@ skyhop::SunspotTable default_sunspot_table() {
 // The sunspot number of a month given neither ssn nor flux, as skyhop-predict takes it: the table's
 // month in the year given (none: the year of that month nearest today's UTC date), else 100.
 py::dict sunspot_number(int month, const py::object& year, const py::object& table) {
-    const skyhop::SunspotTable t = table.is_none() ? default_sunspot_table() : table.cast<skyhop::SunspotTable>();
-    const int y = year.is_none() ? skyhop::year_nearest_today(month) : year.cast<int>();
+    const skyhop::SunspotTable t = table.is_none() ? default_sunspot_table() : object_of<skyhop::SunspotTable>("table", table, "a SunspotTable");
+    const int y = year.is_none() ? skyhop::year_nearest_today(month) : whole_number("year", year);
     const std::optional<skyhop::SunspotMonth> m = skyhop::sunspot_month(t, y, month);
     py::dict d;
     d["year"] = y, d["month"] = month;
@@ -64,7 +100,7 @@ py::dict sunspot_number(int month, const py::object& year, const py::object& tab
 }
 
 skyhop::Station locate(const std::string& call, const py::object& atlas) {
-    const skyhop::Atlas tables = atlas.is_none() ? default_atlas() : atlas.cast<skyhop::Atlas>();
+    const skyhop::Atlas tables = atlas.is_none() ? default_atlas() : object_of<skyhop::Atlas>("atlas", atlas, "an Atlas");
     const std::optional<skyhop::Station> station = skyhop::locate(tables, call);
     if (!station) fail("unknown call sign or prefix \"" + call + "\" (not in SKYHOP.ATL or PREFIX.ATL)");
     return *station;
@@ -74,10 +110,11 @@ skyhop::Station locate(const std::string& call, const py::object& atlas) {
 // sign or prefix placed by the atlas.
 std::pair<double, double> position(const char* field, const py::object& value, const py::object& atlas) {
     if (py::isinstance<py::str>(value)) {
-        const std::string text = value.cast<std::string>();
-        if (const auto centre = skyhop::locator(text)) return {centre->lat, centre->lon};
+        const std::string given = text(field, value);
+        if (const auto centre = skyhop::locator(given)) return {centre->lat, centre->lon};
+        if (!atlas.is_none()) (void)object_of<skyhop::Atlas>("atlas", atlas, "an Atlas");  // its own fault
         try {
-            const skyhop::Station s = locate(text, atlas);
+            const skyhop::Station s = locate(given, atlas);
             return {s.lat, s.lon};
         } catch (const skyhop::Error& e) {
             fail(std::string(field) + ": " + e.what());
@@ -104,15 +141,17 @@ skyhop::Band band(const py::handle& item) {
         b.freq_mhz = item.cast<double>();
         return b;
     }
-    const auto t = item.cast<py::tuple>();
-    if (t.size() != 7) fail("band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN");
-    b.freq_mhz = t[0].cast<double>();
-    b.home_height_m = t[1].cast<double>();
-    b.home_vertical = vertical("band", t[2].cast<std::string>());
-    b.home_gain_dbi = t[3].cast<double>();
-    b.dx_height_m = t[4].cast<double>();
-    b.dx_vertical = vertical("band", t[5].cast<std::string>());
-    b.dx_gain_dbi = t[6].cast<double>();
+    constexpr const char* FORM = "band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN";
+    if (!py::isinstance<py::tuple>(item) && !py::isinstance<py::list>(item)) fail(FORM);
+    const auto t = item.cast<py::sequence>();
+    if (t.size() != 7) fail(FORM);
+    b.freq_mhz = number("band", t[0]);
+    b.home_height_m = number("band", t[1]);
+    b.home_vertical = vertical("band", text("band", t[2]));
+    b.home_gain_dbi = number("band", t[3]);
+    b.dx_height_m = number("band", t[4]);
+    b.dx_vertical = vertical("band", text("band", t[5]));
+    b.dx_gain_dbi = number("band", t[6]);
     return b;
 }
 
@@ -134,10 +173,10 @@ skyhop::Query query(const py::object& home, const py::object& dx, int month, int
     if (!s.utc.is_none() && !s.local.is_none()) fail("local: give one of local and utc");
     if (needs_moment && s.utc.is_none() && s.local.is_none()) fail("utc: give the moment as utc= or local= hours");
     q.local_time = !s.local.is_none();
-    if (needs_moment) q.time_h = (q.local_time ? s.local : s.utc).cast<double>();
+    if (needs_moment) q.time_h = q.local_time ? number("local", s.local) : number("utc", s.utc);
     if (!s.ssn.is_none() && !s.flux.is_none()) fail("ssn: give one of ssn and flux");
-    if (!s.ssn.is_none()) q.ssn = s.ssn.cast<double>();
-    if (!s.flux.is_none()) q.flux = s.flux.cast<double>();
+    if (!s.ssn.is_none()) q.ssn = number("ssn", s.ssn);
+    if (!s.flux.is_none()) q.flux = number("flux", s.flux);
     if (s.ssn.is_none() && s.flux.is_none() && month >= 1 && month <= 12)
         q.ssn = sunspot_number(month, py::none(), py::none())["ssn"].cast<double>();
     q.method = s.method;
@@ -145,6 +184,8 @@ skyhop::Query query(const py::object& home, const py::object& dx, int month, int
     q.min_elev_deg = s.min_elev;
     if (!s.bands.is_none()) {
         q.bands.clear();
+        if (py::isinstance<py::str>(s.bands) || !py::isinstance<py::iterable>(s.bands))
+            fail("bands: expected a list of bands, got " + type_name(s.bands));
         for (const py::handle item : s.bands) q.bands.push_back(band(item));
     }
     if (s.sea.is_none()) {
@@ -152,7 +193,7 @@ skyhop::Query query(const py::object& home, const py::object& dx, int month, int
     } else if (py::isinstance<skyhop::SeaMask>(s.sea)) {
         q.sea_mask = s.sea.cast<skyhop::SeaMask>();
     } else {
-        const std::string sea = s.sea.cast<std::string>();
+        const std::string sea = text("sea", s.sea);
         if (sea == "all-sea")
             q.ground = skyhop::Ground::ALL_SEA;
         else if (sea == "all-land")
@@ -272,7 +313,18 @@ PYBIND11_MODULE(skyhop, m) {
             return folder.empty() ? py::none() : py::object(py::str(folder));
         },
         "The folder of the CCIR maps that method 3 (the default where found) reads, or None");
-    py::register_exception<skyhop::Error>(m, "Error", PyExc_ValueError);
+    static py::exception<skyhop::Error> error(m, "Error", PyExc_ValueError);
+    // A value pybind11 cannot convert, anywhere a helper above does not catch it first, is the
+    // caller's fault like any other: skyhop.Error, not RuntimeError.
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const skyhop::Error& e) {
+            error(e.what());
+        } catch (const py::cast_error& e) {
+            error(e.what());
+        }
+    });
 
     py::class_<skyhop::SeaMask>(m, "SeaMask")
         .def("is_sea", &skyhop::SeaMask::is_sea, py::arg("lat"), py::arg("lon"),
@@ -282,7 +334,7 @@ PYBIND11_MODULE(skyhop, m) {
     m.def(
         "load_sunspot_table",
         [](const py::object& path) {
-            return path.is_none() ? skyhop::load_sunspot_table() : skyhop::load_sunspot_table(path.cast<std::string>());
+            return path.is_none() ? skyhop::load_sunspot_table() : skyhop::load_sunspot_table(text("path", path));
         },
         py::arg("path") = py::none(), "SUNSPOT.TBL from a path, or found as skyhop-predict finds it");
     m.def("sunspot_number", &sunspot_number, py::arg("month"), py::arg("year") = py::none(),
@@ -292,13 +344,13 @@ PYBIND11_MODULE(skyhop, m) {
     m.def(
         "load_sea_mask",
         [](const py::object& path) {
-            return path.is_none() ? skyhop::load_sea_mask() : skyhop::load_sea_mask(path.cast<std::string>());
+            return path.is_none() ? skyhop::load_sea_mask() : skyhop::load_sea_mask(text("path", path));
         },
         py::arg("path") = py::none(), "SEA-MAP.DAT from a path, or found as skyhop-predict finds it");
     m.def(
         "load_atlas",
         [](const py::object& folder) {
-            return folder.is_none() ? skyhop::load_atlas() : skyhop::load_atlas(folder.cast<std::string>());
+            return folder.is_none() ? skyhop::load_atlas() : skyhop::load_atlas(text("folder", folder));
         },
         py::arg("folder") = py::none(),
         "SKYHOP.ATL and PREFIX.ATL from a folder, or found as skyhop-predict finds them");

@@ -3,8 +3,17 @@
 // map, the band x hour reliability grid for a DX station typed as a call, locator or position, and
 // the MUF over the 24 hours. Element ids (#dx, #mode, #power, #month, #ssn, #path, #utc, #band,
 // #map, #grid, #muf, #status, #summary) are what the browser test reads; keep them. #help says
-// where the methods come from.
+// where the methods come from. It fits a phone (390 px): the grid scrolls inside its box, the
+// map's legend is the page's own text and wraps. /favicon.svg and /favicon.ico are the program's
+// icon.
 #include "serve/service.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "engine/coverage.h"
+#include "map/area_picture.h"
 
 namespace serve {
 
@@ -16,20 +25,23 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>SKYHOP</title>
+<link rel="icon" href="/favicon.svg" type="image/svg+xml">
 <style>
-  body { background: #101418; color: #e8e8e8; font: 14px/1.4 sans-serif; margin: 0 1em 2em; }
+  body { background: #101418; color: #e8e8e8; font: 14px/1.4 sans-serif; margin: 0 1em 2em; overflow-wrap: anywhere; }
   h1 { font-size: 1.4em; margin: .5em 0 .2em; }
   h1 small { font-size: .6em; color: #9aa; font-weight: normal; }
   h2 { font-size: 1.05em; margin: 1.2em 0 .4em; }
   form { display: flex; flex-wrap: wrap; gap: .4em 1.2em; align-items: end; }
   label { display: flex; flex-direction: column; font-size: .85em; color: #bcc; }
   input, select { background: #1c2228; color: #fff; border: 1px solid #456; padding: .25em .4em; font-size: 1.05em; }
-  #dx { width: 14em; text-transform: uppercase; }
+  #dx { width: 14em; max-width: 80vw; text-transform: uppercase; }
   #power, #ssn { width: 6em; }
   #status { min-height: 1.4em; color: #fc6; }
   #summary { color: #cde; }
   #map { display: block; width: 100%; max-width: 1280px; height: auto; background: #000; }
+  #grid-box { overflow-x: auto; max-width: 100%; }
   table#grid { border-collapse: collapse; font-size: .8em; }
+  #grid tbody th { position: sticky; left: 0; background: #101418; }
   #grid th { font-weight: normal; color: #bcc; padding: 1px 4px; }
   #grid td { width: 2.1em; height: 1.5em; text-align: center; border: 1px solid #101418; }
   #grid td.r0 { background: #000; color: #777; }
@@ -38,7 +50,8 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
   #grid td.r3 { background: #3b3; color: #000; }
   #grid td.now { outline: 2px solid #fff; }
   #muf { display: block; width: 100%; max-width: 760px; background: #000; }
-  .legend span { display: inline-block; padding: 0 .6em; margin-right: .3em; }
+  .legend { display: flex; flex-wrap: wrap; gap: .3em; align-items: center; }
+  .legend span { display: inline-block; padding: 0 .6em; }
 </style>
 </head>
 <body>
@@ -58,8 +71,9 @@ constexpr const char* PAGE = R"PAGE(<!DOCTYPE html>
 <p id="status"></p>
 <h2>Coverage from home</h2>
 <img id="map" alt="coverage map from home">
+<p id="map-legend" class="legend"></p>
 <h2>Band reliability by UTC hour <span id="summary"></span></h2>
-<table id="grid"></table>
+<div id="grid-box"><table id="grid"></table></div>
 <p class="legend">Classes by the reliability for the mode: <span style="background:#000">closed: below 10 %</span><span
    style="background:#c33">weak: below 33 %</span><span style="background:#dd3;color:#000">fair: below 66 %</span><span
    style="background:#3b3;color:#000">strong: 66 % and up</span></p>
@@ -142,6 +156,8 @@ function drawCurves(reply) {
   svg("polyline", {id: "muf-line", points: points(reply.muf), fill: "none", stroke: "#6cf", "stroke-width": 2.5}, plot);
   svg("text", {x: left + width - 4, y: top + 14, fill: "#6cf", "font-size": 12, "text-anchor": "end"}, plot).textContent =
     "MUF MHz";
+  svg("text", {id: "luf-label", x: left + width - 4, y: top + 30, fill: "#c84", "font-size": 12, "text-anchor": "end"},
+      plot).textContent = "- - LUF MHz";
 }
 
 let pathRequest = 0;
@@ -190,11 +206,29 @@ async function updatePath() {
   }
 }
 
+// The map's colours as the server draws them (filled in when the page is served).
+const MAP_LEGEND = @MAP_LEGEND@;
+
+function drawMapLegend() {
+  const legend = $("map-legend");
+  legend.replaceChildren();
+  const byBand = $("band").value !== "";
+  legend.appendChild(document.createElement("b")).textContent = byBand ?
+    $("band").value + " by the reliability for " + $("mode").value + ":" : "MUF, MHz:";
+  for (const entry of byBand ? MAP_LEGEND.classes : MAP_LEGEND.muf) {
+    const swatch = legend.appendChild(document.createElement("span"));
+    swatch.style.background = entry.rgb;
+    swatch.style.color = entry.ink;
+    swatch.textContent = entry.name + " " + entry.span;
+  }
+}
+
 function updateMap() {
   // With the mode, the map classes its band by the reliability for it, as the grid does.
   const q = query(["month", "ssn", "power", "mode", "path", "utc", "band"]);
   if (knownDx !== "") q.set("dx", knownDx);
   $("map").src = "/api/v1/coverage.png?" + q;
+  drawMapLegend();
 }
 
 let typing = 0;
@@ -216,13 +250,82 @@ updatePath();
 </html>
 )PAGE";
 
+// The program's icon, the same picture as share/skyhop.svg.
+constexpr const char* ICON = R"ICON(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
+  <rect width="64" height="64" rx="8" fill="#000000"/>
+  <circle cx="32" cy="34" r="22" fill="#0000aa" stroke="#ffff55" stroke-width="2"/>
+  <path d="M14 40 Q32 4 50 40" fill="none" stroke="#ff5555" stroke-width="3"/>
+  <circle cx="14" cy="40" r="3" fill="#55ff55"/>
+  <circle cx="50" cy="40" r="3" fill="#55ffff"/>
+  <path d="M10 34 H54 M32 12 V56" stroke="#aa5500" stroke-width="1"/>
+</svg>
+)ICON";
+
+std::string css_colour(const std::array<std::uint8_t, 3>& rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return text;
+}
+
+// One legend entry: its colour, the text's colour that shows on it, its name and its span.
+std::string js_entry(const std::array<std::uint8_t, 3>& rgb, const std::string& name, const std::string& span) {
+    const int light = 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];  // 0 .. 255 000
+    return "{rgb: \"" + css_colour(rgb) + "\", ink: \"" + (light > 128000 ? "#000" : "#fff") + "\", name: \"" + name +
+           "\", span: \"" + span + "\"}";
+}
+
+std::string mhz(real value) {
+    char text[16];
+    std::snprintf(text, sizeof text, value < 10 ? "%.1f" : "%.2f", static_cast<double>(value));
+    std::string t = text;
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
+}
+
+// The map's legend for the page: the MUF steps and the four classes by the reliability, in the
+// coverage picture's own colours and words.
+std::string map_legend() {
+    std::string muf;
+    for (int k = 0; k < MUF_STEP_COUNT; ++k) {
+        const std::string span = k == 0                    ? "below 3.5"
+                                 : k == MUF_STEP_COUNT - 1 ? "above 50"
+                                                           : mhz(MUF_STEP_EDGES[k - 1]) + "-" + mhz(MUF_STEP_EDGES[k]);
+        const std::string name = k == 0 || k == MUF_STEP_COUNT - 1 ? "" : MUF_STEP_LABELS[k];
+        muf += (k ? ", " : "") + js_entry(muf_step_rgb(k), name, span);
+    }
+    ClassRule rule;
+    rule.by_reliability = true;
+    const ClassLegend legend = class_legend(rule);
+    std::string classes;
+    for (int c = 0; c < 4; ++c)
+        classes += (c ? ", " : "") + js_entry(signal_class_rgb(static_cast<SignalClass>(c)),
+                                              signal_class_name(static_cast<SignalClass>(c)),
+                                              legend.spans[static_cast<std::size_t>(c)]);
+    return "{muf: [" + muf + "], classes: [" + classes + "]}";
+}
+
+std::string page_text() {
+    std::string page = PAGE;
+    const std::string mark = "@MAP_LEGEND@";
+    page.replace(page.find(mark), mark.size(), map_legend());
+    return page;
+}
+
 }  // namespace
 
 std::optional<Response> page_route(const Service&, const Request& request) {
+    if (request.path == "/favicon.svg" || request.path == "/favicon.ico") {
+        Response icon;
+        icon.content_type = "image/svg+xml";
+        icon.body = ICON;
+        return icon;
+    }
     if (request.path != "/" && request.path != "/index.html") return std::nullopt;
+    static const std::string page = page_text();
     Response response;
     response.content_type = "text/html; charset=utf-8";
-    response.body = PAGE;
+    response.body = page;
     return response;
 }
 

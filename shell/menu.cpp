@@ -35,7 +35,7 @@ void enter_position(ProgramState& state) {
     state.dx_lat = lat;
     clear_panel(state);
     platform::print_line("Enter DX Lon(+W/-E)");
-    // The same tenths-within-one-turn rule as the home longitude of the option screen.
+    // Tenths within one turn (the option screen's home longitude keeps what was typed).
     state.dx_lon = longitude_of_entry(static_cast<real>(platform::input_number("")));
     state.cand_lat[1] = state.dx_lat;
     state.cand_lon[1] = state.dx_lon;

@@ -6,13 +6,31 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/state.h"
+#include "map/map.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/workdir.h"
 #include "serve/command.h"
 #include "shell/shell.h"
+
+namespace {
+
+// The files the program keeps in its working folder: the shipped data files copied there, the
+// settings and their damaged copy, the map caches and their stamp, and the sea mask it builds.
+// Only their temporaries are ever removed at start.
+std::vector<std::string> own_file_names(const std::string& shipped) {
+    std::vector<std::string> names = {"SKYHOP.DEF", "SKYHOP.DEF.bad", WEST_CACHE_FILE, EAST_CACHE_FILE,
+                                      STAMP_FILE,   "SEA-MAP.DAT"};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(shipped, ec))
+        if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Nothing thrown leaves main: an error the program does not expect (no memory, a file system
@@ -26,11 +44,12 @@ int main(int argc, char** argv) {
             const std::filesystem::path here = std::filesystem::current_path(ec);
             if (!ec) platform::set_command_folder(here.string());
         }
-        if (platform::prepare_working_directory(platform::shipped_data_folder(platform::this_process_places()), error)
+        const std::string shipped = platform::shipped_data_folder(platform::this_process_places());
+        if (platform::prepare_working_directory(shipped, error)
                 .empty())
             std::fprintf(stderr, "skyhop: %s; staying in the current directory\n", error.c_str());
         // A run that ended between writing a temporary file and renaming it left the file behind.
-        platform::remove_stale_temporaries(".");
+        platform::remove_stale_temporaries(".", own_file_names(shipped));
         // `skyhop serve` answers the shack dashboards instead of opening the screen; it reads the
         // same files from the same working directory.
         if (argc > 1 && std::string_view(argv[1]) == "serve") return serve::run_serve(argc, argv);

@@ -24,7 +24,8 @@ namespace skyhop {
 
 constexpr int MAX_BANDS = 10;
 
-// The library's version, the project's ("1.0.0").
+// The library's version, the project's as MAJOR.MINOR.PATCH (the release this header came
+// with): the number skyhop-predict --version prints and the Python module's __version__.
 const char* version();
 
 class Error : public std::runtime_error {

@@ -161,9 +161,13 @@ TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
         const char* shown;
     };
     const Case cases[] = {
-        {"80", -80, "  80.0"},       {"-10", 10, " -10.0"},   {"200", 160, "-160.0"},
-        {"77.25", -77.2f, "  77.2"}, {"-180", 180, "-180.0"}, {"3599.96", 0, "   0.0"},
+        {"80", -80, "  80.0"},        {"-10", 10, " -10.0"},   {"200", 160, "-160.0"},
+        {"-180", 180, "-180.0"},      {"3600.5", -0.5f, "   0.5"},
+        // Kept as typed (to a tenth before, so 72.73 was saved as 72.7 and -151.21 as -151.2).
+        {"72.73", -72.73f, "  72.7"}, {"-151.21", 151.21f, "-151.2"}, {"77.25", -77.25f, "  77.3"},
     };
+    // SKYHOP.DEF's second line: the latitude's print zone, then the longitude as typed.
+    const std::pair<const char*, const char*> saved[] = {{"72.73", "-72.73 "}, {"-151.21", " 151.21 "}};
     for (const auto& c : cases) {
         state->map_rebuild_needed = false;
         run(std::string("2-33.5\n") + c.entry + "\n{SNAP lon}x", run_option_screen);
@@ -173,6 +177,11 @@ TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
         EXPECT_EQ(snapshot_rows("lon").at(3),
                   std::string("     2- Home Latitude/Longitude = -33.5 N / ") + c.shown + " W")
             << c.entry;
+        for (const auto& [entry, text] : saved) {
+            if (std::string(entry) != c.entry) continue;
+            EXPECT_NE(defaults_text(*state).find("\r\n-33.5         " + std::string(text)), std::string::npos)
+                << c.entry << ": " << defaults_text(*state);
+        }
     }
 }
 

@@ -54,6 +54,14 @@ cmake --build "$scratch/consumer/build" >/dev/null
 cp "$scratch/consumer/build/by_find_package" "$prefix/bin/"
 check "$prefix/bin/by_find_package" find_package
 
+# An example built and kept outside the prefix, run with no HOME at all, finds the data files
+# beside the library it loads ("PREFIX.ATL not found" before).
+mkdir -p "$scratch/elsewhere"
+PKG_CONFIG_PATH=$(dirname "$pc") "$cxx" -std=c++20 -o "$scratch/elsewhere/predict_path" "$src/examples/predict_path.cpp" \
+  $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs skyhop) -Wl,-rpath,"$libdir"
+out=$(cd / && env -u HOME XDG_DATA_HOME="$scratch/no-data" "$scratch/elsewhere/predict_path" VP8LP)
+[ "$(head -1 <<<"$out")" = "VP8 Falkland Islands  10299 km" ] || { echo "example outside the prefix: $out"; exit 1; }
+
 # The Python module, where the build made one, loads the installed library from beside it.
 module=$(find "$prefix" -name 'skyhop.cpython-*.so' | head -1)
 if [ -n "$module" ]; then

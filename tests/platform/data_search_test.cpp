@@ -47,6 +47,15 @@ TEST(DataSearch, FolderOrderForEachPlacement) {
     at_prefix.executable = "/usr/local/bin/skyhop-predict";
     DataPlaces beside_build = build;  // a sibling folder whose name starts like the build's
     beside_build.executable = "/src/build/release-old/skyhop-predict";
+    DataPlaces by_library = installed;  // a program elsewhere linked against an installed libskyhop
+    by_library.executable = "/home/op/bin/predict_path";
+    by_library.library = "/opt/sky/lib/x86_64-linux-gnu/libskyhop.so.1.2.0";
+    DataPlaces by_plain_lib = by_library;
+    by_plain_lib.library = "/srv/sky/lib64/libskyhop.so.1";
+    DataPlaces by_odd_library = by_library;  // not in a lib folder: no prefix to be had
+    by_odd_library.library = "/home/op/build/libskyhop.so.1";
+    DataPlaces shared_here = installed;  // started in a folder others can write
+    shared_here.current_folder_open = true;
 
     struct Case {
         const char* label;
@@ -68,6 +77,18 @@ TEST(DataSearch, FolderOrderForEachPlacement) {
         {"beside the build tree is not in it",
          beside_build,
          {".", "/x/data/skyhop", "/src/build/share/skyhop", "/usr/local/share/skyhop"}},
+        {"the library's prefix, multiarch",
+         by_library,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
+        {"the library's prefix, lib64",
+         by_plain_lib,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/srv/sky/share/skyhop", "/usr/local/share/skyhop"}},
+        {"a library outside a lib folder",
+         by_odd_library,
+         {".", "/x/data/skyhop", "/home/op/share/skyhop", "/usr/local/share/skyhop"}},
+        {"current folder open to others: passed over",
+         shared_here,
+         {"/x/data/skyhop", "/opt/sky/share/skyhop", "/usr/local/share/skyhop"}},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::data_folders(c.places), c.expected) << c.label;
 }
@@ -95,6 +116,38 @@ TEST(DataSearch, FirstRegularFileInOrder) {
     search = platform::find_data_file("SEA-MAP.DAT", {".", third.string()});
     fs::current_path(before);
     EXPECT_EQ(search.found, "SEA-MAP.DAT");
+    fs::remove_all(root);
+}
+
+// A data file planted in a folder others can write (the temporary folder, a shared one) was
+// taken before the shipped one: such a folder is passed over, with one line saying so.
+TEST(DataSearch, CurrentFolderOthersCanWriteIsPassedOver) {
+    const fs::path root = scratch("shared");
+    const fs::path shared = root / "shared", own = root / "own";
+    fs::create_directories(shared);
+    fs::create_directories(own);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+    write(shared / "PREFIX.ATL", "planted");
+    write(own / "PREFIX.ATL", "the operator's");
+    const fs::path before = fs::current_path();
+
+    fs::current_path(own);
+    const bool own_open = platform::this_process_places().current_folder_open;
+    const std::string own_found = platform::find_data_file("PREFIX.ATL").found;
+
+    fs::current_path(shared);
+    const bool shared_open = platform::this_process_places().current_folder_open;
+    testing::internal::CaptureStderr();
+    const std::string shared_found = platform::find_data_file("PREFIX.ATL").found;
+    const std::string said = testing::internal::GetCapturedStderr();
+    fs::current_path(before);
+
+    EXPECT_FALSE(own_open);
+    EXPECT_EQ(own_found, "PREFIX.ATL") << "the operator's own folder comes first as before";
+    EXPECT_TRUE(shared_open);
+    EXPECT_NE(shared_found, "PREFIX.ATL");
+    EXPECT_EQ(said, "skyhop: others can write the current folder, so its data files (PREFIX.ATL) are not used\n");
     fs::remove_all(root);
 }
 

@@ -165,6 +165,55 @@ TEST(DataFileSaving, KeepsLinksModeAndOwnerAndNeverReplacesAFifo) {
     fs::remove_all(dir);
 }
 
+// A save follows a link only where the operator owns it or nobody else can write the link's
+// folder. A link another user planted in a shared folder (or in that user's own folder, where a
+// program run as root works) made the save overwrite the file of the link's choosing.
+TEST(DataFileSaving, FollowsOnlyLinksNoOtherUserCouldHavePlanted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and folders to another user";
+    const uid_t nobody = 65534;
+    const fs::path dir = fresh_dir("planted");
+    fs::create_directory(dir / "private");
+    fs::permissions(dir / "private", fs::perms::owner_all);
+    struct Case {
+        const char* label;
+        const char* folder;
+        mode_t mode;
+        uid_t folder_owner;
+        uid_t link_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"sticky world-writable, another user's link", "sticky", 01777, 0, nobody, false},
+        {"sticky world-writable, the operator's link", "sticky-own", 01777, 0, 0, true},
+        {"group-writable, another user's link", "group", 0775, 0, nobody, false},
+        {"another user's own folder and link", "theirs", 0755, nobody, nobody, false},
+        {"closed to others, another user's link", "closed", 0755, 0, nobody, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / c.folder;
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folder_owner, c.folder_owner), 0);
+        const fs::path secret = dir / "private" / (std::string(c.folder) + ".key");
+        write(secret, "root only");
+        fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink(secret, folder / "SKYHOP2.SCR");
+        ASSERT_EQ(::lchown((folder / "SKYHOP2.SCR").c_str(), c.link_owner, c.link_owner), 0);
+        std::string error;
+        const bool saved = seq_save(text_of("map cache"), (folder / "SKYHOP2.SCR").string(), error);
+        EXPECT_EQ(saved, c.followed) << c.label << ": " << error;
+        EXPECT_EQ(contents(secret), c.followed ? "map cache" : "root only") << c.label;
+        EXPECT_TRUE(fs::is_symlink(folder / "SKYHOP2.SCR")) << c.label;
+        EXPECT_FALSE(has_temporary(folder)) << c.label;
+        if (!c.followed) {
+            EXPECT_EQ(error, (folder / "SKYHOP2.SCR").string() +
+                                 " is a link of another user in a folder others can write: not followed, nothing saved")
+                << c.label;
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(DataFileSaving, StaleTemporariesOfOurNamingAreRemoved) {
     const fs::path dir = fresh_dir("stale");
     const std::string gone = "999999999";  // above any process number Linux hands out
@@ -182,10 +231,12 @@ TEST(DataFileSaving, StaleTemporariesOfOurNamingAreRemoved) {
         {"SKYHOP.DEF.tmp-" + gone + "-", false},
         {".tmp-" + gone + "-1", false},
         {"SKYHOP.DEF", false},
+        {"thesis.odt.tmp-" + gone + "-3", false},  // another program's, in the same naming
+        {"SKYHOP.ATL.tmp-" + gone + "-2", false},  // a name this caller did not give
     };
     for (const Case& c : cases) write(dir / c.name, "x");
     fs::create_directory(dir / ("FOLDER.tmp-" + gone + "-1"));  // only files are removed
-    EXPECT_EQ(remove_stale_temporaries(dir.string()), 2);
+    EXPECT_EQ(remove_stale_temporaries(dir.string(), {"SKYHOP.DEF", "SKYHOP1.SCR", "FOLDER"}), 2);
     for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::is_directory(dir / ("FOLDER.tmp-" + gone + "-1")));
     fs::remove_all(dir);

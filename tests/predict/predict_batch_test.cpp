@@ -313,6 +313,11 @@ TEST(PredictBatch, FormsAndTheirFaults) {
          {"a,error,2,\"long: must be true, false, 1 or 0, got \"\"yes\"\"\""}, 2},
         {"a line over 64 KB, the next still answered", "id,home,dx\n" + too_long + "b,\"40,-75\",\"51.5,0\"\n",
          {"2,error,2,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)}, 2},
+        // JSON Lines has no header: an overlong first request was taken for one ("the header is
+        // longer than 65536 bytes") and ended the run.
+        {"JSON Lines: a first line over 64 KB fails alone",
+         "{\"id\": \"" + std::string(70000, ' ') + "\"}\n{\"id\": \"b\", \"home\": \"40,-75\", \"dx\": \"51.5,0\"}\n",
+         {"1,error,1,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)}, 2},
         {"JSON null is a column not given, \\u escapes read",
          "{\"id\": \"\\u00e9\\ud83d\\ude00\", \"home\": \"40,-75\", \"dx\": \"51.5,0\", \"ssn\": null}\n",
          {"\xc3\xa9\xf0\x9f\x98\x80," + row.substr(0, row.size() - 1)}, 0},
@@ -341,6 +346,27 @@ TEST(PredictBatch, FormsAndTheirFaults) {
         EXPECT_EQ(out, c.expected) << c.label;
         EXPECT_EQ(run.status, c.status) << c.label << ": " << run.err;
     }
+}
+
+// Text that is not UTF-8 in a line (a Latin-1 file, a cut character) was copied byte for byte
+// into the JSON output, which was then not JSON: each such byte becomes U+FFFD.
+TEST(PredictBatch, JsonOutputStaysUtf8WhateverTheInputHolds) {
+    const std::vector<std::string> args = {"--batch", "-", "--date", "06-15", "--utc", "12:00", "--all-sea",
+                                           "--format", "json"};
+    const std::string bad = "\xff\xc3";  // a byte no UTF-8 text holds; a character cut short
+    const Outcome run = batch(args, "id,home,dx\n" + bad + "x,\"40,-75\",\"51.5,0\"\n"
+                                    "\xe9t\xe9,\"40,-75\",\"51.5,\xed\xa0\x80\"\n", 1);
+    const std::vector<std::string> out = lines_of(run.out);
+    ASSERT_EQ(out.size(), 2u) << run.out << run.err;
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(out[0].rfind("{\"id\": \"" + replacement + replacement + "x\", ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("{\"id\": \"" + replacement + "t" + replacement + "\", \"line\": 3, \"error\": ", 0), 0u)
+        << out[1];
+    // A surrogate's encoding is no UTF-8 either: each of its three bytes is replaced.
+    EXPECT_NE(out[1].find("51.5," + replacement + replacement + replacement), std::string::npos) << out[1];
+    for (const char c : run.out)
+        EXPECT_TRUE(static_cast<unsigned char>(c) != 0xff && static_cast<unsigned char>(c) != 0xe9 &&
+                    static_cast<unsigned char>(c) != 0xed);
 }
 
 TEST(PredictBatch, ALineReplacesTheFlagsOfItsSetting) {

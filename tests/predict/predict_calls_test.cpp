@@ -150,6 +150,37 @@ TEST(PredictCalls, ProgramRunsACallAsItsRecordsPosition) {
     fs::remove_all(dir);
 }
 
+// A mistyped locator is a call by the rules (FN20w landed in France with nothing said): the rule
+// stands, and the reading taken is said on standard error and in the JSON inputs and table header.
+TEST(PredictCalls, ATextThatCouldBeALocatorSaysItWasReadAsACall) {
+    struct Case {
+        const char* text;
+        bool could_be;
+    };
+    const Case cases[] = {
+        {"FN20w", true},   {"FN2O", true},    {"fNi0", true},    {"IO91wm1", true}, {"FN20", false},
+        {"DL1ABC", false}, {"EA8XX", false},  {"JA1ABC", false}, {"KH6XX", false},  {"VP8LP", false},
+        {"CE0Y", false},   {"FN20wx", false}, {"EA8", false},    {"4X1AB", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(could_be_locator(c.text), c.could_be) << c.text;
+
+    const fs::path dir = scratch("either");
+    const ProgramRun csv = run_in(dir, "--home 40,-75 --dx FN20w" + MOMENT);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.err, "skyhop-predict: --dx: \"FN20W\" is no locator (fields A-R, squares 0-9, subsquares A-X): "
+                       "read as a call sign\n");
+    const ProgramRun json = run_in(dir, "--home FN2O --dx 51.5,0 --date 06-15 --utc 12:00 --all-sea --format json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"home_read_as\": \"call sign FN2O\""), std::string::npos) << json.out;
+    EXPECT_NE(json.err.find("--home: \"FN2O\" is no locator"), std::string::npos) << json.err;
+    const ProgramRun table = run_in(dir, "--home 40,-75 --dx FN20w --date 06-15 --utc 12:00 --all-sea");
+    EXPECT_NE(table.out.find("(call sign FN20W)"), std::string::npos) << table.out;
+    // A real call is read as before, with nothing said.
+    const ProgramRun real = run_in(dir, "--home 40,-75 --dx DL1ABC" + MOMENT);
+    EXPECT_EQ(real.err, "");
+    fs::remove_all(dir);
+}
+
 TEST(PredictCalls, MissingAtlasIsAnErrorOnlyForACall) {
     // A copy outside the build tree finds no source data/; the configured install folder may.
     if (fs::exists(fs::path(SKYHOP_DATA_INSTALL_DIR) / "SKYHOP.ATL")) GTEST_SKIP() << "an installed atlas is found";

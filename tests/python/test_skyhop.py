@@ -107,6 +107,34 @@ class SameAsSkyhopPredict(unittest.TestCase):
             skyhop.load_sea_mask(os.path.join(DATA, "SKYHOP.ATL"))
 
 
+class BadCallsRaiseSkyhopError(unittest.TestCase):
+    # A value of the wrong type for pybind11 to convert raised RuntimeError, which a caller
+    # catching skyhop.Error (a ValueError) did not catch.
+    def test_each_wrong_value_is_named(self):
+        base = dict(sea="all-sea")
+        cases = [
+            (lambda: skyhop.predict((40, -75), (51.5, 0), 6, 15, utc="12:00", **base), "utc: expected a number, got str"),
+            (lambda: skyhop.predict((40, -75), (51.5, 0), 6, 15, local=[9], **base), "local: expected a number, got list"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, ssn="100", **base), "ssn: expected a number, got str"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, flux=b"150", **base), "flux: expected a number, got bytes"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, bands=[(7.1, "10", "H", 2, 10, "H", 2)], **base),
+             "band: expected a number, got str"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, bands=[(7.1, 10, 1, 2, 10, "H", 2)], **base),
+             "band: expected a text, got int"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, bands=7.1, **base), "bands: expected a list of bands, got float"),
+            (lambda: skyhop.day((40, -75), (51.5, 0), 6, 15, sea=1), "sea: expected a text, got int"),
+            (lambda: skyhop.load_atlas(1), "folder: expected a text, got int"),
+            (lambda: skyhop.load_sea_mask(2.5), "path: expected a text, got float"),
+            (lambda: skyhop.day((40, -75), "\ud800", 6, 15, **base), "dx: not a text that UTF-8 can hold (a lone surrogate)"),
+            (lambda: skyhop.day((40, -75), "VP8LP", 6, 15, atlas="SKYHOP.ATL", **base), "atlas: expected an Atlas, got str"),
+            (lambda: skyhop.sunspot_number(6, year="2026"), "year: expected a whole number, got str"),
+        ]
+        for call, message in cases:
+            with self.assertRaises(skyhop.Error) as caught:
+                call()
+            self.assertEqual(str(caught.exception), message)
+
+
 class SunspotNumbers(unittest.TestCase):
     def test_without_ssn_the_tables_month_as_skyhop_predict_takes_it(self):
         for month in (1, 6, 10):

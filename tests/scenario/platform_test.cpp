@@ -219,8 +219,10 @@ TEST(ScenarioOutput, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
         {"--version", ">&-", 1},     {"--help", ">/dev/null", 0},    {"--version", ">/dev/null", 0},
     };
     for (const Case& c : cases) {
-        const std::string cmd =
-            "cd '" + dir.string() + "' && '" + SKYHOP + "' " + c.option + " " + c.redirect + " 2>stderr.txt";
+        // A per-user folder of its own: the operator's, refreshed from another build's data,
+        // would add its own lines to standard error.
+        const std::string cmd = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / "xdg").string() + "' '" +
+                                SKYHOP + "' " + c.option + " " + c.redirect + " 2>stderr.txt";
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.option << " " << c.redirect;
@@ -239,15 +241,21 @@ TEST(ScenarioOutput, APrinterFileThatCannotBeWrittenIsReportedOnThePanel) {
         const char* printer;
         const char* note;
         const char* stderr_says;
+        bool fifo = false;  // the printer file is a FIFO that nobody reads
     };
     const Case cases[] = {
         {"/nonexistent-skyhop-folder/out.prn", "Print failed: no folder",
          "cannot write the printer file /nonexistent-skyhop-folder/out.prn (No such file or directory)"},
         {"/dev/full", "Print failed: disk full", "writing the printer file /dev/full failed (No space left on device)"},
         {"out.prn", "Printed to out.prn", nullptr},
+        // Waiting for a reader held the program for ever: no key, no window close.
+        {"queue.prn", "Print failed: no reader", "queue.prn (No such device or address)", true},
     };
     for (const Case& c : cases) {
         const fs::path dir = shipped_workdir("printer-failed-" + std::to_string(&c - cases));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir / c.printer).c_str(), 0644), 0);
+        }
         const scenario::Run run = scenario::run_skyhop(dir, "xx{F8}{F3}51.5\n0\n{SNAP printed}{F3}40\n10\n{SNAP again}",
                                                        "06-15-2026 14:00:00", {"--printer", c.printer});
         EXPECT_EQ(run.status, 0) << c.printer << ": " << run.stderr_text;
@@ -266,11 +274,16 @@ TEST(ScenarioOutput, APrinterFileThatCannotBeWrittenIsReportedOnThePanel) {
 TEST(ScenarioDataFiles, StartUpRemovesStaleTemporaryFilesOfOurNaming) {
     const fs::path dir = shipped_workdir("stale-temporaries");
     scenario::write_file(dir / "SKYHOP.DEF.tmp-999999999-1", "left by a run that ended before its rename");
+    scenario::write_file(dir / "SKYHOP2.SCR.tmp-999999999-4", "a map cache's");
     scenario::write_file(dir / "NOTES.tmp", "the operator's own");
+    // Another program's save in the same naming (an office program's, say) is not ours to remove.
+    scenario::write_file(dir / "thesis.odt.tmp-999999999-3", "the operator's thesis");
     const scenario::Run run = scenario::run_skyhop(dir, "");
     EXPECT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_FALSE(run.exists("SKYHOP.DEF.tmp-999999999-1"));
+    EXPECT_FALSE(run.exists("SKYHOP2.SCR.tmp-999999999-4"));
     EXPECT_TRUE(run.exists("NOTES.tmp"));
+    EXPECT_TRUE(run.exists("thesis.odt.tmp-999999999-3"));
 }
 
 TEST(ScenarioCommandLine, RelativeNamesAreTakenFromTheFolderTheyWereTypedIn) {

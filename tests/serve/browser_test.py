@@ -2,7 +2,9 @@
 """The web page in a real browser: `skyhop serve` started on a free loopback port with a HOME of
 its own, headless Chromium driven through Selenium loads /, a DX call is typed, and the band x hour
 grid, the coverage map and the MUF curve must appear and follow a change of mode; a DX that is no
-station must be said so on the page. Usage: browser_test.py PATH/TO/skyhop
+station must be said so on the page. Then the same page on a phone's screen (390 x 844): nothing
+wider than the screen (the grid scrolls inside its box, the map's legend wraps), the LUF curve
+labelled, and the icon served. Usage: browser_test.py PATH/TO/skyhop
 
 Exit status 0 when all holds, 1 on a failure, 77 (skipped) when Chromium, its driver or Selenium
 is not installed (scripts/install-deps.sh installs all three)."""
@@ -136,6 +138,52 @@ def check_page(driver, port):
     wait.until(lambda d: "dx=" not in d.execute_script("return document.getElementById('map').src;"))
 
 
+PHONE = (390, 844)
+
+
+def check_phone(driver, port):
+    """The page at a phone's size: it was 582 px wide, the grid cut and the map's legend unreadable."""
+    base = "http://127.0.0.1:%d" % port
+    width, height = PHONE
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+    try:
+        driver.get(base + "/")
+        wait = WebDriverWait(driver, WAIT_S)
+        driver.find_element(By.ID, "dx").send_keys("VP8LP")
+        wait.until(lambda d: grid_state(d)[0] > 0)
+        wait.until(lambda d: len(muf_points(d).split()) == 24)
+        wait.until(lambda d: d.execute_script(
+            "const m = document.getElementById('map'); return m.complete && m.naturalWidth > 0;"))
+        page_width, view_width = driver.execute_script(
+            "return [document.documentElement.scrollWidth, window.innerWidth];")
+        assert view_width == width, "the viewport is %d px, not the phone's %d" % (view_width, width)
+        assert page_width <= width, "the page is %d px wide on a %d px screen" % (page_width, width)
+        box, table, right = driver.execute_script("""
+            const box = document.getElementById('grid-box');
+            return [box.clientWidth, box.scrollWidth, box.getBoundingClientRect().right];""")
+        assert right <= width and table > box, "the grid box: %d px showing %d px, right edge %d" % (box, table, right)
+        legend = driver.execute_script("""
+            const spans = [...document.querySelectorAll('#map-legend span')];
+            const tops = new Set(spans.map((s) => Math.round(s.getBoundingClientRect().top)));
+            return [spans.length, Math.max(...spans.map((s) => s.getBoundingClientRect().right)), tops.size,
+                    Math.min(...spans.map((s) => parseFloat(getComputedStyle(s).fontSize)))];""")
+        assert legend[0] == 11, "%d MUF steps in the map's legend" % legend[0]
+        assert legend[1] <= width and legend[2] > 1, "the map's legend: right edge %d, %d lines" % (legend[1], legend[2])
+        assert legend[3] >= 12, "the map's legend at %.1f px" % legend[3]
+        assert "LUF" in driver.execute_script(
+            "const l = document.getElementById('luf-label'); return l ? l.textContent : '';"), "the LUF curve has no label"
+        # With a band chosen the map is coloured by the mode's reliability, and the legend says so.
+        Select(driver.find_element(By.ID, "band")).select_by_index(1)
+        wait.until(lambda d: "band=" in d.execute_script("return document.getElementById('map').src;"))
+        assert "reliability for SSB" in driver.find_element(By.ID, "map-legend").text
+        assert len(driver.find_elements(By.CSS_SELECTOR, "#map-legend span")) == 4
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    with urllib.request.urlopen(base + "/favicon.ico", timeout=WAIT_S) as reply:
+        assert reply.status == 200 and reply.headers["Content-Type"] == "image/svg+xml", "no icon at /favicon.ico"
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -147,7 +195,8 @@ def main():
         server, port = start_server(os.path.abspath(sys.argv[1]), folder)
         driver = start_browser(folder)
         check_page(driver, port)
-        print("browser test: grid, map and MUF curve drawn")
+        check_phone(driver, port)
+        print("browser test: grid, map and MUF curve drawn, on a desktop and on a phone")
         result = 0
     except AssertionError as fault:
         print("browser test failed:", fault)

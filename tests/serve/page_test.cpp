@@ -2,6 +2,8 @@
 // users' own scripts read, and nothing fetched from outside the server.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -47,7 +49,27 @@ TEST(Page, ServedAtTheRootWithItsElements) {
         EXPECT_EQ(rest.find("https://"), std::string::npos);
     }
     EXPECT_FALSE(serve::page_route(*service, get("/api/health")).has_value());
-    EXPECT_FALSE(serve::page_route(*service, get("/favicon.ico")).has_value());
+    // The map's legend is the page's own text, in the picture's colours.
+    const std::string body = serve::page_route(*service, get("/"))->body;
+    EXPECT_EQ(body.find("@MAP_LEGEND@"), std::string::npos);
+    EXPECT_NE(body.find("{rgb: \"#"), std::string::npos);
+}
+
+// A browser asks for /favicon.ico (a 404 in every tab's log before): the program's icon answers
+// there and at /favicon.svg, which the page names.
+TEST(Page, ServesTheProgramsIconAsItsFavicon) {
+    const auto service = std::make_unique<serve::Service>();
+    std::ifstream file(std::string(SKYHOP_SOURCE_DIR) + "/share/skyhop.svg", std::ios::binary);
+    const std::string icon((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(icon.empty());
+    for (const char* path : {"/favicon.ico", "/favicon.svg"}) {
+        const auto reply = serve::page_route(*service, get(path));
+        ASSERT_TRUE(reply.has_value()) << path;
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->content_type, "image/svg+xml");
+        EXPECT_EQ(reply->body, icon) << path << ": the same picture as share/skyhop.svg";
+    }
+    EXPECT_NE(serve::page_route(*service, get("/"))->body.find("href=\"/favicon.svg\""), std::string::npos);
 }
 
 }  // namespace
