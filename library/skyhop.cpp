@@ -237,10 +237,11 @@ void read_atlas_file(const std::string& path, bool ranges, ::Atlas& atlas) {
         read_atlas_records(file, atlas);
 }
 
-Atlas atlas_from(const std::string& atlas_path, const std::string& range_path) {
+Atlas atlas_from(const std::string& atlas_path, const std::string& range_path, const std::string& alias_path) {
     auto tables = std::make_shared<AtlasTables>();
     read_atlas_file(atlas_path, false, tables->atlas);
     read_atlas_file(range_path, true, tables->atlas);
+    read_alias_file(alias_path, tables->atlas, "skyhop");
     return {tables};
 }
 
@@ -379,10 +380,13 @@ int year_nearest_today(int month) {
 
 Atlas load_atlas(const std::string& folder) {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return atlas_from(dir + "SKYHOP.ATL", dir + "PREFIX.ATL");
+    return atlas_from(dir + "SKYHOP.ATL", dir + "PREFIX.ATL", dir + "ALIAS.ATL");
 }
 
-Atlas load_atlas() { return atlas_from(found_or_fail("SKYHOP.ATL"), found_or_fail("PREFIX.ATL")); }
+Atlas load_atlas() {
+    return atlas_from(found_or_fail("SKYHOP.ATL"), found_or_fail("PREFIX.ATL"),
+                      platform::find_data_file("ALIAS.ATL").found);
+}
 
 std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
     if (!atlas.tables) fail("atlas: none loaded (load_atlas)");
@@ -396,6 +400,9 @@ std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
         case CallMatch::Source::range:
             return Station{t.range_low[n] + "-" + t.range_high[n], t.range_name[n], t.range_lat[n], -t.range_lon[n],
                            true};
+        case CallMatch::Source::alias:
+            return Station{alias_shown(t.aliases[n].key), t.aliases[n].name, t.aliases[n].lat, -t.aliases[n].lon,
+                           false};
         case CallMatch::Source::none:
             break;
     }

@@ -181,7 +181,8 @@ std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, i
 // --date without a year. Unlike the rest of the library it reads the system clock.
 int year_nearest_today(int month);
 
-// The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search.
+// The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search;
+// ALIAS.ATL beside them where it is there.
 struct AtlasTables;
 struct Atlas {
     std::shared_ptr<const AtlasTables> tables;
@@ -190,11 +191,13 @@ Atlas load_atlas(const std::string& folder);
 Atlas load_atlas();
 
 // Where a call sign or prefix lies, as skyhop's F1 resolves a whole call: a SKYHOP.ATL prefix
-// typed whole is its own record (JA1); else a US call goes to its call area (K1ABC: W1), else the
+// typed whole is its own record (JA1); else the call's ALIAS.ATL exact call (3Y0J: Bouvet) or
+// longest alias prefix (UA0ABC: UA0A, Asiatic Russia) where no SKYHOP.ATL prefix as long begins
+// it; else a US call goes to its call area (K1ABC: W1), else the
 // longest SKYHOP.ATL prefix that begins it (VP8LP: VP8), else the first PREFIX.ATL range of its
 // first two characters (DR1ABC: DA-DR). Empty when the atlas has nothing for it.
 struct Station {
-    std::string prefix;  // the record's prefix, or a range as LOW-HIGH
+    std::string prefix;  // the record's prefix (an ALIAS.ATL exact call without its =), or a range as LOW-HIGH
     std::string name;
     double lat = 0, lon = 0;
     bool from_range = false;  // a PREFIX.ATL range, not a SKYHOP.ATL record

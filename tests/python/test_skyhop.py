@@ -70,6 +70,10 @@ class SameAsSkyhopPredict(unittest.TestCase):
         self.assertEqual(by_call, skyhop.day((51.0, 10.0), (ja1["lat"], ja1["lon"]), 6, 15, sea="all-sea"))
         self.assertEqual(skyhop.locate("DR1ABC")["prefix"], "DA-DR")
         self.assertTrue(skyhop.locate("DR1ABC")["from_range"])
+        bouvet = skyhop.locate("3Y0J")  # ALIAS.ATL's exact call: Bouvet, not Norway
+        self.assertEqual((bouvet["prefix"], bouvet["name"]), ("3Y0J", "Bouvet"))
+        self.assertAlmostEqual(bouvet["lat"], -54.42, places=4)
+        self.assertAlmostEqual(bouvet["lon"], 3.38, places=4)
         path = skyhop.path((40, -75), (51.5, 0))
         status, out, err = cli("--home", "40,-75", "--dx", "51.5,0", "--date", "06-15", "--all-sea", "--format", "json")
         self.assertEqual(status, 0, err)

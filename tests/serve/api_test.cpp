@@ -241,6 +241,12 @@ TEST(ApiLocate, CallsLocatorsAndPositions) {
     EXPECT_NEAR(vp8["lat"].number, -51.63, 0.001);
     EXPECT_NEAR(vp8["lon"].number, -58.72, 0.001);
     EXPECT_FALSE(vp8["name"].text.empty());
+    // A call by ALIAS.ATL: 3Y0J is Bouvet (54.42 S 3.38 E), not Norway.
+    const json_test::Value bouvet = json_of("/api/v1/locate?q=3Y0J");
+    EXPECT_EQ(bouvet["kind"].text, "call");
+    EXPECT_EQ(bouvet["name"].text, "Bouvet");
+    EXPECT_NEAR(bouvet["lat"].number, -54.42, 0.001);
+    EXPECT_NEAR(bouvet["lon"].number, 3.38, 0.001);
 }
 
 // One moment of one path, and the 24 hours of another, against skyhop-predict with the band table
