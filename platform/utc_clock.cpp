@@ -86,4 +86,11 @@ UtcMoment utc_moment_of(double seconds) {
 
 UtcMoment utc_now() { return utc_moment_of(system_utc_seconds()); }
 
+std::string moment_text(const UtcMoment& m) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02dZ", m.year % 10000, m.month % 100, m.day % 100,
+                  m.hour % 100, m.minute % 100);
+    return text;
+}
+
 }  // namespace platform

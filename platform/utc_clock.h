@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +19,7 @@ struct UtcMoment {
 };
 UtcMoment utc_moment_of(double seconds);  // 2000-01-01 00:00 for a value no calendar holds
 UtcMoment utc_now();                      // system_utc_seconds() as a date and time
+std::string moment_text(const UtcMoment& m);  // 2027-01-02T15:30Z
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
 long days_from_civil(long y, unsigned m, unsigned d);
 void civil_from_days(long z, long& y, unsigned& m, unsigned& d);

@@ -863,20 +863,12 @@ bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
     return true;
 }
 
-// The clock's moment as the outputs name it: 2027-01-02T15:30Z.
-std::string moment_text(const platform::UtcMoment& m) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02dZ", m.year % 10000, m.month % 100, m.day % 100,
-                  m.hour % 100, m.minute % 100);
-    return text;
-}
-
 // The date of the clock (UTC), for --date today and a run without --date.
 void take_clock_date(PredictOptions& o, const platform::UtcMoment& now) {
     o.month = static_cast<int16>(now.month);
     o.day = static_cast<real>(now.day);
     o.date_set = true;
-    o.now = moment_text(now);
+    o.now = platform::moment_text(now);
 }
 
 // MM-DD of a day that exists in some year: no year is given, so 02-29 stays possible; "today" is

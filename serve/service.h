@@ -13,6 +13,7 @@
 #include "engine/sea_lookup.h"
 #include "platform/console.h"
 #include "platform/sunspot_file.h"
+#include "platform/utc_clock.h"
 #include "serve/http.h"
 
 namespace serve {
@@ -36,6 +37,8 @@ struct Service {
     // Today's UTC date, for a request that names a month but no year (the system clock's; a test
     // sets its own).
     platform::UtcDate (*today)() = platform::utc_today;
+    // The moment a request without a month or a utc takes (the same system clock).
+    platform::UtcMoment (*now)() = platform::utc_now;
 };
 
 // The sunspot number of a request that gives none, for a month and a year (the client's, or the

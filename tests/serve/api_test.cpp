@@ -28,6 +28,8 @@ std::unique_ptr<serve::Service> load_service() {
     // A fixed today, which picks the year of a month asked without one: the replies without an ssn
     // then read the same month of SUNSPOT.TBL whenever the test runs.
     service->today = [] { return platform::UtcDate{2026, 6, 15}; };
+    // And a fixed now, which a request without a month or a utc takes.
+    service->now = [] { return platform::UtcMoment{2026, 6, 15, 15, 30}; };
     return service;
 }
 
@@ -249,6 +251,34 @@ TEST(ApiLocate, CallsLocatorsAndPositions) {
     EXPECT_NEAR(bouvet["lon"].number, 3.38, 0.001);
 }
 
+// Without a month or a utc a request takes the service's clock, and its inputs say so; given
+// both, the reply is as it always was.
+TEST(ApiNow, TheClockFillsWhatIsNotGiven) {
+    struct Case {
+        const char* asked;
+        const char* same_as;  // the request with the clock's reading typed in
+        const char* from_clock;
+    };
+    const Case cases[] = {
+        {"/api/v1/path?dx=JA1", "/api/v1/path?dx=JA1&month=6&day=15&utc=15:30", "date and utc"},
+        {"/api/v1/path?dx=JA1&month=6&day=15", "/api/v1/path?dx=JA1&month=6&day=15&utc=15:30", "utc"},
+        {"/api/v1/path?dx=JA1&utc=9", "/api/v1/path?dx=JA1&month=6&day=15&utc=9", "date"},
+        {"/api/v1/day?dx=JA1", "/api/v1/day?dx=JA1&month=6&day=15", "date"},
+        {"/api/v1/area?step=10", "/api/v1/area?step=10&month=6&day=15&utc=15:30", "date and utc"},
+    };
+    for (const Case& c : cases) {
+        const json_test::Value by_clock = json_of(c.asked), typed = json_of(c.same_as);
+        EXPECT_EQ(by_clock["inputs"]["now"].text, "2026-06-15T15:30Z") << c.asked;
+        EXPECT_EQ(by_clock["inputs"]["fromClock"].text, c.from_clock) << c.asked;
+        EXPECT_FALSE(typed["inputs"].has("now")) << c.same_as;
+        EXPECT_EQ(by_clock["muf"].number, typed["muf"].number) << c.asked;
+        EXPECT_EQ(by_clock["utc"].number, typed["utc"].number) << c.asked;
+        EXPECT_EQ(by_clock["hours"].size(), typed["hours"].size()) << c.asked;
+        EXPECT_EQ(by_clock["cells"].size(), typed["cells"].size()) << c.asked;
+        EXPECT_EQ(by_clock["inputs"]["ssn"].number, typed["inputs"]["ssn"].number) << c.asked;
+    }
+}
+
 // One moment of one path, and the 24 hours of another, against skyhop-predict with the band table
 // of SKYHOP.DEF: the same stations (a call placed by the atlas), the same moment.
 TEST(ApiPath, OneMomentAsSkyhopPredictGivesIt) {
@@ -394,7 +424,7 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/v1/locate?q=1,2,3", "q"},
         {"/api/v1/locate?q=%3Cscript%3E", "q"},
         {"/api/v1/path?month=6&utc=12", "dx"},
-        {"/api/v1/path?dx=JA1&month=6", "utc"},
+        {"/api/v1/path?dx=JA1&month=6&utc=25", "utc"},  // without a utc: the clock's
         {"/api/v1/path?dx=JA1&month=6&utc=12:60", "utc"},
         {"/api/v1/path?dx=JA1&month=6&utc=-1", "utc"},
         {"/api/v1/path?dx=JA1&month=2&day=30&utc=1", "day"},
@@ -407,7 +437,7 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/v1/area?month=6&utc=1&mhz=200", "mhz"},
         {"/api/v1/area?month=6&utc=1&mhz=14.2&band=20m", "band"},
         {"/api/v1/coverage.png?month=6&utc=1&mhz=0.5", "mhz"},
-        {"/api/v1/coverage.png?month=6", "utc"},
+        {"/api/v1/coverage.png?month=6&utc=7:5", "utc"},
     };
     for (const Case& c : cases) {
         const json_test::Value v = json_of(c.target, 400);
