@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
+#include "platform/utc_clock.h"
 
 namespace skyhop {
 
@@ -256,7 +257,24 @@ bool SeaMask::is_sea(double lat_deg, double lon_east_deg) const {
     return ::is_sea(words->mask, static_cast<real>(lat_deg), positive_mod(-static_cast<real>(lon_east_deg), 360.0f));
 }
 
-Result predict(const Query& q) {
+Moment now() {
+    const platform::UtcMoment m = platform::utc_now();
+    return {m.year, m.month, m.day, m.hour + m.minute / 60.0, platform::moment_text(m)};
+}
+
+Query at_now(Query query, const Moment& moment) {
+    if (query.month != 0) return query;
+    query.month = moment.month;
+    query.day = moment.day;
+    query.time_h = moment.utc_h;
+    query.local_time = false;
+    return query;
+}
+
+Query at_now(Query query) { return query.month != 0 ? query : at_now(std::move(query), now()); }
+
+Result predict(const Query& given) {
+    const Query q = at_now(given);
     check(q, true);
     PathQuery query = engine_query(q);
     query.local_time_h = local_time_of(q);
@@ -265,7 +283,8 @@ Result predict(const Query& q) {
     return r;
 }
 
-std::vector<Result> day(const Query& q) {
+std::vector<Result> day(const Query& given) {
+    const Query q = at_now(given);
     check(q, false);
     const PathQuery query = engine_query(q);
     const SeaLookup sea = sea_lookup(q);
@@ -311,7 +330,8 @@ Reliability reliability(const Result& result, std::size_t band, std::string_view
 double Area::lat_deg(int row) const { return area_grid(static_cast<real>(step_deg)).lat_deg(row); }
 double Area::lon_deg(int column) const { return area_grid(static_cast<real>(step_deg)).lon_east_deg(column); }
 
-Area area(const Query& q, double step_deg, unsigned threads) {
+Area area(const Query& given, double step_deg, unsigned threads) {
+    const Query q = at_now(given);
     check(q, true);
     if (!in_range(step_deg, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG)) fail("step: must be 0.5 to 10 degrees");
     PathQuery query = engine_query(q);

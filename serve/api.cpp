@@ -101,9 +101,10 @@ struct Setup {
 
 platform::UtcMoment clock_now(const Service& service) { return service.now ? service.now() : platform::utc_now(); }
 
-// The request's utc, else the clock's hour and minute (UTC).
+// The request's utc; without it and a month, the clock's hour and minute (UTC). A month without a
+// utc is refused as before.
 real read_utc(const Service& service, Params& p, Setup& setup) {
-    if (p.given("utc")) return p.utc_hours("utc", true);
+    if (p.given("utc") || !setup.date_from_clock) return p.utc_hours("utc", true);
     const platform::UtcMoment now = clock_now(service);
     setup.now = platform::moment_text(now);
     setup.utc_from_clock = true;
@@ -208,8 +209,7 @@ std::string inputs_json(const Setup& setup, bool with_dx, const Settings& s) {
     if (with_dx) o.raw("dx", station_json(setup.dx));
     o.whole("month", setup.month).whole("day", static_cast<long>(setup.day));
     if (!setup.now.empty()) {
-        const char* given = setup.date_from_clock ? (setup.utc_from_clock ? "date and utc" : "date") : "utc";
-        o.string("now", setup.now).string("fromClock", given);
+        o.string("now", setup.now).string("fromClock", setup.utc_from_clock ? "date and utc" : "date");
     }
     ssn_fields(o, setup);
     o.number("power_w", setup.power_w, 3).string("mode", mode_needs(setup.mode).name);

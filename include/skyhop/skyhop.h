@@ -5,7 +5,8 @@
 //
 // Conventions: degrees; latitudes north positive, longitudes EAST positive (the atlas files hold
 // them west positive; the loaders turn them). Frequencies in MHz, powers in W, received power in
-// dB above 0.5 uV in 50 ohms. Every call is a pure function of its arguments: any number may run
+// dB above 0.5 uV in 50 ohms. Every call is a pure function of its arguments (a query without a
+// month reads the clock, see at_now()): any number may run
 // at once on any threads. A fault in a query or a file throws skyhop::Error with skyhop-predict's
 // message for the same fault, the field named where the program names its flag ("home: latitude
 // 91 outside -90..90" where skyhop-predict says "--home: latitude 91 outside -90..90").
@@ -55,7 +56,9 @@ struct Query {
     double home_lat = 0, home_lon = 0;  // home station (transmitter)
     double dx_lat = 0, dx_lon = 0;      // DX station (receiver)
     bool long_path = false;
-    int month = 1, day = 1;  // a day that exists in some year (02-29 too)
+    // A day that exists in some year (02-29 too). Month 0, the default: the current UTC date, and
+    // for predict() and area() the current UTC time in place of time_h (see at_now()).
+    int month = 0, day = 1;
     // The moment of predict() and area(): hours 0..24 UTC, or the home station's local time
     // (skyhop-predict's --local) when local_time is set. day() takes every hour instead.
     double time_h = 0;
@@ -75,6 +78,20 @@ struct Query {
     // The maps are read once per process and folder, and shared by every call and thread.
     std::string ccir_dir;
 };
+
+// The current UTC moment as every SKYHOP program reads it: the system clock, or $SKYHOP_NOW
+// (YYYY-MM-DDTHH:MMZ, e.g. 2027-01-02T15:30Z), which fixes it for a whole process, for tests.
+struct Moment {
+    int year = 2000, month = 1, day = 1;
+    double utc_h = 0;  // hours and minutes, 0..24
+    std::string text;  // "2027-01-02T15:30Z"
+};
+Moment now();
+// A query without a month (0) at the moment: its month and day, and its UTC time as time_h
+// (local_time cleared). predict(), day() and area() take such a query at now(); call this first to
+// know the moment they take. A query with a month is returned as it is.
+Query at_now(Query query, const Moment& moment);
+Query at_now(Query query);
 
 // The folder of the CCIR maps a query with this ccir_dir uses; empty when none holds them.
 std::string ccir_folder(const std::string& ccir_dir = "");

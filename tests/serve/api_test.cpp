@@ -251,8 +251,8 @@ TEST(ApiLocate, CallsLocatorsAndPositions) {
     EXPECT_NEAR(bouvet["lon"].number, 3.38, 0.001);
 }
 
-// Without a month or a utc a request takes the service's clock, and its inputs say so; given
-// both, the reply is as it always was.
+// Without a month a request takes the service clock's date, and without a utc too its moment; the
+// inputs say so. Given both, the reply is as it always was.
 TEST(ApiNow, TheClockFillsWhatIsNotGiven) {
     struct Case {
         const char* asked;
@@ -261,7 +261,6 @@ TEST(ApiNow, TheClockFillsWhatIsNotGiven) {
     };
     const Case cases[] = {
         {"/api/v1/path?dx=JA1", "/api/v1/path?dx=JA1&month=6&day=15&utc=15:30", "date and utc"},
-        {"/api/v1/path?dx=JA1&month=6&day=15", "/api/v1/path?dx=JA1&month=6&day=15&utc=15:30", "utc"},
         {"/api/v1/path?dx=JA1&utc=9", "/api/v1/path?dx=JA1&month=6&day=15&utc=9", "date"},
         {"/api/v1/day?dx=JA1", "/api/v1/day?dx=JA1&month=6&day=15", "date"},
         {"/api/v1/area?step=10", "/api/v1/area?step=10&month=6&day=15&utc=15:30", "date and utc"},
@@ -424,7 +423,7 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/v1/locate?q=1,2,3", "q"},
         {"/api/v1/locate?q=%3Cscript%3E", "q"},
         {"/api/v1/path?month=6&utc=12", "dx"},
-        {"/api/v1/path?dx=JA1&month=6&utc=25", "utc"},  // without a utc: the clock's
+        {"/api/v1/path?dx=JA1&month=6", "utc"},  // the clock gives the moment only with the date
         {"/api/v1/path?dx=JA1&month=6&utc=12:60", "utc"},
         {"/api/v1/path?dx=JA1&month=6&utc=-1", "utc"},
         {"/api/v1/path?dx=JA1&month=2&day=30&utc=1", "day"},
@@ -437,7 +436,7 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/v1/area?month=6&utc=1&mhz=200", "mhz"},
         {"/api/v1/area?month=6&utc=1&mhz=14.2&band=20m", "band"},
         {"/api/v1/coverage.png?month=6&utc=1&mhz=0.5", "mhz"},
-        {"/api/v1/coverage.png?month=6&utc=7:5", "utc"},
+        {"/api/v1/coverage.png?month=6", "utc"},
     };
     for (const Case& c : cases) {
         const json_test::Value v = json_of(c.target, 400);
