@@ -20,6 +20,14 @@ void lookup_by_country(ProgramState& state);
 // skipped with one line on stderr naming the file and the line it starts on; reading goes on.
 void read_atlas_records(platform::SeqReader& file, Atlas& state);
 void read_range_records(platform::SeqReader& file, Atlas& state);
+// Fill state.aliases with the ALIAS.ATL records of file (no limit of 500: the file holds thousands),
+// sorted by key, the first of equal keys kept. Reading stops at the end or at a record cut short;
+// a record off the globe is skipped with one line on stderr, as for the two files above.
+void read_alias_records(platform::SeqReader& file, Atlas& state);
+// ALIAS.ATL where it is found (a file the tables can do without): path, or nothing when path is
+// empty or names no file. Another fault is one line on stderr beginning with program, and the
+// aliases stay empty.
+void read_alias_file(const std::string& path, Atlas& state, const char* program);
 
 // The typed text (already upper-cased) is a leading part of the atlas prefix.
 bool prefix_matches(const std::string& prefix, const std::string& typed);
@@ -29,17 +37,22 @@ bool range_matches(const std::string& low, const std::string& high, const std::s
 
 // ---- whole calls, for F1 and the command-line predictor ---------------------------------------
 
-// Where a whole call lies in the loaded tables: an atlas record, a range, or nowhere. Indexes
-// count from 1, as the tables do.
+// Where a whole call lies in the loaded tables: an atlas record, a range, an ALIAS.ATL record, or
+// nowhere. Indexes count from 1, as the tables do, but an alias's counts from 0 in state.aliases.
 struct CallMatch {
-    enum class Source { none, atlas, range };
+    enum class Source { none, atlas, range, alias };
     Source source = Source::none;
     int index = 0;
 };
+// An ALIAS.ATL key as a station's prefix is shown: an exact call without its '='.
+std::string alias_shown(const std::string& key);
 // The typed text (upper-cased) is a leading part of some SKYHOP.ATL prefix: F1 lists those
 // prefixes then, and takes the text as a whole call otherwise.
 bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed);
 // A whole call (upper-cased here), in this order:
+// 0. the call's exact ALIAS.ATL record (=3Y0J for 3Y0J, Bouvet), else the longest ALIAS.ATL prefix
+//    leading it where no SKYHOP.ATL prefix as long or longer does (UA0 for UA0ABC, Asiatic Russia;
+//    FT5Z for FT5ZM; VO1 for VO1XX);
 // 1. a US call (series K, N, W or AA to AL) with its area digit: the record W1..W0 of that area,
 //    unless a SKYHOP.ATL prefix more precise than K, N or W leads the call (KH6, KL, KP4);
 // 2. the longest SKYHOP.ATL prefix that is a leading part of the call (VP8 for VP8LP, JA1 for

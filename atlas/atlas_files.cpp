@@ -1,4 +1,4 @@
-// Loading the two atlas files into the parallel tables of the program state, once at start-up.
+// Loading the atlas files into the parallel tables of the program state, once at start-up.
 #include <cstdio>
 
 #include "atlas/atlas.h"
@@ -26,6 +26,8 @@ void load_atlas(ProgramState& state) {
     platform::SeqReader range_file;
     open_checked(range_file, "PREFIX.ATL");
     read_range_records(range_file, state);
+    // ALIAS.ATL sits beside them; a folder without it places calls by the two files alone.
+    read_alias_file("ALIAS.ATL", state, "skyhop");
 
     // Only the SKYHOP.ATL count is shown; it stays until the option screen replaces it.
     set_colour(state, 14, 0);

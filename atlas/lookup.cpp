@@ -76,11 +76,19 @@ void copy_range_entry(ProgramState& state, int k, int n) {
     state.cand_lon[k] = state.range_lon[n];
 }
 
+void copy_alias_entry(ProgramState& state, int k, const AliasRecord& r) {
+    state.cand_prefix[k] = alias_shown(r.key);
+    state.cand_name[k] = r.name;
+    state.cand_lat[k] = r.lat;
+    state.cand_lon[k] = r.lon;
+}
+
 // Where the prefix lookup's scan stands, kept across pages, and what it matches.
 struct PrefixScan {
     std::string typed;
     bool whole_call = false;
     int call_record = 0;  // the one SKYHOP.ATL record a whole call resolved to, or 0
+    int call_alias = -1;  // the one ALIAS.ATL record it resolved to instead, or -1 once listed
     int limit = 0;
     int atlas_pos = 0, range_pos = 0;  // entries examined so far, kept across pages
 };
@@ -141,18 +149,30 @@ void lookup_by_prefix(ProgramState& state) {
     // Mended: any text was matched only as a leading part of the atlas prefixes, so a whole call
     // fell to the ranges past its own prefix (VP8LP to VP-VQ, K1ABC to K0-KZ). Text that starts
     // some SKYHOP.ATL prefix still lists those prefixes; other text is a whole call, and the one
-    // record it resolves to is listed alone, as a page with a single match, or it falls to the
-    // ranges as before. Either way the pages, prompts and choice run as for any prefix.
+    // record it resolves to (in SKYHOP.ATL or ALIAS.ATL) is listed alone, as a page with a single
+    // match, or it falls to the ranges as before. Either way the pages, prompts and choice run as for any prefix.
     PrefixScan scan;
     scan.typed = typed;
     scan.whole_call = !starts_an_atlas_prefix(state, typed);
     const CallMatch call = scan.whole_call ? resolve_call(state, typed) : CallMatch{};
     scan.call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
+    scan.call_alias = call.source == CallMatch::Source::alias ? call.index : -1;
 
     scan.limit = page_limit(state, 8);
     for (;;) {
         int k = 1;
-        const bool filled_in_atlas = list_atlas_matches(state, scan, k);
+        // A whole call placed by ALIAS.ATL is the first page's one line, where SKYHOP.ATL's record
+        // would stand; the ranges follow on <CR> as they do after an atlas record.
+        bool filled_in_atlas = false;
+        if (scan.call_alias >= 0) {
+            copy_alias_entry(state, k, state.aliases[static_cast<std::size_t>(scan.call_alias)]);
+            list_candidate(state, k++);
+            platform::print_line();
+            scan.call_alias = -1;
+            scan.atlas_pos = state.atlas_count;
+        } else {
+            filled_in_atlas = list_atlas_matches(state, scan, k);
+        }
         // The ranges are reached only by a page with no SKYHOP.ATL match once the atlas is spent.
         if (!filled_in_atlas && k == 1) {
             list_range_matches(state, scan, k);

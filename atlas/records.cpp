@@ -1,9 +1,11 @@
 // The atlas tables without a screen: the two files' records read into them, and the prefix and
 // range matches that the lookups and the whole calls share. The command-line predictor and the
 // shared library read the atlas through these alone.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "atlas/atlas.h"
 
@@ -93,6 +95,39 @@ void read_range_records(platform::SeqReader& file, Atlas& state) {
         state.range_name[n] = name;
     }
     state.range_count = n;
+}
+
+void read_alias_records(platform::SeqReader& file, Atlas& state) {
+    std::vector<AliasRecord> records;
+    LineCounter lines;
+    while (!platform::seq_eof(file)) {
+        AliasRecord r;
+        const int line = lines.line_of_next_item(file);
+        if (!read_record(file, r.key, r.lat, r.lon, r.name)) break;
+        if (!on_globe(r.lat, r.lon)) {
+            note_skipped("ALIAS.ATL", line, r.lat, r.lon);
+            continue;
+        }
+        if (!r.key.empty()) records.push_back(std::move(r));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const AliasRecord& a, const AliasRecord& b) { return a.key < b.key; });
+    records.erase(std::unique(records.begin(), records.end(),
+                              [](const AliasRecord& a, const AliasRecord& b) { return a.key == b.key; }),
+                  records.end());
+    state.aliases = std::move(records);
+}
+
+void read_alias_file(const std::string& path, Atlas& state, const char* program) {
+    state.aliases.clear();
+    if (path.empty()) return;
+    platform::SeqReader file;
+    if (!platform::seq_open(file, path)) {
+        if (file.error == path + " not found") return;  // a folder of an older release
+        std::fprintf(stderr, "%s: %s; calls are placed without it\n", program, file.error.c_str());
+        return;
+    }
+    read_alias_records(file, state);
 }
 
 bool prefix_matches(const std::string& prefix, const std::string& typed) {

@@ -1,5 +1,6 @@
 // A whole call sign resolved to one place in the atlas tables, without a screen: F1 lists what
 // this chooses, and the command-line predictor and the library take their stations the same way.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -58,7 +59,29 @@ int longest_leading_prefix(const Atlas& state, const std::string& call) {
     return best;
 }
 
+// The ALIAS.ATL record of exactly this key, or -1.
+int alias_index_of(const Atlas& state, const std::string& key) {
+    const auto& a = state.aliases;
+    const auto it = std::lower_bound(a.begin(), a.end(), key,
+                                     [](const AliasRecord& r, const std::string& k) { return r.key < k; });
+    return it != a.end() && it->key == key ? static_cast<int>(it - a.begin()) : -1;
+}
+
+// The exact call's record, else that of the longest alias prefix leading the call and longer than
+// `beaten` characters; -1 when neither is there. Keys starting with '=' are exact calls, which the
+// prefix search must not meet: a text holding '=' is no call sign and has no alias.
+int alias_for(const Atlas& state, const std::string& call, std::size_t beaten) {
+    if (state.aliases.empty() || call.empty() || call.find('=') != std::string::npos) return -1;
+    if (const int exact = alias_index_of(state, "=" + call); exact >= 0) return exact;
+    for (std::size_t length = call.size(); length > beaten; --length) {
+        if (const int n = alias_index_of(state, call.substr(0, length)); n >= 0) return n;
+    }
+    return -1;
+}
+
 }  // namespace
+
+std::string alias_shown(const std::string& key) { return !key.empty() && key[0] == '=' ? key.substr(1) : key; }
 
 bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed) {
     for (int n = 1; n <= state.atlas_count; ++n) {
@@ -70,6 +93,12 @@ bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed) {
 CallMatch resolve_call(const Atlas& state, std::string call) {
     upper_case(call);
     const int leading = longest_leading_prefix(state, call);
+    // cty.dat's exact calls and alias prefixes come first: they name the islands, bases and
+    // districts that the SKYHOP.ATL prefixes and the ranges place at a country's centre or
+    // another country. A SKYHOP.ATL prefix as long as the alias or longer keeps the call.
+    const std::size_t leading_length = leading == 0 ? 0 : state.atlas_prefix[leading].size();
+    if (const int alias = alias_for(state, call, leading_length); alias >= 0)
+        return {CallMatch::Source::alias, alias};
 
     std::string series;
     char area_digit = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
 #include "core/records.h"
@@ -119,6 +120,13 @@ struct DxSelection {
 };
 
 // Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
+// One ALIAS.ATL record: an alias prefix or an exact call ("=CALL"), its position (longitude west
+// positive, as the file holds it) and its entity's name.
+struct AliasRecord {
+    std::string key, name;
+    real lat = 0, lon = 0;
+};
+
 struct Atlas {
     std::array<std::string, ATLAS_CAPACITY + 1> atlas_prefix{}, atlas_name{};
     std::array<real, ATLAS_CAPACITY + 1> atlas_lat{}, atlas_lon{};
@@ -126,6 +134,8 @@ struct Atlas {
     std::array<std::string, ATLAS_CAPACITY + 1> range_low{}, range_high{}, range_name{};
     std::array<real, ATLAS_CAPACITY + 1> range_lat{}, range_lon{};
     int16 range_count = 0;
+    // ALIAS.ATL, sorted by key for the whole-call lookups; empty where the file is absent.
+    std::vector<AliasRecord> aliases;
 };
 
 // Owner: the reports (the engine's results as the program keeps them, and the trace on the map).

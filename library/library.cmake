@@ -16,6 +16,7 @@ add_library(skyhop_library_readers STATIC
   ${CMAKE_SOURCE_DIR}/platform/text_format.cpp
   ${CMAKE_SOURCE_DIR}/platform/data_search.cpp
   ${CMAKE_SOURCE_DIR}/platform/sunspot_file.cpp
+  ${CMAKE_SOURCE_DIR}/platform/utc_clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/ccir_files.cpp
   ${CMAKE_SOURCE_DIR}/atlas/records.cpp
   ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp)

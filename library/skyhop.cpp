@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
+#include "platform/utc_clock.h"
 
 namespace skyhop {
 
@@ -237,10 +238,11 @@ void read_atlas_file(const std::string& path, bool ranges, ::Atlas& atlas) {
         read_atlas_records(file, atlas);
 }
 
-Atlas atlas_from(const std::string& atlas_path, const std::string& range_path) {
+Atlas atlas_from(const std::string& atlas_path, const std::string& range_path, const std::string& alias_path) {
     auto tables = std::make_shared<AtlasTables>();
     read_atlas_file(atlas_path, false, tables->atlas);
     read_atlas_file(range_path, true, tables->atlas);
+    read_alias_file(alias_path, tables->atlas, "skyhop");
     return {tables};
 }
 
@@ -255,7 +257,24 @@ bool SeaMask::is_sea(double lat_deg, double lon_east_deg) const {
     return ::is_sea(words->mask, static_cast<real>(lat_deg), positive_mod(-static_cast<real>(lon_east_deg), 360.0f));
 }
 
-Result predict(const Query& q) {
+Moment now() {
+    const platform::UtcMoment m = platform::utc_now();
+    return {m.year, m.month, m.day, m.hour + m.minute / 60.0, platform::moment_text(m)};
+}
+
+Query at_now(Query query, const Moment& moment) {
+    if (query.month != 0) return query;
+    query.month = moment.month;
+    query.day = moment.day;
+    query.time_h = moment.utc_h;
+    query.local_time = false;
+    return query;
+}
+
+Query at_now(Query query) { return query.month != 0 ? query : at_now(std::move(query), now()); }
+
+Result predict(const Query& given) {
+    const Query q = at_now(given);
     check(q, true);
     PathQuery query = engine_query(q);
     query.local_time_h = local_time_of(q);
@@ -264,7 +283,8 @@ Result predict(const Query& q) {
     return r;
 }
 
-std::vector<Result> day(const Query& q) {
+std::vector<Result> day(const Query& given) {
+    const Query q = at_now(given);
     check(q, false);
     const PathQuery query = engine_query(q);
     const SeaLookup sea = sea_lookup(q);
@@ -310,7 +330,8 @@ Reliability reliability(const Result& result, std::size_t band, std::string_view
 double Area::lat_deg(int row) const { return area_grid(static_cast<real>(step_deg)).lat_deg(row); }
 double Area::lon_deg(int column) const { return area_grid(static_cast<real>(step_deg)).lon_east_deg(column); }
 
-Area area(const Query& q, double step_deg, unsigned threads) {
+Area area(const Query& given, double step_deg, unsigned threads) {
+    const Query q = at_now(given);
     check(q, true);
     if (!in_range(step_deg, AREA_STEP_MIN_DEG, AREA_STEP_MAX_DEG)) fail("step: must be 0.5 to 10 degrees");
     PathQuery query = engine_query(q);
@@ -379,10 +400,13 @@ int year_nearest_today(int month) {
 
 Atlas load_atlas(const std::string& folder) {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return atlas_from(dir + "SKYHOP.ATL", dir + "PREFIX.ATL");
+    return atlas_from(dir + "SKYHOP.ATL", dir + "PREFIX.ATL", dir + "ALIAS.ATL");
 }
 
-Atlas load_atlas() { return atlas_from(found_or_fail("SKYHOP.ATL"), found_or_fail("PREFIX.ATL")); }
+Atlas load_atlas() {
+    return atlas_from(found_or_fail("SKYHOP.ATL"), found_or_fail("PREFIX.ATL"),
+                      platform::find_data_file("ALIAS.ATL").found);
+}
 
 std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
     if (!atlas.tables) fail("atlas: none loaded (load_atlas)");
@@ -396,6 +420,9 @@ std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
         case CallMatch::Source::range:
             return Station{t.range_low[n] + "-" + t.range_high[n], t.range_name[n], t.range_lat[n], -t.range_lon[n],
                            true};
+        case CallMatch::Source::alias:
+            return Station{alias_shown(t.aliases[n].key), t.aliases[n].name, t.aliases[n].lat, -t.aliases[n].lon,
+                           false};
         case CallMatch::Source::none:
             break;
     }

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/utc_clock.h"
 
 namespace platform {
 
@@ -213,28 +216,6 @@ void printer_print_number(float value) { printer_print(number_text(value) + " ")
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
-long days_from_civil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-void civil_from_days(long z, long& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
 
 struct Clock {
     bool base_set = false;
@@ -248,8 +229,6 @@ Clock& the_clock() {
     return c;
 }
 
-// The system's time is counted from 1970-01-01 00:00 UTC whatever the zone (TZ) says.
-double system_utc_seconds() { return static_cast<double>(std::time(nullptr)); }
 
 std::string two(long v) {
     char buf[16];

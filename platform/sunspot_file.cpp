@@ -1,10 +1,9 @@
 // Reading SUNSPOT.TBL through the guarded whole-file read, and the UTC date of the system clock.
 #include "platform/sunspot_file.h"
 
-#include <ctime>
-
 #include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/utc_clock.h"
 
 namespace platform {
 
@@ -27,14 +26,8 @@ SunspotLoad load_sunspot_table() {
 }
 
 UtcDate utc_today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    UtcDate date;
-    if (now == static_cast<std::time_t>(-1) || gmtime_r(&now, &utc) == nullptr) return date;
-    date.year = utc.tm_year + 1900;
-    date.month = utc.tm_mon + 1;
-    date.day = utc.tm_mday;
-    return date;
+    const UtcMoment now = utc_now();
+    return {now.year, now.month, now.day};
 }
 
 }  // namespace platform

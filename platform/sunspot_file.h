@@ -24,6 +24,6 @@ SunspotLoad load_sunspot_table(const std::string& path);
 struct UtcDate {
     int year = 2000, month = 1, day = 1;
 };
-UtcDate utc_today();  // the system clock's date in UTC
+UtcDate utc_today();  // the system clock's date in UTC (utc_now())
 
 }  // namespace platform

@@ -46,6 +46,7 @@
 #include "platform/download.h"
 #include "platform/options.h"
 #include "platform/png_image.h"
+#include "platform/utc_clock.h"
 #include "predict/station.h"
 #include "predict/sunspot_choice.h"
 #include "reports/reports.h"
@@ -519,6 +520,10 @@ std::string json_inputs(const PredictOptions& o, const Settings& s, const std::s
         out += ", \"time_h\": ";
         append_fixed4(out, o.time_h);
     }
+    // Where the clock gave the date or the moment: what it read, and which of the two it gave.
+    if (!o.now.empty())
+        out += ", \"now\": " + json_text(o.now) + ", \"from_clock\": \"" +
+               (o.time_from_clock ? "date and time" : "date") + '"';
     out += ", \"ssn\": ";
     append_fixed4(out, s.sunspot_number);
     out += ", \"ssn_source\": " + json_text(o.ssn_source);
@@ -662,6 +667,13 @@ std::string ssn_note(const PredictOptions& o) {
     return " (" + (o.ssn_month.empty() ? o.ssn_source : o.ssn_source + " " + o.ssn_month + " " + o.ssn_kind) + ")";
 }
 
+// What the clock gave, after the date: nothing where --date and the moment were typed (the header
+// stays as it was), else " (now 2027-01-02T15:30Z)" for the moment, " (today 2027-01-02)" for the date.
+std::string clock_note(const PredictOptions& o) {
+    if (o.now.empty()) return "";
+    return o.time_from_clock ? " (now " + o.now + ")" : " (today " + o.now.substr(0, 10) + ")";
+}
+
 void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s, const GreatCirclePath& path) {
     const auto read_as = [](bool could_be_locator, const std::string& call) {
         return could_be_locator ? " (call sign " + call + ")" : std::string();
@@ -672,7 +684,7 @@ void print_summary(std::ostream& out, const PredictOptions& o, const Settings& s
                        '\n';
     text += "Range " + fixed(path.range_km, 0, 0) + " km (" + fixed(path.range_nm, 0, 0) + " nm)  azimuth " +
             fixed(path.azimuth_deg, 0, 1) + " deg  date " + (o.month < 10 ? "0" : "") + std::to_string(o.month) + '-' +
-            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + "  SSN " + fixed(s.sunspot_number, 0, 1) +
+            (o.day < 10 ? "0" : "") + fixed(o.day, 0, 0) + clock_note(o) + "  SSN " + fixed(s.sunspot_number, 0, 1) +
             ssn_note(o) + "  " + method_name(s.method_code) + "  " + fixed(s.tx_power_w, 0, 0) + " W  min elev " +
             fixed(s.min_elevation, 0, 1) + " deg\n\n";
     out << text;
@@ -788,7 +800,7 @@ bool parse_position(std::string_view text, real& lat, real& lon, std::string& er
 }
 
 std::string predict_usage() {
-    return "Usage: skyhop-predict --home LAT,LON --dx LAT,LON [--long] --date MM-DD\n"
+    return "Usage: skyhop-predict --home LAT,LON --dx LAT,LON [--long] [--date MM-DD|today]\n"
            "                      [--local HH:MM | --utc HH:MM]        default: the 24-hour table, GMT 0 to 24\n"
            "                      [--ssn N | --flux F] [--method 1|2|3|-1|-2|-3] [--power W] [--min-elev DEG]\n"
            "                      [--band FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN]...\n"
@@ -796,7 +808,7 @@ std::string predict_usage() {
            "                      [--format table|csv|json|grid] [--plot FILE.png]\n"
            "                      [--mode CW|SSB|AM|RTTY|FT8|FT4|WSPR [--noise city|residential|rural|quiet-rural]]\n"
            "                      [--isotropic]\n"
-           "       skyhop-predict --home LAT,LON --date MM-DD (--local HH:MM | --utc HH:MM) --area\n"
+           "       skyhop-predict --home LAT,LON [--date MM-DD|today] [--local HH:MM | --utc HH:MM] --area\n"
            "                      [--step DEG] [--png FILE.png [--band FREQ] [--dx STATION [--long]]] [--format csv|json]\n"
            "                      [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
@@ -812,6 +824,8 @@ std::string predict_usage() {
            "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 3\n"
            "where the CCIR maps are found (else 1), 100 W, 3 degrees, one 14.2 MHz band, horizontal\n"
            "antennas 10 m high with 0 dBi at both ends.\n"
+           "Without --date the date is today's (UTC); without --date, --local and --utc the moment is\n"
+           "now, the current UTC time (--plot and --format grid: today's 24 hours). The header says so.\n"
            "Without --ssn or --flux the sunspot number is SUNSPOT.TBL's smoothed number for the month of\n"
            "--date in the year nearest today (UTC), else the defaults' number; the header says which.\n"
            "The CCIR maps (fof2CCIR.asc, coeff01.asc .. coeff12.asc) are looked for in --ccir DIR,\n"
@@ -889,8 +903,21 @@ bool set_dx(PredictOptions& o, const std::string& value, std::string& why) {
     return true;
 }
 
-// MM-DD of a day that exists in some year: no year is given, so 02-29 stays possible.
+// The date of the clock (UTC), for --date today and a run without --date.
+void take_clock_date(PredictOptions& o, const platform::UtcMoment& now) {
+    o.month = static_cast<int16>(now.month);
+    o.day = static_cast<real>(now.day);
+    o.date_set = true;
+    o.now = platform::moment_text(now);
+}
+
+// MM-DD of a day that exists in some year: no year is given, so 02-29 stays possible; "today" is
+// the clock's UTC date.
 bool set_date(PredictOptions& o, const std::string& value, std::string& why) {
+    if (value == "today" || value == "TODAY") {
+        take_clock_date(o, platform::utc_now());
+        return true;
+    }
     const auto parts = split(value, '-');
     int month, day;
     if (parts.size() != 2 || parts[0].size() > 2 || parts[1].size() > 2 || !parse_whole(parts[0], month) ||
@@ -1222,6 +1249,19 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
     if (!reliability_flags_agree(o, error)) return false;
     // A batch's lines bring the path and the moment; they are checked line by line.
     if (!o.batch_file.empty()) return batch_flags_agree(o, error);
+    // Without --date the date is the clock's (UTC), and without --local or --utc too the moment:
+    // the current UTC date and time, but for the outputs that are the 24 hours (--plot, --format
+    // grid), which take today's. A run given its date and time never reads the clock.
+    if (!o.date_set) {
+        const platform::UtcMoment now = platform::utc_now();
+        take_clock_date(o, now);
+        const bool day_only = !o.plot_file.empty() || (o.format_set && o.format == OutputFormat::GRID);
+        if (o.time_mode == TimeMode::DAY_TABLE && !day_only) {
+            o.time_mode = TimeMode::UTC;
+            o.time_h = static_cast<real>(now.hour) + static_cast<real>(now.minute) / 60.0f;
+            o.time_from_clock = true;
+        }
+    }
     return area_flags_agree(o, error) && required_given(o, error);
 }
 
@@ -1662,6 +1702,10 @@ int predict_main(const std::vector<std::string>& args, std::ostream& out, std::o
             out << (options.help ? predict_usage() : version_text(options));
             return finish_output(out, err);
         }
+        // CSV has no place for it beside the columns: the clock's reading is said on stderr.
+        if (!options.now.empty() && options.format == OutputFormat::CSV)
+            err << "skyhop-predict: " << (options.time_from_clock ? "the moment is now, " : "the date is today, ")
+                << (options.time_from_clock ? options.now : options.now.substr(0, 10)) << " (UTC)\n";
         if (options.get_ccir) return get_ccir(options.ccir_origin.empty() ? CCIR_ORIGIN : options.ccir_origin, err);
         if (!options.batch_file.empty()) return run_batch(args, options, out, err);
         return run_predict(options, out, err);

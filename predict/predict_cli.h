@@ -34,6 +34,10 @@ struct PredictOptions {
     real day = 1;
     TimeMode time_mode = TimeMode::DAY_TABLE;
     real time_h = 0;  // --local or --utc, hours
+    // The clock's reading where it gave the date (no --date, or --date today) and, without --date,
+    // --local or --utc, the moment: "2027-01-02T15:30Z"; empty when both were given.
+    std::string now;
+    bool time_from_clock = false;
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;

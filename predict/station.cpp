@@ -56,6 +56,10 @@ bool place_call(const Atlas& atlas, const char* flag, const std::string& call, r
             lat = atlas.range_lat[n];
             lon_east = -atlas.range_lon[n];
             return true;
+        case CallMatch::Source::alias:
+            lat = atlas.aliases[n].lat;
+            lon_east = -atlas.aliases[n].lon;
+            return true;
         case CallMatch::Source::none:
             break;
     }
@@ -116,6 +120,7 @@ bool resolve_station_calls(PredictOptions& o, std::ostream& err) {
     const auto atlas = std::make_unique<Atlas>();
     read_atlas_records(atlas_file, *atlas);
     read_range_records(range_file, *atlas);
+    read_alias_file(platform::find_data_file("ALIAS.ATL").found, *atlas, "skyhop-predict");
     if (!o.home_call.empty() && !place_call(*atlas, "--home", o.home_call, o.home_lat, o.home_lon, err)) return false;
     if (!o.dx_call.empty() && !place_call(*atlas, "--dx", o.dx_call, o.dx_lat, o.dx_lon, err)) return false;
     if (o.home_could_be_locator) say_reading("--home", o.home_call, err);

@@ -162,23 +162,39 @@ struct Settings {
     double power = 100, min_elev = 3;
 };
 
-skyhop::Query query(const py::object& home, const py::object& dx, int month, int day, const Settings& s,
-                    bool needs_moment) {
+// A month or a day as given: a whole number, else the named fault.
+int whole_number(const char* field, const py::object& value) {
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+        fail(std::string(field) + ": must be a whole number");
+    return value.cast<int>();
+}
+
+// The query of a call. Without a month the date is the clock's (UTC), and without utc and local
+// too the moment; `now` is then the clock's reading ("2027-01-02T15:30Z"), else left empty.
+skyhop::Query query(const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
+                    const Settings& s, bool needs_moment, std::string& now) {
     skyhop::Query q;
     std::tie(q.home_lat, q.home_lon) = position("home", home, s.atlas);
     if (!dx.is_none()) std::tie(q.dx_lat, q.dx_lon) = position("dx", dx, s.atlas);
     q.long_path = s.long_path;
-    q.month = month;
-    q.day = day;
     if (!s.utc.is_none() && !s.local.is_none()) fail("local: give one of local and utc");
-    if (needs_moment && s.utc.is_none() && s.local.is_none()) fail("utc: give the moment as utc= or local= hours");
+    // A month without a moment is refused as before: the clock gives the moment only with the date.
+    const bool clock_date = month.is_none(), clock_time = clock_date && needs_moment && s.utc.is_none() && s.local.is_none();
+    if (needs_moment && !clock_date && s.utc.is_none() && s.local.is_none())
+        fail("utc: give the moment as utc= or local= hours");
+    const skyhop::Moment moment = clock_date || clock_time ? skyhop::now() : skyhop::Moment{};
+    if (clock_date || clock_time) now = moment.text;
+    q.month = clock_date ? moment.month : whole_number("month", month);
+    q.day = day.is_none() ? (clock_date ? moment.day : 1) : whole_number("day", day);
     q.local_time = !s.local.is_none();
-    if (needs_moment) q.time_h = q.local_time ? number("local", s.local) : number("utc", s.utc);
+    if (needs_moment)
+        q.time_h = clock_time ? moment.utc_h : (q.local_time ? number("local", s.local) : number("utc", s.utc));
+    const int month_number = q.month;
     if (!s.ssn.is_none() && !s.flux.is_none()) fail("ssn: give one of ssn and flux");
     if (!s.ssn.is_none()) q.ssn = number("ssn", s.ssn);
     if (!s.flux.is_none()) q.flux = number("flux", s.flux);
-    if (s.ssn.is_none() && s.flux.is_none() && month >= 1 && month <= 12)
-        q.ssn = sunspot_number(month, py::none(), py::none())["ssn"].cast<double>();
+    if (s.ssn.is_none() && s.flux.is_none() && month_number >= 1 && month_number <= 12)
+        q.ssn = sunspot_number(month_number, py::none(), py::none())["ssn"].cast<double>();
     q.method = s.method;
     q.power_w = s.power;
     q.min_elev_deg = s.min_elev;
@@ -204,7 +220,7 @@ skyhop::Query query(const py::object& home, const py::object& dx, int month, int
     return q;
 }
 
-py::dict row(const skyhop::Result& r) {
+py::dict row(const skyhop::Result& r, const std::string& now = "") {
     py::list bands;
     for (const skyhop::BandResult& b : r.bands) {
         py::dict d;
@@ -215,6 +231,7 @@ py::dict row(const skyhop::Result& r) {
     py::dict d;
     d["gmt"] = r.gmt, d["local_time"] = r.local_time, d["utc"] = r.utc, d["hops"] = r.hops, d["muf"] = r.muf;
     d["luf"] = r.luf, d["e_cutoff"] = r.e_cutoff, d["elevation"] = r.elevation_deg, d["bands"] = bands;
+    if (!now.empty()) d["now"] = now;  // the clock's reading, where it gave the date or the moment
     return d;
 }
 
@@ -379,56 +396,67 @@ PYBIND11_MODULE(skyhop, m) {
     };
     m.def(
         "predict",
-        [settings](const py::object& home, const py::object& dx, int month, int day, py::object utc, py::object local,
-                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
-                   py::object bands, py::object sea, py::object atlas) {
+        [settings](const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
+                   py::object utc, py::object local, bool long_path, py::object ssn, py::object flux, int method,
+                   double power, double min_elev, py::object bands, py::object sea, py::object atlas) {
+            std::string now;
             const skyhop::Query q =
                 query(home, dx, month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true);
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true,
+                      now);
             skyhop::Result r;
             {
                 py::gil_scoped_release unlocked;
                 r = skyhop::predict(q);
             }
-            return row(r);
+            return row(r, now);
         },
-        py::arg("home"), py::arg("dx"), py::arg("month"), py::arg("day"), SKYHOP_SETTINGS_ARGS,
-        "One moment (utc= or local= hours): a dict of skyhop-predict's columns");
+        py::arg("home"), py::arg("dx"), py::arg("month") = py::none(), py::arg("day") = py::none(),
+        SKYHOP_SETTINGS_ARGS,
+        "One moment (utc= or local= hours; without them and a month, now): a dict of skyhop-predict's "
+        "columns, with \"now\" where the clock gave the date or the moment");
     m.def(
         "day",
-        [settings](const py::object& home, const py::object& dx, int month, int day, py::object utc, py::object local,
-                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
-                   py::object bands, py::object sea, py::object atlas) {
+        [settings](const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
+                   py::object utc, py::object local, bool long_path, py::object ssn, py::object flux, int method,
+                   double power, double min_elev, py::object bands, py::object sea, py::object atlas) {
+            std::string now;
             const skyhop::Query q =
                 query(home, dx, month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false);
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false,
+                      now);
             std::vector<skyhop::Result> rows;
             {
                 py::gil_scoped_release unlocked;
                 rows = skyhop::day(q);
             }
             py::list out;
-            for (const skyhop::Result& r : rows) out.append(row(r));
+            for (const skyhop::Result& r : rows) out.append(row(r, now));
             return out;
         },
-        py::arg("home"), py::arg("dx"), py::arg("month"), py::arg("day"), SKYHOP_SETTINGS_ARGS,
-        "The 24-hour table: 25 dicts, GMT 0 to 24");
+        py::arg("home"), py::arg("dx"), py::arg("month") = py::none(), py::arg("day") = py::none(),
+        SKYHOP_SETTINGS_ARGS, "The 24-hour table: 25 dicts, GMT 0 to 24 (without a month, today's)");
     m.def(
         "area",
-        [settings](const py::object& home, int month, int day, double step, py::object utc, py::object local,
-                   bool long_path, py::object ssn, py::object flux, int method, double power, double min_elev,
-                   py::object bands, py::object sea, py::object atlas) {
+        [settings](const py::object& home, const py::object& month, const py::object& day, double step,
+                   py::object utc, py::object local, bool long_path, py::object ssn, py::object flux, int method,
+                   double power, double min_elev, py::object bands, py::object sea, py::object atlas) {
+            std::string now;
             const skyhop::Query q =
                 query(home, py::none(), month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true);
+                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true,
+                      now);
             skyhop::Area a;
             {
                 py::gil_scoped_release unlocked;
                 a = skyhop::area(q, step);
             }
-            return area_dict(a);
+            py::dict d = area_dict(a);
+            if (!now.empty()) d["now"] = now;
+            return d;
         },
-        py::arg("home"), py::arg("month"), py::arg("day"), py::arg("step") = 1.0, SKYHOP_SETTINGS_ARGS,
+        py::arg("home"), py::arg("month") = py::none(), py::arg("day") = py::none(), py::arg("step") = 1.0,
+        SKYHOP_SETTINGS_ARGS,
         "The area map from home at one moment: grids of rows (lat, from the south pole) x columns (lon)");
 #undef SKYHOP_SETTINGS_ARGS
     m.def(

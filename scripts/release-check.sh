@@ -553,7 +553,7 @@ check_upgrade() {
   local new_files
   new_files=$(comm -13 <(dpkg-deb -c "$old_deb" | awk '{ print $NF }' | sed -n 's|^\./usr/share/skyhop/\([^/]*\)$|\1|p' | sort) \
     <(dpkg-deb -c "$new_deb" | awk '{ print $NF }' | sed -n 's|^\./usr/share/skyhop/\([^/]*\)$|\1|p' | sort))
-  for f in NOTICE.font NOTICE.sunspot SUNSPOT.TBL MANIFEST; do
+  for f in ALIAS.ATL NOTICE.font NOTICE.sunspot SUNSPOT.TBL MANIFEST; do
     grep -qx "$f" <<<"$new_files" || absent+=" $f (not new in the package)"
   done
   for f in $new_files; do

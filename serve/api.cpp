@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/png_image.h"
+#include "platform/utc_clock.h"
 #include "reports/ccir_load.h"
 #include "reports/predict_adapter.h"
 #include "serve/api_inputs.h"
@@ -93,7 +94,22 @@ struct Setup {
     NoiseSite site = NoiseSite::residential;
     bool long_path = false;
     PathQuery query;
+    // What the clock gave where the request left it out: its reading, and the date or the hour.
+    std::string now;
+    bool date_from_clock = false, utc_from_clock = false;
 };
+
+platform::UtcMoment clock_now(const Service& service) { return service.now ? service.now() : platform::utc_now(); }
+
+// The request's utc; without it and a month, the clock's hour and minute (UTC). A month without a
+// utc is refused as before.
+real read_utc(const Service& service, Params& p, Setup& setup) {
+    if (p.given("utc") || !setup.date_from_clock) return p.utc_hours("utc", true);
+    const platform::UtcMoment now = clock_now(service);
+    setup.now = platform::moment_text(now);
+    setup.utc_from_clock = true;
+    return static_cast<real>(now.hour) + static_cast<real>(now.minute) / 60.0f;
+}
 
 // The engine's query of a request's setup: the settings in force (method, minimum elevation,
 // bands) with the request's stations, moment, sunspot number, power and path.
@@ -153,8 +169,17 @@ Setup read_setup(const Service& service, Params& p, bool with_dx) {
         else
             p.refuse("dx: required (a call sign, a Maidenhead locator or LAT,LON)");
     }
-    setup.month = p.whole("month", 1, 1, 12, true);
-    setup.day = static_cast<real>(p.whole("day", DEFAULT_DAY, 1, 31));
+    // Without a month, the clock's UTC date (its day unless one is given).
+    if (p.given("month")) {
+        setup.month = p.whole("month", 1, 1, 12, true);
+        setup.day = static_cast<real>(p.whole("day", DEFAULT_DAY, 1, 31));
+    } else {
+        const platform::UtcMoment now = clock_now(service);
+        setup.now = platform::moment_text(now);
+        setup.date_from_clock = true;
+        setup.month = now.month;
+        setup.day = static_cast<real>(p.whole("day", now.day, 1, 31));
+    }
     if (p.ok() && !month_day_exists(setup.month, static_cast<int>(setup.day)))
         p.refuse("day: no day " + std::to_string(static_cast<int>(setup.day)) + " in month " +
                  std::to_string(setup.month));
@@ -183,6 +208,9 @@ std::string inputs_json(const Setup& setup, bool with_dx, const Settings& s) {
     o.raw("de", station_json(setup.de));
     if (with_dx) o.raw("dx", station_json(setup.dx));
     o.whole("month", setup.month).whole("day", static_cast<long>(setup.day));
+    if (!setup.now.empty()) {
+        o.string("now", setup.now).string("fromClock", setup.utc_from_clock ? "date and utc" : "date");
+    }
     ssn_fields(o, setup);
     o.number("power_w", setup.power_w, 3).string("mode", mode_needs(setup.mode).name);
     o.string("noise", noise_site_name(setup.site)).string("path", setup.long_path ? "LP" : "SP");
@@ -399,7 +427,7 @@ JsonObject hour_json(const Setup& setup, const PathResult& r) {
 Response path_reply(const Service& service, const Request& request) {
     Params p{request};
     Setup setup = read_setup(service, p, true);
-    const real utc = p.utc_hours("utc", true);
+    const real utc = read_utc(service, p, setup);
     if (!p.ok()) return json_error(p.error);
     setup.query.local_time_h = local_time_of(setup, utc);
     const PathResult r = predict(setup.query, sea_lookup_of(service.sea_mask));
@@ -474,7 +502,7 @@ AreaSetup read_area(const Service& service, Params& p, real default_step) {
     const Settings& s = service.settings;
     AreaSetup a;
     a.setup = read_setup(service, p, false);
-    a.utc = p.utc_hours("utc", true);
+    a.utc = read_utc(service, p, a.setup);
     a.step_deg = p.number("step", default_step, AREA_STEP_LOWEST, AREA_STEP_MAX_DEG);
     PathQuery& q = a.setup.query;
     q.band_count = 0;

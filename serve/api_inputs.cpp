@@ -220,6 +220,12 @@ bool locate(const Service& service, std::string_view typed, Station& station, st
             station.lat = atlas.range_lat[n];
             station.lon = -atlas.range_lon[n];
             return true;
+        case CallMatch::Source::alias:
+            station.prefix = alias_shown(atlas.aliases[n].key);
+            station.name = atlas.aliases[n].name;
+            station.lat = atlas.aliases[n].lat;
+            station.lon = -atlas.aliases[n].lon;
+            return true;
         case CallMatch::Source::none:
             break;
     }

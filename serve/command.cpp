@@ -122,6 +122,13 @@ void load_service(Service& service, const std::string& folder) {
         else
             read_atlas_records(file, service.atlas);
     }
+    if (const std::string path = found(service, folder, "ALIAS.ATL"); !path.empty()) {
+        platform::SeqReader file;
+        if (platform::seq_open(file, path))
+            read_alias_records(file, service.atlas);
+        else
+            note(service, std::string("ALIAS.ATL: ") + file.error);
+    }
 
     if (const std::string path = found(service, folder, platform::SUNSPOT_TABLE_NAME); !path.empty()) {
         platform::SunspotLoad load = platform::load_sunspot_table(path);

@@ -14,6 +14,7 @@
 #include "engine/sea_lookup.h"
 #include "platform/console.h"
 #include "platform/sunspot_file.h"
+#include "platform/utc_clock.h"
 #include "serve/http.h"
 
 namespace serve {
@@ -41,6 +42,8 @@ struct Service {
     platform::UtcDate (*today)() = platform::utc_today;
     // HamClock's background maps drawn from those segments (null until the service is loaded).
     std::shared_ptr<const BackgroundMaps> background;
+    // The moment a request without a month or a utc takes (the same system clock).
+    platform::UtcMoment (*now)() = platform::utc_now;
 };
 
 // The sunspot number of a request that gives none, for a month and a year (the client's, or the

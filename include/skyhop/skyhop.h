@@ -5,7 +5,8 @@
 //
 // Conventions: degrees; latitudes north positive, longitudes EAST positive (the atlas files hold
 // them west positive; the loaders turn them). Frequencies in MHz, powers in W, received power in
-// dB above 0.5 uV in 50 ohms. Every call is a pure function of its arguments: any number may run
+// dB above 0.5 uV in 50 ohms. Every call is a pure function of its arguments (a query without a
+// month reads the clock, see at_now()): any number may run
 // at once on any threads. A fault in a query or a file throws skyhop::Error with skyhop-predict's
 // message for the same fault, the field named where the program names its flag ("home: latitude
 // 91 outside -90..90" where skyhop-predict says "--home: latitude 91 outside -90..90").
@@ -56,7 +57,9 @@ struct Query {
     double home_lat = 0, home_lon = 0;  // home station (transmitter)
     double dx_lat = 0, dx_lon = 0;      // DX station (receiver)
     bool long_path = false;
-    int month = 1, day = 1;  // a day that exists in some year (02-29 too)
+    // A day that exists in some year (02-29 too). Month 0, the default: the current UTC date, and
+    // for predict() and area() the current UTC time in place of time_h (see at_now()).
+    int month = 0, day = 1;
     // The moment of predict() and area(): hours 0..24 UTC, or the home station's local time
     // (skyhop-predict's --local) when local_time is set. day() takes every hour instead.
     double time_h = 0;
@@ -76,6 +79,20 @@ struct Query {
     // The maps are read once per process and folder, and shared by every call and thread.
     std::string ccir_dir;
 };
+
+// The current UTC moment as every SKYHOP program reads it: the system clock, or $SKYHOP_NOW
+// (YYYY-MM-DDTHH:MMZ, e.g. 2027-01-02T15:30Z), which fixes it for a whole process, for tests.
+struct Moment {
+    int year = 2000, month = 1, day = 1;
+    double utc_h = 0;  // hours and minutes, 0..24
+    std::string text;  // "2027-01-02T15:30Z"
+};
+Moment now();
+// A query without a month (0) at the moment: its month and day, and its UTC time as time_h
+// (local_time cleared). predict(), day() and area() take such a query at now(); call this first to
+// know the moment they take. A query with a month is returned as it is.
+Query at_now(Query query, const Moment& moment);
+Query at_now(Query query);
 
 // The folder of the CCIR maps a query with this ccir_dir uses; empty when none holds them.
 std::string ccir_folder(const std::string& ccir_dir = "");
@@ -182,7 +199,8 @@ std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, i
 // --date without a year. Unlike the rest of the library it reads the system clock.
 int year_nearest_today(int month);
 
-// The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search.
+// The DX atlas: SKYHOP.ATL and PREFIX.ATL from a folder, or without one each by the data search;
+// ALIAS.ATL beside them where it is there.
 struct AtlasTables;
 struct Atlas {
     std::shared_ptr<const AtlasTables> tables;
@@ -191,11 +209,13 @@ Atlas load_atlas(const std::string& folder);
 Atlas load_atlas();
 
 // Where a call sign or prefix lies, as skyhop's F1 resolves a whole call: a SKYHOP.ATL prefix
-// typed whole is its own record (JA1); else a US call goes to its call area (K1ABC: W1), else the
+// typed whole is its own record (JA1); else the call's ALIAS.ATL exact call (3Y0J: Bouvet) or
+// longest alias prefix (UA0ABC: UA0A, Asiatic Russia) where no SKYHOP.ATL prefix as long begins
+// it; else a US call goes to its call area (K1ABC: W1), else the
 // longest SKYHOP.ATL prefix that begins it (VP8LP: VP8), else the first PREFIX.ATL range of its
 // first two characters (DR1ABC: DA-DR). Empty when the atlas has nothing for it.
 struct Station {
-    std::string prefix;  // the record's prefix, or a range as LOW-HIGH
+    std::string prefix;  // the record's prefix (an ALIAS.ATL exact call without its =), or a range as LOW-HIGH
     std::string name;
     double lat = 0, lon = 0;
     bool from_range = false;  // a PREFIX.ATL range, not a SKYHOP.ATL record

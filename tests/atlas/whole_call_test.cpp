@@ -30,7 +30,7 @@ std::unique_ptr<ProgramState> tables(const std::string& atlas, const std::string
     return state;
 }
 
-std::unique_ptr<ProgramState> shipped_screen() {
+std::unique_ptr<ProgramState> shipped_screen(bool with_aliases = false) {
     auto state = std::make_unique<ProgramState>();
     EXPECT_TRUE(platform::set_mode(9));  // EGA: 25 text rows, 16 lines a page
     state->video_mode = 9;
@@ -41,6 +41,10 @@ std::unique_ptr<ProgramState> shipped_screen() {
     read_atlas_records(file, *state);
     EXPECT_TRUE(platform::seq_open(file, SKYHOP_SOURCE_DIR "/data/PREFIX.ATL"));
     read_range_records(file, *state);
+    if (with_aliases) {
+        EXPECT_TRUE(platform::seq_open(file, SKYHOP_SOURCE_DIR "/data/ALIAS.ATL"));
+        read_alias_records(file, *state);
+    }
     return state;
 }
 
@@ -67,12 +71,17 @@ std::string entry_text(const ProgramState& state, const CallMatch& m) {
             return state.atlas_prefix[m.index] + "  " + state.atlas_name[m.index];
         case CallMatch::Source::range:
             return state.range_low[m.index] + "-" + state.range_high[m.index] + "  " + state.range_name[m.index];
+        case CallMatch::Source::alias: {
+            const AliasRecord& r = state.aliases[static_cast<std::size_t>(m.index)];
+            return alias_shown(r.key) + "  " + r.name;
+        }
         case CallMatch::Source::none:
             break;
     }
     return "";
 }
 
+// F1 on the shipped SKYHOP.ATL and PREFIX.ATL alone, as in a folder without ALIAS.ATL.
 TEST(WholeCall, ShippedAtlasFromF1) {
     struct Case {
         const char* typed;
@@ -137,6 +146,68 @@ TEST(WholeCall, ShippedAtlasFromF1) {
     fs::current_path(previous);
 }
 
+// F1 with ALIAS.ATL beside the two files: the calls that went to a wrong place without it, and
+// the calls that were right already and stay so.
+TEST(WholeCall, ShippedAliasesFromF1) {
+    struct Case {
+        const char* typed;
+        const char* first;  // F1's one listed line
+        const char* chosen_name;
+    };
+    const Case cases[] = {
+        // Exact calls of cty.dat.
+        {"3Y0J", "3Y0J  Bouvet", "Bouvet"},  // not Norway
+        {"VK0EK", "VK0EK  Heard Island", "Heard Island"},  // not mainland Australia
+        {"KC4AAA", "KC4AAA  Antarctica", "Antarctica"},  // not the W4 area
+        // Alias prefixes of cty.dat.
+        {"UA0ABC", "UA0A  Asiatic Russia", "Asiatic Russia"},  // not European Russia
+        {"RA9ABC", "RA9  Asiatic Russia", "Asiatic Russia"},
+        {"R9ABC", "R9  Asiatic Russia", "Asiatic Russia"},
+        {"FT5ZM", "FT5Z  Amsterdam & St", "Amsterdam & St. Paul Is."},  // not France
+        {"HK0A", "HK0  San Andres & Pr", "San Andres & Providencia"},  // not Colombia
+        {"JD1BOW", "JD1  Ogasawara", "Ogasawara"},  // not mainland Japan
+        // An alias with a call area's position of alias-areas.txt.
+        {"VO1XX", "VO1  Newfoundland (S", "Newfoundland (St. John's)"},  // not Ontario
+        // Countries whose call areas no source at hand places: the country, as before.
+        {"PY1AA", "PY  Brazil", "Brazil"},
+        {"ZS6XX", "ZS  South Africa", "South Africa"},
+        {"BY1AA", "BY  China", "China"},
+        // Right before the aliases, and unchanged by them.
+        {"DL1ABC", "DL  Fed. Rep. of Ger", "Fed. Rep. of Germany"},
+        {"VP8LP", "VP8  Falkland Island", "Falkland Islands"},
+        {"JA1ABC", "JA1  Kanto (Tokyo)", "Kanto (Tokyo)"},
+        {"K1ABC", "W1  New England (Bos", "New England (Boston)"},
+        {"VK3ABC", "VK3  Victoria (Melbo", "Victoria (Melbourne)"},
+        {"4X1AB", "4X  Israel", "Israel"},
+        {"KH6XX", "KH6  Hawaii", "Hawaii"},
+        {"KL7ABC", "KL  Alaska", "Alaska"},
+        {"EA8XX", "EA8  Canary Islands", "Canary Islands"},
+        {"CE0Y", "CE0Y  Easter Island", "Easter Island"},
+        {"PY0F", "PY0F  Fernando de No", "Fernando de Noronha"},
+        {"T32C", "T32  Eastern Kiribat", "Eastern Kiribati"},
+        {"VP2EXX", "VP2E  Anguilla", "Anguilla"},
+    };
+    const fs::path dir = fs::path(SKYHOP_BINARY_DIR) / "atlas-work" / "whole-call-aliases";
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    for (const auto& c : cases) {
+        auto state = shipped_screen(true);
+        std::string error;
+        ASSERT_TRUE(platform::set_key_script(std::string(c.typed) + "\n{SNAP page}1\n", error)) << error;
+        lookup_by_prefix(*state);
+        const std::vector<std::string> listed = listed_lines(dir / "page.txt");
+        ASSERT_FALSE(listed.empty()) << c.typed;
+        EXPECT_EQ(listed[0], c.first) << c.typed;
+        ASSERT_EQ(state->selection, 1) << c.typed;
+        EXPECT_EQ(state->cand_name[1], c.chosen_name) << c.typed;
+        // What F1 lists first is what skyhop-predict, the library and the server take.
+        const CallMatch m = locate_call(*state, c.typed);
+        EXPECT_EQ(trimmed(entry_text(*state, m).substr(0, 20)), c.first) << c.typed;
+    }
+    fs::current_path(previous);
+}
+
 TEST(WholeCall, NothingHoldsTheCall) {
     const auto state = shipped_screen();
     EXPECT_EQ(resolve_call(*state, "Q1ABC").source, CallMatch::Source::none);
@@ -179,6 +250,34 @@ TEST(WholeCall, OrderOfTheRules) {
     };
     for (const auto& c : cases) {
         const auto state = tables(atlas + c.extra_atlas, ranges);
+        const CallMatch m = resolve_call(*state, c.call);
+        EXPECT_EQ(m.source, c.source) << c.label;
+        EXPECT_EQ(m.index, c.index) << c.label;
+    }
+
+    const Case alias_cases[] = {
+        // ALIAS.ATL, sorted by key: 0 =JA1ABC, 1 =W4AAA, 2 DR9, 3 JA, 4 JA1X, 5 JH1, 6 KP4A, 7 W4A.
+        {"an exact call before everything", "", "W4AAA", CallMatch::Source::alias, 1},
+        {"an exact call before a longer prefix", "", "JA1ABC", CallMatch::Source::alias, 0},
+        {"an alias prefix longer than SKYHOP.ATL's", "", "JA1XYZ", CallMatch::Source::alias, 4},
+        {"an alias prefix as long as SKYHOP.ATL's loses", "", "JA2XYZ", CallMatch::Source::atlas, 5},
+        {"an alias prefix before the range", "", "JH1ABC", CallMatch::Source::alias, 5},
+        {"an alias prefix before a US area", "", "W4ABC", CallMatch::Source::alias, 7},
+        {"a US area without an alias", "", "W4BBC", CallMatch::Source::atlas, 3},
+        {"an alias prefix beyond a more precise SKYHOP.ATL prefix", "", "KP4AB", CallMatch::Source::alias, 6},
+        {"an alias prefix where only a range holds the series", "", "DR9ABC", CallMatch::Source::alias, 2},
+        {"an alias key is no call", "", "=W4AAA", CallMatch::Source::none, 0},
+    };
+    const std::string aliases =
+        "W4A,1,1,Area A\r\nJA1X,2,2,Tokyo X\r\n=W4AAA,3,3,Exact\r\nJA,4,4,Japan alias\r\nJH1,5,5,JH\r\n"
+        "DR9,6,6,DR\r\nKP4A,7,7,KP4A\r\n=JA1ABC,8,8,Exact JA\r\nJH1,9,9,JH again\r\n";
+    for (const auto& c : alias_cases) {
+        const auto state = tables(atlas + c.extra_atlas, ranges);
+        platform::SeqReader file;
+        platform::seq_from_text(file, aliases);
+        read_alias_records(file, *state);
+        ASSERT_EQ(state->aliases.size(), 8U);
+        EXPECT_EQ(state->aliases[5].name, "JH") << "the first of equal keys is kept";
         const CallMatch m = resolve_call(*state, c.call);
         EXPECT_EQ(m.source, c.source) << c.label;
         EXPECT_EQ(m.index, c.index) << c.label;

@@ -221,6 +221,40 @@ TEST(Library, AreaCellIsThePathToItsCentre) {
     EXPECT_THROW(skyhop::area(q, 0.1), skyhop::Error);
 }
 
+// A query without a month is taken at the clock's moment: at_now() gives the month, the day and
+// the UTC time, and predict(), day() and area() take the query so; one with a month is left alone.
+TEST(Library, WithoutAMonthTheClocksMoment) {
+    skyhop::Query q;
+    q.home_lat = 40, q.home_lon = -75, q.dx_lat = 51.5, q.dx_lon = 0;
+    q.ground = skyhop::Ground::ALL_SEA;
+    q.time_h = 3, q.local_time = true;
+    const skyhop::Moment moment{2027, 1, 2, 15.5, "2027-01-02T15:30Z"};
+    const skyhop::Query at = skyhop::at_now(q, moment);
+    EXPECT_EQ(at.month, 1);
+    EXPECT_EQ(at.day, 2);
+    EXPECT_EQ(at.time_h, 15.5);
+    EXPECT_FALSE(at.local_time);
+    skyhop::Query dated = q;
+    dated.month = 6, dated.day = 15;
+    EXPECT_EQ(skyhop::at_now(dated, moment).time_h, 3);
+    EXPECT_TRUE(skyhop::at_now(dated, moment).local_time);
+
+    // The same moment read around the call: then it is the one predict() took.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const skyhop::Moment before = skyhop::now();
+        const skyhop::Result by_clock = skyhop::predict(q);
+        const std::vector<skyhop::Result> day = skyhop::day(q);
+        if (skyhop::now().text != before.text) continue;
+        EXPECT_EQ(before.text.size(), 17u) << before.text;
+        const skyhop::Result typed = skyhop::predict(skyhop::at_now(q, before));
+        EXPECT_EQ(by_clock.utc, typed.utc);
+        EXPECT_EQ(by_clock.muf, typed.muf);
+        EXPECT_EQ(day.size(), 25u);
+        EXPECT_EQ(day[12].muf, skyhop::day(skyhop::at_now(q, before))[12].muf);
+        break;
+    }
+}
+
 TEST(Library, LoadersAndLookups) {
     const skyhop::Atlas atlas = skyhop::load_atlas(DATA);
     struct Case {
@@ -233,6 +267,8 @@ TEST(Library, LoadersAndLookups) {
         {"VP8LP", "VP8", -51.63, -58.72, false}, {"dl1abc", "DL", 51.0, 10.0, false},
         {"JA1", "JA1", 35.68, 139.69, false},    {"K1ABC", "W1", 42.36, -71.06, false},
         {"DR1ABC", "DA-DR", 51.0, 10.0, true},
+        // ALIAS.ATL: an exact call and an alias prefix of cty.dat.
+        {"3Y0J", "3Y0J", -54.42, 3.38, false},   {"UA0ABC", "UA0A", 55.88, 84.08, false},
     };
     for (const Case& c : cases) {
         const std::optional<skyhop::Station> s = skyhop::locate(atlas, c.call);

@@ -139,6 +139,11 @@ TEST(PredictCalls, ProgramRunsACallAsItsRecordsPosition) {
     EXPECT_EQ(by_call.err, "");
     EXPECT_EQ(by_call.out, by_position.out);
 
+    // ALIAS.ATL's exact calls and alias prefixes: 3Y0J is Bouvet (54.42 S, 3.38 E), not Norway;
+    // UA0ABC Asiatic Russia (55.88 N, 84.08 E), not European Russia.
+    EXPECT_EQ(run_in(dir, "--home UA0ABC --dx 3Y0J" + MOMENT).out,
+              run_in(dir, "--home 55.88,84.08 --dx -54.42,3.38" + MOMENT).out);
+
     // A locator is never looked up: FN20 is the square's centre.
     EXPECT_EQ(run_in(dir, "--home FN20 --dx VP8" + MOMENT).out, run_in(dir, "--home 40.5,-75 --dx VP8" + MOMENT).out);
 

@@ -69,7 +69,7 @@ TEST(PredictArgs, BadCommandLinesNameTheArgument) {
         {BASE + "extra", "extra"},
         {"--dx 51.5,0 --date 06-15", "--home"},
         {"--home 40,-75 --date 06-15", "--dx"},
-        {"--home 40,-75 --dx 51.5,0", "--date"},
+        {"--home 40,-75 --dx 51.5,0 --date 13-01", "--date"},  // without --date: the clock's
         {"--home 91,0 --dx 51.5,0 --date 06-15", "--home"},
         {BASE + "--date 00-10", "--date"},
         {BASE + "--date 12-32", "--date"},

@@ -35,7 +35,8 @@ TEST(PredictFlags, EachRefusalWordForWord) {
         {BASE + "--flux 150 --flux 100", "--flux: given twice"},
         {BASE + "--method 1 --method 1", "--method: given twice"},
         {"--home 40,-75 --date 06-15", "--dx: missing"},
-        {"--home 40,-75 --dx 51.5,0", "--date: missing"},
+        // Without --date the date is the clock's; a word other than "today" is no date.
+        {"--home 40,-75 --dx 51.5,0 --date tomorrow", "--date: expected MM-DD, got \"tomorrow\""},
         {"--dx 51.5,0 --date 06-15", "--home: missing (or give --defaults FILE)"},
         // Each flag's value.
         {"--home= --dx 0,0 --date 1-1", "--home: not a position or Maidenhead locator: \"\""},

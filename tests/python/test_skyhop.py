@@ -14,6 +14,9 @@ PREDICT = sys.argv.pop(1)
 DATA = os.environ["SKYHOP_TEST_DATA"]
 # The data search begins with the current folder: the defaults (atlas, sea mask) come from there.
 os.chdir(DATA)
+# "Now" fixed for the module and for skyhop-predict alike, before either reads the clock.
+NOW = "2027-01-02T15:30Z"
+os.environ["SKYHOP_NOW"] = NOW
 
 import skyhop  # noqa: E402
 
@@ -70,12 +73,42 @@ class SameAsSkyhopPredict(unittest.TestCase):
         self.assertEqual(by_call, skyhop.day((51.0, 10.0), (ja1["lat"], ja1["lon"]), 6, 15, sea="all-sea"))
         self.assertEqual(skyhop.locate("DR1ABC")["prefix"], "DA-DR")
         self.assertTrue(skyhop.locate("DR1ABC")["from_range"])
+        bouvet = skyhop.locate("3Y0J")  # ALIAS.ATL's exact call: Bouvet, not Norway
+        self.assertEqual((bouvet["prefix"], bouvet["name"]), ("3Y0J", "Bouvet"))
+        self.assertAlmostEqual(bouvet["lat"], -54.42, places=4)
+        self.assertAlmostEqual(bouvet["lon"], 3.38, places=4)
         path = skyhop.path((40, -75), (51.5, 0))
         status, out, err = cli("--home", "40,-75", "--dx", "51.5,0", "--date", "06-15", "--all-sea", "--format", "json")
         self.assertEqual(status, 0, err)
         printed = json.loads(out)["path"]
         for key in ("range_km", "range_nm", "azimuth_deg"):
             self.assertEqual(text(path[key]), text(printed[key]), key)
+
+    def test_without_a_moment_now(self):
+        kwargs = dict(sea="all-sea", ssn=100)
+        cases = [
+            ("predict", skyhop.predict, ((40, -75), (51.5, 0)), {}, (1, 2), dict(utc=15.5)),
+            ("predict, utc given", skyhop.predict, ((40, -75), (51.5, 0)), dict(utc=9), (1, 2), dict(utc=9)),
+            ("day", skyhop.day, ((40, -75), (51.5, 0)), {}, (1, 2), {}),
+            ("area", skyhop.area, ((40, -75),), dict(step=10), (1, 2), dict(step=10, utc=15.5)),
+        ]
+        for label, call, positions, extra, date, typed in cases:
+            by_clock = call(*positions, **extra, **kwargs)
+            given = call(*positions, *date, **typed, **kwargs)
+            first = by_clock[0] if isinstance(by_clock, list) else by_clock
+            self.assertEqual(first.pop("now"), NOW, label)
+            for row in by_clock[1:] if isinstance(by_clock, list) else []:
+                self.assertEqual(row.pop("now"), NOW, label)
+            self.assertNotIn("now", given[0] if isinstance(given, list) else given, label)
+            if label == "area":
+                self.assertEqual(str(by_clock["muf"]), str(given["muf"]), label)
+            else:
+                self.assertEqual(by_clock, given, label)
+        # The same moment as skyhop-predict's without --date and --utc.
+        row = skyhop.predict((40, -75), (51.5, 0), **kwargs)
+        row.pop("now")
+        printed = cli("--home", "40,-75", "--dx", "51.5,0", "--all-sea", "--ssn", "100", "--format", "csv")
+        self.assertEqual([csv_row(row)], csv_rows(printed))
 
     def test_faults_carry_skyhop_predicts_message(self):
         base = {"home": (40, -75), "dx": (51.5, 0), "month": 6, "day": 15}

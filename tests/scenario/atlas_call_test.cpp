@@ -33,6 +33,23 @@ TEST(ScenarioAtlasCall, WholeCallsReachTheReportBanner) {
     EXPECT_EQ(run.row("k", 1), "Predicting Short Path to  ************ K0-KZ  United States *************");
 }
 
+// With ALIAS.ATL beside the two files, cty.dat's exact calls and alias prefixes place the calls
+// that went elsewhere without it; a call the aliases do not hold is placed as before.
+TEST(ScenarioAtlasCall, AliasesPlaceTheCallsDxersLookUp) {
+    const auto dir = scenario::make_workdir("atlas-aliases");
+    std::vector<std::string> data = DATA;
+    data.push_back("ALIAS.ATL");
+    scenario::copy_shipped(dir, data);
+    const scenario::Run run = scenario::run_skyhop(
+        dir, "xx{F1}3Y0J\n{SNAP list}1\n{SNAP bouvet}{F1}UA0ABC\n1\n{SNAP ua0}{F1}K1ABC\n1\n{SNAP w1}");
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(run.row("list", 5), " 1 3Y0J  Bouvet");
+    EXPECT_EQ(run.row("list", 7), "Select one");
+    EXPECT_EQ(run.row("bouvet", 1), "Predicting Short Path to  **************** 3Y0J  Bouvet *****************");
+    EXPECT_NE(run.row("ua0", 1).find(" UA0A  Asiatic Russia "), std::string::npos) << run.row("ua0", 1);
+    EXPECT_EQ(run.row("w1", 1), "Predicting Short Path to  ********** W1  New England (Boston) ***********");
+}
+
 TEST(ScenarioAtlasCall, RecordOffTheGlobeIsSkippedAndTheRestLoad) {
     const auto dir = scenario::make_workdir("atlas-off-globe");
     scenario::copy_shipped(dir, DATA);

@@ -28,6 +28,8 @@ std::unique_ptr<serve::Service> load_service() {
     // A fixed today, which picks the year of a month asked without one: the replies without an ssn
     // then read the same month of SUNSPOT.TBL whenever the test runs.
     service->today = [] { return platform::UtcDate{2026, 6, 15}; };
+    // And a fixed now, which a request without a month or a utc takes.
+    service->now = [] { return platform::UtcMoment{2026, 6, 15, 15, 30}; };
     return service;
 }
 
@@ -241,6 +243,39 @@ TEST(ApiLocate, CallsLocatorsAndPositions) {
     EXPECT_NEAR(vp8["lat"].number, -51.63, 0.001);
     EXPECT_NEAR(vp8["lon"].number, -58.72, 0.001);
     EXPECT_FALSE(vp8["name"].text.empty());
+    // A call by ALIAS.ATL: 3Y0J is Bouvet (54.42 S 3.38 E), not Norway.
+    const json_test::Value bouvet = json_of("/api/v1/locate?q=3Y0J");
+    EXPECT_EQ(bouvet["kind"].text, "call");
+    EXPECT_EQ(bouvet["name"].text, "Bouvet");
+    EXPECT_NEAR(bouvet["lat"].number, -54.42, 0.001);
+    EXPECT_NEAR(bouvet["lon"].number, 3.38, 0.001);
+}
+
+// Without a month a request takes the service clock's date, and without a utc too its moment; the
+// inputs say so. Given both, the reply is as it always was.
+TEST(ApiNow, TheClockFillsWhatIsNotGiven) {
+    struct Case {
+        const char* asked;
+        const char* same_as;  // the request with the clock's reading typed in
+        const char* from_clock;
+    };
+    const Case cases[] = {
+        {"/api/v1/path?dx=JA1", "/api/v1/path?dx=JA1&month=6&day=15&utc=15:30", "date and utc"},
+        {"/api/v1/path?dx=JA1&utc=9", "/api/v1/path?dx=JA1&month=6&day=15&utc=9", "date"},
+        {"/api/v1/day?dx=JA1", "/api/v1/day?dx=JA1&month=6&day=15", "date"},
+        {"/api/v1/area?step=10", "/api/v1/area?step=10&month=6&day=15&utc=15:30", "date and utc"},
+    };
+    for (const Case& c : cases) {
+        const json_test::Value by_clock = json_of(c.asked), typed = json_of(c.same_as);
+        EXPECT_EQ(by_clock["inputs"]["now"].text, "2026-06-15T15:30Z") << c.asked;
+        EXPECT_EQ(by_clock["inputs"]["fromClock"].text, c.from_clock) << c.asked;
+        EXPECT_FALSE(typed["inputs"].has("now")) << c.same_as;
+        EXPECT_EQ(by_clock["muf"].number, typed["muf"].number) << c.asked;
+        EXPECT_EQ(by_clock["utc"].number, typed["utc"].number) << c.asked;
+        EXPECT_EQ(by_clock["hours"].size(), typed["hours"].size()) << c.asked;
+        EXPECT_EQ(by_clock["cells"].size(), typed["cells"].size()) << c.asked;
+        EXPECT_EQ(by_clock["inputs"]["ssn"].number, typed["inputs"]["ssn"].number) << c.asked;
+    }
 }
 
 // One moment of one path, and the 24 hours of another, against skyhop-predict with the band table
@@ -388,7 +423,7 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/v1/locate?q=1,2,3", "q"},
         {"/api/v1/locate?q=%3Cscript%3E", "q"},
         {"/api/v1/path?month=6&utc=12", "dx"},
-        {"/api/v1/path?dx=JA1&month=6", "utc"},
+        {"/api/v1/path?dx=JA1&month=6", "utc"},  // the clock gives the moment only with the date
         {"/api/v1/path?dx=JA1&month=6&utc=12:60", "utc"},
         {"/api/v1/path?dx=JA1&month=6&utc=-1", "utc"},
         {"/api/v1/path?dx=JA1&month=2&day=30&utc=1", "day"},

@@ -1,9 +1,12 @@
 // Builds the DX atlas files from cty.dat (Debian's hamradio-files) and the two facts tables beside
 // this file. SKYHOP.ATL: every DXCC entity's primary prefix in cty.dat order, each followed by the
 // extra prefixes of extra-prefixes.txt that belong to it. PREFIX.ATL: the call-sign series of
-// series.txt in table order, each with its entity's position. Same inputs, same bytes out.
+// series.txt in table order, each with its entity's position. ALIAS.ATL: cty.dat's alias prefixes
+// and exact calls (written "=CALL") of every DXCC entity, where they lead somewhere other than the
+// two files above would, with the entity's position and name, or the position of alias-areas.txt.
+// Same inputs, same bytes out.
 //
-//   make_atlas CTY.DAT SERIES.TXT EXTRAS.TXT OUTPUT_DIR
+//   make_atlas CTY.DAT SERIES.TXT EXTRAS.TXT ALIAS-AREAS.TXT OUTPUT_DIR
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,12 @@ struct Entity {
     std::string name;         // comma-free
     double lat_deg = 0;       // north positive
     double lon_west_deg = 0;  // west positive, as cty.dat and the atlas files hold it
+};
+
+// An alias prefix or exact call of an entity, as cty.dat lists it after the entity's header.
+struct Alias {
+    std::string key;  // upper-cased; "=CALL" for an exact call
+    std::size_t entity = 0;
 };
 
 struct Extra {
@@ -84,19 +93,40 @@ std::string read_file(const std::string& path) {
 
 // cty.dat: a header line "name: cq: itu: cont: lat: lon: utc: prefix:" per entity, followed by
 // indented alias lines. A prefix starting with '*' is a WAE-only entity, not a DXCC one.
-std::vector<Entity> read_cty(const std::string& path) {
+// The overrides an alias may carry, (CQ zone) [ITU zone] <lat/lon> {continent} ~UTC offset~, are
+// cut off: the atlas keeps where a call is, and cty.dat's positions are the entity's.
+std::string alias_key(const std::string& item) {
+    const auto end = item.find_first_of("([<{~");
+    return upper(trim(item.substr(0, end)));
+}
+
+std::vector<Entity> read_cty(const std::string& path, std::vector<Alias>* aliases = nullptr) {
     std::vector<Entity> entities;
     std::istringstream in(read_file(path));
     std::string line;
+    bool dxcc = false;  // the alias lines being read belong to a DXCC entity
     while (std::getline(in, line)) {
-        if (line.empty() || std::isspace(static_cast<unsigned char>(line[0]))) continue;
+        if (line.empty()) continue;
+        if (std::isspace(static_cast<unsigned char>(line[0]))) {
+            if (!dxcc || aliases == nullptr) continue;
+            std::istringstream items(line);
+            std::string item;
+            while (std::getline(items, item, ',')) {
+                const auto semicolon = item.find(';');
+                if (semicolon != std::string::npos) item.erase(semicolon);
+                const std::string key = alias_key(item);
+                if (!key.empty() && key != "=") aliases->push_back({key, entities.size() - 1});
+            }
+            continue;
+        }
         std::vector<std::string> fields;
         std::string field;
         std::istringstream parts(line);
         while (std::getline(parts, field, ':')) fields.push_back(trim(field));
         if (fields.size() < 8) fail("short cty.dat header: " + line);
         if (fields[7].empty()) fail("cty.dat header without a prefix: " + line);
-        if (fields[7][0] == '*') continue;
+        dxcc = fields[7][0] != '*';
+        if (!dxcc) continue;
         Entity e;
         e.prefix = upper(fields[7]);
         e.name = atlas_text(fields[0]);
@@ -168,8 +198,9 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) fail("usage: make_atlas CTY.DAT SERIES.TXT EXTRAS.TXT OUTPUT_DIR");
-    const std::vector<Entity> entities = read_cty(argv[1]);
+    if (argc != 6) fail("usage: make_atlas CTY.DAT SERIES.TXT EXTRAS.TXT ALIAS-AREAS.TXT OUTPUT_DIR");
+    std::vector<Alias> aliases;
+    const std::vector<Entity> entities = read_cty(argv[1], &aliases);
     std::map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         if (!index.emplace(entities[i].prefix, i).second) fail("duplicate cty.dat prefix " + entities[i].prefix);
@@ -185,10 +216,15 @@ int main(int argc, char** argv) {
 
     std::string atlas;
     std::size_t atlas_records = 0;
-    for (const Entity& e : entities) {
+    // Every SKYHOP.ATL prefix with the entity it stands for, for the aliases' test below.
+    std::map<std::string, std::size_t> atlas_entity;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const Entity& e = entities[i];
         atlas += record(e.prefix, e.lat_deg, e.lon_west_deg, e.name);
+        atlas_entity.emplace(e.prefix, i);
         ++atlas_records;
         for (const Extra& x : extras_after[e.prefix]) {
+            atlas_entity.emplace(x.prefix, i);
             const double lat = x.lat == "=" ? e.lat_deg : hemisphere_degrees(x.lat, 'N', 'S');
             const double lon = x.lon == "=" ? e.lon_west_deg : hemisphere_degrees(x.lon, 'W', 'E');
             atlas += record(x.prefix, lat, lon, x.name);
@@ -198,20 +234,72 @@ int main(int argc, char** argv) {
 
     std::string ranges;
     std::size_t range_records = 0;
+    std::vector<std::pair<std::pair<std::string, std::string>, std::size_t>> range_entity;
     for (const auto& row : read_table(argv[2], 4)) {
         if (row[0].size() != 2 || row[1].size() != 2)
             fail("range ends must be two characters: " + row[0] + " " + row[1]);
         if (upper(row[0]) > upper(row[1])) fail("range " + row[0] + "--" + row[1] + " runs backwards");
         const Entity& e = find_entity(index, entities, row[2]);
         ranges += record(upper(row[0]) + "--" + upper(row[1]), e.lat_deg, e.lon_west_deg, row[3]);
+        range_entity.push_back({{upper(row[0]), upper(row[1])}, index.at(e.prefix)});
         ++range_records;
     }
 
+    // The entity the two files above give a call by the longest SKYHOP.ATL prefix leading it, else by
+    // the first range holding its series; entities.size() when neither does.
+    const auto entity_today = [&](const std::string& call) {
+        for (std::size_t length = call.size(); length > 0; --length) {
+            const auto it = atlas_entity.find(call.substr(0, length));
+            if (it != atlas_entity.end()) return it->second;
+        }
+        const std::string series = call.substr(0, 2);
+        for (const auto& [ends, entity] : range_entity)
+            if (ends.first <= series && series <= ends.second) return entity;
+        return entities.size();
+    };
+
+    // Call areas cty.dat has no position for, each at its main city.
+    std::map<std::string, Extra> areas;
+    for (const auto& row : read_table(argv[4], 5)) {
+        Extra x{upper(row[0]), upper(row[1]), row[2], row[3], row[4]};
+        find_entity(index, entities, x.after);
+        if (!areas.emplace(x.prefix, x).second) fail("alias area " + x.prefix + " is listed twice");
+    }
+
+    // An alias is kept where it leads to another entity than the two files do (UA0 to Asiatic
+    // Russia, not European; =3Y0J to Bouvet, not Norway), or to an area of alias-areas.txt; the
+    // rest would only give the entity's centre where the files give a call area. The first of
+    // equal keys is kept, in cty.dat order.
+    std::string alias_text;
+    std::size_t alias_records = 0;
+    std::map<std::string, bool> alias_seen;
+    for (const Alias& a : aliases) {
+        if (!alias_seen.emplace(a.key, true).second) continue;
+        const Entity& e = entities[a.entity];
+        const auto area = areas.find(a.key);
+        if (area != areas.end()) {
+            if (upper(area->second.after) != e.prefix)
+                fail("alias area " + a.key + " belongs to " + e.prefix + " in cty.dat, not " + area->second.after);
+            alias_text += record(a.key, hemisphere_degrees(area->second.lat, 'N', 'S'),
+                                 hemisphere_degrees(area->second.lon, 'W', 'E'), area->second.name);
+            ++alias_records;
+            continue;
+        }
+        const std::string call = a.key[0] == '=' ? a.key.substr(1) : a.key;
+        if (entity_today(call) == a.entity) continue;
+        alias_text += record(a.key, e.lat_deg, e.lon_west_deg, e.name);
+        ++alias_records;
+    }
+    for (const auto& [key, area] : areas)
+        if (!alias_seen.count(key)) fail("alias area " + key + " is no alias in cty.dat");
+
     if (atlas_records > TABLE_CAPACITY) fail("SKYHOP.ATL would hold more than 500 records");
     if (range_records > TABLE_CAPACITY) fail("PREFIX.ATL would hold more than 500 records");
-    const std::filesystem::path out_dir = argv[4];
+    const std::filesystem::path out_dir = argv[5];
     write_file(out_dir / "SKYHOP.ATL", atlas);
     write_file(out_dir / "PREFIX.ATL", ranges);
-    std::cout << "SKYHOP.ATL: " << atlas_records << " records, PREFIX.ATL: " << range_records << " records\n";
+    write_file(out_dir / "ALIAS.ATL", alias_text);
+    std::cout << "SKYHOP.ATL: " << atlas_records << " records, PREFIX.ATL: " << range_records
+              << " records, ALIAS.ATL: " << alias_records << " records\n";
     return 0;
 }
