@@ -31,9 +31,13 @@ namespace {
 // A request is a few hundred bytes; a line beyond this is a mistake (a file with no line ends), and
 // holding it whole would let one line take the memory a million lines must not.
 constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
+// Lines a worker takes at one turn of the input, when they are there to take: one turn a line
+// made the workers queue on the input, each line waiting for the last reader's wake-up, and on 15
+// cores that set the pace at a few microseconds a line whatever the lines' work.
+constexpr std::size_t LINES_PER_TURN = 8;
 // Lines read ahead of the one being written, per worker: enough that a slow line at the head does
 // not idle the others, few enough that memory stays flat whatever the length of the input.
-constexpr std::size_t WINDOW_PER_WORKER = 4;
+constexpr std::size_t WINDOW_PER_WORKER = 4 * LINES_PER_TURN;
 
 // The columns a line may give, named as the flags are (min_elev for --min-elev). A column given
 // replaces the command line's flags of its group: a line's --flux replaces a shared --ssn, a
@@ -331,6 +335,7 @@ struct Batch {
     bool json_out = false;
     InputForm form = InputForm::CSV;
     std::vector<int> header;  // CSV: the column of each field
+    std::shared_ptr<BatchFiles> files;  // read once, before any line
 };
 
 // What a line answers: its rows, or the error record's message.
@@ -448,6 +453,27 @@ bool line_values(const Batch& b, const std::string& line, Values& values, std::s
     return true;
 }
 
+// The run of one parsed line: true with its rows as the batch writes them in a.text.
+bool run_line(const Batch& b, const PredictOptions& options, Answer& a, std::ostringstream& err) {
+    try {
+        std::string text;
+        if (b.json_out) {
+            if (run_predict_line(options, *b.files, text, err, {}) != 0) return false;
+            a.text = batch_rows(a.id, text, true);
+        } else {
+            if (run_predict_line(options, *b.files, a.text, err, csv_field(a.id) + ',') != 0) return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // As the single run reports what it did not foresee.
+        a.text.clear();
+        err << "skyhop-predict: " << e.what() << '\n';
+        return false;
+    }
+}
+
 Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long) {
     Answer a;
     a.line = line_no;
@@ -461,20 +487,24 @@ Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line,
             a.text = why;
         } else {
             const std::vector<std::string> args = line_args(b, values, why);
+            a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
             if (!why.empty()) {
                 a.text = why;
             } else {
-                std::ostringstream out, err;
-                if (predict_main(args, out, err) == 0) {
+                // The line's flags parsed as the single run parses them, and run over the files
+                // the batch read once; its messages are the single run's.
+                std::ostringstream err;
+                PredictOptions options;
+                if (!parse_predict_args(args, options, why)) {
+                    a.text = why;
+                } else if (run_line(b, options, a, err)) {
                     a.failed = false;
-                    a.text = out.str();
                 } else {
                     a.text = message_of(err.str());
                 }
             }
         }
-        a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
-        if (!a.failed) a.text = batch_rows(a.id, a.text, b.json_out);
+        if (a.id.empty()) a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
     } catch (const std::bad_alloc&) {
         a.failed = true;
         a.text = "out of memory";
@@ -548,35 +578,51 @@ struct Window {
     bool input_ended = false, writing = false, stopped = false, any_failed = false;
 };
 
-// The next request of the input (blank lines passed over) once the window has room, as line
-// `index` of the batch. False when the input has ended or the batch stopped.
-bool next_line(Window& w, std::size_t& index, std::size_t& line_no, std::string& line, bool& too_long) {
+// One line taken from the input: its place in the batch and in the input.
+struct TakenLine {
+    std::size_t index = 0, line_no = 0;
+    std::string text;
+    bool too_long = false;
+};
+
+// The next requests of the input (blank lines passed over) once the window has room, each as
+// line `index` of the batch: the first waits for the input, the others (up to LINES_PER_TURN) are
+// taken only while the input already holds more and the window has room, so a caller on a pipe
+// that waits for each answer is never kept waiting for a line it has not sent. False when the
+// input has ended or the batch stopped before the first.
+bool next_lines(Window& w, std::vector<TakenLine>& taken) {
+    taken.clear();
     const std::lock_guard<std::mutex> turn(w.input);
     {
         std::unique_lock<std::mutex> hold(w.lock);
         w.space.wait(hold, [&] { return w.stopped || w.read - w.written < w.slots.size(); });
         if (w.stopped || w.input_ended) return false;
     }
-    bool got = false;
-    if (w.first_pending) {
-        w.first_pending = false;
-        line.swap(w.first_line);
-        too_long = false;
-        got = true;
-    } else {
-        while ((got = read_line(*w.in, line, too_long))) {
-            ++w.line_no;
-            if (too_long || !blank_line(line)) break;
+    std::size_t room = 1;  // the window's room, known after the first line
+    for (;;) {
+        TakenLine line;
+        bool got = false;
+        if (w.first_pending) {
+            w.first_pending = false;
+            line.text.swap(w.first_line);
+            got = true;
+        } else {
+            while ((got = read_line(*w.in, line.text, line.too_long))) {
+                ++w.line_no;
+                if (line.too_long || !blank_line(line.text)) break;
+            }
         }
+        const std::lock_guard<std::mutex> hold(w.lock);
+        if (!got) {
+            w.input_ended = true;
+            return !taken.empty();
+        }
+        line.line_no = w.line_no;
+        line.index = w.read++;
+        taken.push_back(std::move(line));
+        if (taken.size() == 1) room = w.slots.size() - (w.read - 1 - w.written);
+        if (taken.size() >= std::min(room, LINES_PER_TURN) || w.in->rdbuf()->in_avail() <= 0) return true;
     }
-    const std::lock_guard<std::mutex> hold(w.lock);
-    if (!got) {
-        w.input_ended = true;
-        return false;
-    }
-    line_no = w.line_no;
-    index = w.read++;
-    return true;
 }
 
 // Writes the finished lines from the head on, each run flushed at once so a caller on a pipe reads
@@ -626,16 +672,20 @@ void write_from_head(Window& w, std::unique_lock<std::mutex>& hold) {
 
 void work(const std::shared_ptr<Window>& window) {
     Window& w = *window;
-    std::size_t index = 0, line_no = 0;
-    std::string line;
-    bool too_long = false;
-    while (next_line(w, index, line_no, line, too_long)) {
-        Answer a = answer_line(w.batch, line_no, line, too_long);
+    std::vector<TakenLine> taken;
+    std::vector<Answer> answers;
+    while (next_lines(w, taken)) {
+        answers.clear();
+        for (const TakenLine& line : taken) answers.push_back(answer_line(w.batch, line.line_no, line.text, line.too_long));
         std::unique_lock<std::mutex> hold(w.lock);
-        Slot& s = w.slots[index % w.slots.size()];
-        s.answer = std::move(a);
-        s.done = true;
-        if (index == w.written) write_from_head(w, hold);
+        bool head = false;
+        for (std::size_t k = 0; k < taken.size(); ++k) {
+            Slot& s = w.slots[taken[k].index % w.slots.size()];
+            s.answer = std::move(answers[k]);
+            s.done = true;
+            head = head || taken[k].index == w.written;
+        }
+        if (head) write_from_head(w, hold);
     }
     // The input has ended for every worker waiting on it, or the output has failed.
     const std::lock_guard<std::mutex> hold(w.lock);
@@ -693,6 +743,8 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     b.json_out = options.format_set && options.format == OutputFormat::JSON;
     std::string csv_header_out;
     if (!check_shared(b, csv_header_out, err)) return 2;
+    b.files = load_batch_files(options, err);
+    if (!b.files) return 2;
 
     // The form is the first non-blank character's: "{" JSON Lines, anything else a CSV header.
     std::string first;

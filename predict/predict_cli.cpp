@@ -375,6 +375,13 @@ namespace predict_forms {
 
 namespace {
 
+// Two digits at a time: the divisions a number takes halved.
+constexpr char DIGIT_PAIRS[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+}  // namespace
+
 // The digits "%*.*f" prints, without its locale and format parsing; a value that rounds to nothing
 // prints without its sign (the float nearest -0.00005 is a hair smaller in size and printed
 // "-0.0000" before). The tables, CSV and JSON print thousands of these a run.
@@ -382,43 +389,64 @@ namespace {
 // A float times 10^d (d <= 4, at most 14 bits) is exact in a double, so rounding that product to
 // an integer (to nearest, ties to even, as printf rounds the exact value) gives printf's digits;
 // beyond 2^53, and for nan and inf, std::to_chars in fixed form does what printf does.
-void append_digits(std::string& text, real value, int width, int decimals) {
+char* put_fixed(char* at, real value, int decimals) {
     constexpr double SCALE[] = {1, 10, 100, 1000, 10000};
     constexpr double EXACT_INTEGERS = 9007199254740992.0;  // 2^53
-    char digits[64];  // the largest float, 39 digits, with its sign, point and 4 decimals fits
-    std::size_t length = 0;
     const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
     if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < EXACT_INTEGERS) {
+        // The digits from the last one back, into a buffer's end: the decimals (zeros where the
+        // number has fewer), the point, then the integer part ("0" when every digit is a decimal).
         const double whole = std::nearbyint(scaled);
-        const auto units = static_cast<std::uint64_t>(std::fabs(whole));
-        char number[24];
-        const std::size_t count =
-            static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
-        if (whole < 0) digits[length++] = '-';
-        const std::size_t d = static_cast<std::size_t>(decimals);
-        // The integer part, "0" when every digit is a decimal.
-        if (count > d) {
-            std::memcpy(digits + length, number, count - d);
-            length += count - d;
+        auto units = static_cast<std::uint64_t>(std::fabs(whole));
+        char digits[FIXED_TEXT_MAX];
+        char* const end = digits + sizeof digits;
+        char* first = end;
+        int d = 0;
+        for (; d + 2 <= decimals; d += 2) {
+            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
+            units /= 100;
+            *--first = DIGIT_PAIRS[pair + 1];
+            *--first = DIGIT_PAIRS[pair];
+        }
+        if (d < decimals) {
+            *--first = static_cast<char>('0' + units % 10);
+            units /= 10;
+        }
+        if (decimals > 0) *--first = '.';
+        while (units >= 100) {
+            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
+            units /= 100;
+            *--first = DIGIT_PAIRS[pair + 1];
+            *--first = DIGIT_PAIRS[pair];
+        }
+        if (units >= 10) {
+            *--first = DIGIT_PAIRS[2 * units + 1];
+            *--first = DIGIT_PAIRS[2 * units];
         } else {
-            digits[length++] = '0';
+            *--first = static_cast<char>('0' + units);
         }
-        if (d > 0) {
-            digits[length++] = '.';
-            for (std::size_t z = count; z < d; ++z) digits[length++] = '0';
-            const std::size_t fraction = std::min(count, d);
-            std::memcpy(digits + length, number + count - fraction, fraction);
-            length += fraction;
-        }
-    } else {
-        const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                                std::chars_format::fixed, decimals);
-        length = static_cast<std::size_t>(end - digits);
-        if (fault != std::errc{})
-            length = static_cast<std::size_t>(
-                std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
-        length = std::min(length, sizeof digits - 1);
+        if (whole < 0) *--first = '-';
+        const auto length = static_cast<std::size_t>(end - first);
+        std::memcpy(at, first, length);
+        return at + length;
     }
+    const auto [end, fault] = std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value),
+                                            std::chars_format::fixed, decimals);
+    if (fault == std::errc{}) return end;
+    char digits[FIXED_TEXT_MAX + 1];
+    const int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), FIXED_TEXT_MAX);
+    std::memcpy(at, digits, kept);
+    return at + kept;
+}
+
+char* put_whole(char* at, real value) { return std::to_chars(at, at + FIXED_TEXT_MAX, std::lround(value)).ptr; }
+
+namespace {
+
+void append_digits(std::string& text, real value, int width, int decimals) {
+    char digits[FIXED_TEXT_MAX];
+    const auto length = static_cast<std::size_t>(put_fixed(digits, value, decimals) - digits);
     if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
     text.append(digits, length);
 }
@@ -525,11 +553,11 @@ using namespace predict_forms;
 
 // CSV and JSON values: whole columns as integers, the rest with 4 decimals.
 void append_column(std::string& text, bool whole, real value) {
-    if (whole)
-        text += std::to_string(std::lround(value));
-    else
-        append_fixed4(text, value);
+    char digits[FIXED_TEXT_MAX];
+    text.append(digits, static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
 }
+
+char* put_column(char* at, bool whole, real value) { return whole ? put_whole(at, value) : put_fixed(at, value, 4); }
 
 // The reliability prints with two decimals, 0.00 to 1.00: finer steps than a hundredth would
 // claim a precision the estimate does not have.
@@ -538,6 +566,32 @@ void append_rel(std::string& text, real rel) { append_fixed(text, rel, 0, 2); }
 // Each line is built whole and written once: the stream sees one write a line, not one a field.
 // With --mode the bands' reliabilities follow every other column, rel1..relN, so a script that
 // reads the columns by place reads the same places as before.
+// One row, written straight into the line's room for the longest it can be: one pass over the
+// digits, no text built and copied per number (a batch line's 25 rows are 600 numbers).
+void append_csv_row(std::string& line, const Row& r, bool with_rel) {
+    const std::size_t fields = std::size(ROW_COLUMNS) + r.bands.size() * (std::size(BAND_COLUMNS) + (with_rel ? 1 : 0));
+    const std::size_t start = line.size();
+    line.resize(start + fields * (FIXED_TEXT_MAX + 1) + 1);
+    char* const first = line.data() + start;
+    char* at = first;
+    for (const RowColumn& c : ROW_COLUMNS) {
+        if (at != first) *at++ = ',';
+        at = put_column(at, c.whole, c.value(r));
+    }
+    for (const BandRow& b : r.bands)
+        for (const BandColumn& c : BAND_COLUMNS) {
+            *at++ = ',';
+            at = put_column(at, c.whole, c.value(b));
+        }
+    if (with_rel)
+        for (const BandRow& b : r.bands) {
+            *at++ = ',';
+            at = put_fixed(at, b.rel, 2);
+        }
+    *at++ = '\n';
+    line.resize(start + static_cast<std::size_t>(at - first));
+}
+
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count, bool with_rel) {
     std::string line;
     for (const RowColumn& c : ROW_COLUMNS) (line += line.empty() ? "" : ",") += c.name;
@@ -549,23 +603,7 @@ void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count, 
     out << line;
     for (const Row& r : rows) {
         line.clear();
-        const char* sep = "";
-        for (const RowColumn& c : ROW_COLUMNS) {
-            line += sep;
-            append_column(line, c.whole, c.value(r));
-            sep = ",";
-        }
-        for (const BandRow& b : r.bands)
-            for (const BandColumn& c : BAND_COLUMNS) {
-                line += ',';
-                append_column(line, c.whole, c.value(b));
-            }
-        if (with_rel)
-            for (const BandRow& b : r.bands) {
-                line += ',';
-                append_rel(line, b.rel);
-            }
-        line += '\n';
+        append_csv_row(line, r, with_rel);
         out << line;
     }
 }
@@ -1251,6 +1289,8 @@ void apply_flags(const PredictOptions& o, Settings& state) {
     }
 }
 
+}  // namespace
+
 // Where the answer at each ground bounce comes from: the mask read (kept here: the lookup points
 // at it) or one answer for the whole globe.
 struct SeaChoice {
@@ -1259,6 +1299,8 @@ struct SeaChoice {
     SeaMask mask;
     SeaLookup answer = ALL_LAND;  // when there is no mask
 };
+
+namespace {
 
 SeaLookup lookup_of(const SeaChoice& sea) { return sea.from_mask ? sea_lookup_of(sea.mask) : sea.answer; }
 
@@ -1546,6 +1588,20 @@ bool choose_ccir(const PredictOptions& o, Settings& state, std::ostream& err) {
     return false;
 }
 
+// A run's settings before the defaults file and the flags.
+Settings start_settings() {
+    Settings state;
+    state.sunspot_number = 100;
+    state.method_code = 1;
+    state.tx_power_w = 100;
+    state.min_elevation = 3;
+    state.band_count = 1;
+    state.bands[1].freq_mhz = 14.2f;
+    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
+    return state;
+}
+
 std::string version_text(const PredictOptions& o) {
     const platform::CcirSearch search = platform::find_ccir_dir(o.ccir_dir);
     return std::string("skyhop-predict ") + SKYHOP_VERSION +
@@ -1557,16 +1613,7 @@ std::string version_text(const PredictOptions& o) {
 int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
     PredictOptions o = given;
     if (!resolve_station_calls(o, err)) return 2;
-    Settings state;
-    state.sunspot_number = 100;
-    state.method_code = 1;
-    state.tx_power_w = 100;
-    state.min_elevation = 3;
-    state.band_count = 1;
-    state.bands[1].freq_mhz = 14.2f;
-    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
-    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
-
+    Settings state = start_settings();
     if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
     apply_flags(o, state);
     if (!choose_sunspot_number(o, state, err)) return 2;
@@ -1607,6 +1654,67 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
             break;
     }
     return finish_output(out, err);
+}
+
+// The batch's files: the defaults file and the sea mask are the command line's, the same for every
+// line; the atlas is read by the first line with a call sign, and its fault, if any, is every
+// such line's.
+struct BatchFiles {
+    Settings start;  // the start settings with the defaults file read over them
+    SeaChoice sea;
+    std::once_flag atlas_once;
+    std::unique_ptr<Atlas> atlas;
+    std::string atlas_fault;  // the lines the atlas's reading wrote on err
+};
+
+std::shared_ptr<BatchFiles> load_batch_files(const PredictOptions& o, std::ostream& err) {
+    auto files = std::make_shared<BatchFiles>();
+    files->start = start_settings();
+    if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, files->start, err)) return nullptr;
+    if (!choose_sea(o, files->sea, err)) return nullptr;
+    return files;
+}
+
+// As run_predict over files loaded once, in the order it takes its steps; csv or json only. CSV:
+// the rows without the header, each after csv_prefix, appended to text.
+int run_predict_line(const PredictOptions& given, BatchFiles& files, std::string& text, std::ostream& err,
+                     std::string_view csv_prefix) {
+    PredictOptions o = given;
+    if (!o.home_call.empty() || !o.dx_call.empty()) {
+        std::call_once(files.atlas_once, [&files] {
+            auto atlas = std::make_unique<Atlas>();
+            std::ostringstream fault;
+            if (load_station_atlas(*atlas, fault))
+                files.atlas = std::move(atlas);
+            else
+                files.atlas_fault = fault.str();
+        });
+        if (!files.atlas) {
+            err << files.atlas_fault;
+            return 2;
+        }
+        if (!place_station_calls(o, *files.atlas, err)) return 2;
+    }
+    Settings state = files.start;
+    apply_flags(o, state);
+    if (!choose_sunspot_number(o, state, err)) return 2;
+    if (!choose_ccir(o, state, err)) return 2;
+    std::vector<Row> rows = predict_rows(o, state, lookup_of(files.sea));
+    if (o.mode_set) add_reliability(rows, o);
+    if (o.format == OutputFormat::JSON) {
+        GreatCirclePath path;
+        great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
+        std::ostringstream out;
+        print_json(out, o, state, path, files.sea.name, rows);
+        text += out.str();
+        return 0;
+    }
+    text.reserve(text.size() + rows.size() * (csv_prefix.size() + 64 + 56 * static_cast<std::size_t>(state.band_count)));
+    for (const Row& r : rows) {
+        text += csv_prefix;
+        append_csv_row(text, r, o.mode_set);
+    }
+    return 0;
 }
 
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

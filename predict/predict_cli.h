@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,3 +96,14 @@ int run_predict(const PredictOptions& options, std::ostream& out, std::ostream& 
 // The whole program: parse, then run (or print the usage or the version). No exception leaves it:
 // one line on err and status 1.
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A batch's runs: the files its command line names or the data search finds (the defaults file,
+// the sea mask, the atlas for call signs) read once and shared by every line's run, on any thread.
+struct BatchFiles;
+// Null, with the single run's line on err, when the defaults file or the sea mask cannot be read.
+std::shared_ptr<BatchFiles> load_batch_files(const PredictOptions& options, std::ostream& err);
+// One line's run, as run_predict with the same options would print it (--format csv or json): the
+// CSV rows without their header, each after csv_prefix, or the JSON object, appended to text.
+// Returns 0, or 2 with the run's line on err.
+int run_predict_line(const PredictOptions& options, BatchFiles& files, std::string& text, std::ostream& err,
+                     std::string_view csv_prefix);

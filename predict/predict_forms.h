@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -20,6 +21,11 @@ std::string fixed(real value, int width, int decimals);  // right-aligned, never
 // The same texts appended to a line being built, so a line is written to the stream once.
 void append_fixed4(std::string& text, real value);
 void append_fixed(std::string& text, real value, int width, int decimals);
+// The same digits written at `at`, which has room for FIXED_TEXT_MAX characters: the end of
+// what was written. put_whole: the value rounded to an integer, as the whole columns print.
+constexpr std::size_t FIXED_TEXT_MAX = 64;  // the largest float, 39 digits, its sign, point, 4 decimals
+char* put_fixed(char* at, real value, int decimals);
+char* put_whole(char* at, real value);
 std::string json_text(const std::string& text);
 std::string method_name(int16 method);  // "MAXIMUF 3.0, all hops"
 // The JSON "inputs" object; with_dx false leaves out the DX position (an area has none).

@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 
+struct Atlas;
 struct PredictOptions;
 
 // A position or locator (parse_position) gives lat and lon and leaves call empty. Any other text
@@ -21,3 +22,9 @@ bool parse_station(std::string_view text, real& lat, real& lon, std::string& cal
 // PREFIX.ATL found by the data search. Without a call nothing is read. False with one line on err
 // for an atlas file not found or unreadable, or a call the atlas does not hold.
 bool resolve_station_calls(PredictOptions& options, std::ostream& err);
+
+// The two steps of resolve_station_calls, for a batch that reads the atlas once for all its lines:
+// SKYHOP.ATL and PREFIX.ATL read into atlas (false with the line resolve_station_calls would
+// write), and the options' calls placed from it.
+bool load_station_atlas(Atlas& atlas, std::ostream& err);
+bool place_station_calls(PredictOptions& options, const Atlas& atlas, std::ostream& err);
