@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
 #include "platform/options.h"
 #include "predict/predict_cli.h"
 #include "predict/predict_forms.h"
@@ -355,7 +356,7 @@ std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args) {
         f.flag = a.substr(0, eq);
         f.args.push_back(a);
         if (eq == std::string::npos && predict_flag_takes_value(f.flag) && i + 1 < args.size()) f.args.push_back(args[++i]);
-        if (f.flag != "--batch") flags.push_back(std::move(f));
+        if (f.flag != "--batch" && f.flag != "--threads") flags.push_back(std::move(f));  // the batch's own
     }
     return flags;
 }
@@ -776,7 +777,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
         return 1;
     }
 
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
     w->slots.resize(WINDOW_PER_WORKER * threads);
     w->in = &in;
     w->out = &out;

@@ -42,6 +42,7 @@
 #include "geometry/great_circle.h"
 #include "map/map.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
 #include "platform/data_search.h"
 #include "platform/download.h"
 #include "platform/options.h"
@@ -800,6 +801,7 @@ std::string predict_usage() {
            "                      [--step DEG] [--png FILE.png [--band FREQ] [--dx STATION [--long]]] [--format csv|json]\n"
            "                      [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
+           "       (--batch and --area: [--threads N], 1..1024 workers; default one a CPU the program may run on)\n"
            "       skyhop-predict --get-ccir [--get-ccir-from URL]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
@@ -1078,6 +1080,15 @@ bool set_ccir_origin(PredictOptions& o, const std::string& value, std::string& w
     return true;
 }
 
+// The workers of --batch and --area; a thousand is already far past any machine's cores.
+bool set_threads(PredictOptions& o, const std::string& value, std::string& why) {
+    int count = 0;
+    if (!parse_whole(value, count) || count < 1 || count > 1024)
+        return refuse(why, "expected a whole number 1..1024, got \"" + value + "\"");
+    o.threads = static_cast<unsigned>(count);
+    return true;
+}
+
 struct PredictFlag {
     platform::OptionRule rule;
     FlagAction apply;
@@ -1121,6 +1132,7 @@ const PredictFlag FLAGS[] = {
     {{"--isotropic", NO_VALUE, REPEATS}, set_isotropic},
     {{"--get-ccir", NO_VALUE, REPEATS}, set_get_ccir},
     {{"--get-ccir-from", VALUE, ONCE}, set_ccir_origin},
+    {{"--threads", VALUE, ONCE}, set_threads},
 };
 
 const std::vector<platform::OptionRule>& flag_rules() {
@@ -1218,6 +1230,10 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         return error.empty();
     }
     if (!reliability_flags_agree(o, error)) return false;
+    if (o.threads != 0 && !o.area && o.batch_file.empty()) {
+        error = "--threads: only with --batch or --area (one path is one engine run at a time)";
+        return false;
+    }
     // A batch's lines bring the path and the moment; they are checked line by line.
     if (!o.batch_file.empty()) return batch_flags_agree(o, error);
     return area_flags_agree(o, error) && required_given(o, error);
@@ -1492,7 +1508,7 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     }
     PathQuery query = path_query(s, o);
     query.local_time_h = o.time_mode == TimeMode::LOCAL ? o.time_h : home_local_time(o.time_h, s.home_lon);
-    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg);
+    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg, o.threads ? o.threads : platform::usable_cpus());
     if (!o.png_file.empty()) {
         platform::RecordFile world;
         if (!load_world(world, err)) return 2;

@@ -60,6 +60,8 @@ struct PredictOptions {
     std::string plot_file;
     // Many requests, one a line (--batch FILE, "-" standard input); the other flags are shared.
     std::string batch_file;
+    // The workers of --batch and --area (--threads N); 0: one a CPU the process may run on.
+    unsigned threads = 0;
     // The band reliability for a mode (--mode) at a receiving site's noise (--noise): only with
     // --mode do the outputs carry it, so every output without it stays as it was.
     bool mode_set = false, noise_set = false;
