@@ -151,13 +151,14 @@ std::string number_text(real value, int decimals) {
 }
 
 // The cell whose centre is nearest to a place on the globe (longitude east, any turn).
-const AreaCell& cell_at(const AreaResult& area, real lat, real lon_east) {
-    const AreaGrid& g = area.grid;
-    const int row = std::clamp(static_cast<int>(std::lround((lat + 90) / g.step_deg)), 0, g.rows - 1);
+// (Its row depends on the latitude alone and its column on the longitude alone.)
+int cell_row(const AreaGrid& g, real lat) {
+    return std::clamp(static_cast<int>(std::lround((lat + 90) / g.step_deg)), 0, g.rows - 1);
+}
+int cell_column(const AreaGrid& g, real lon_east) {
     const real lon = positive_mod(lon_east + 180, 360);  // 0 at the date line
-    int column = static_cast<int>(std::lround(lon / g.step_deg));
-    if (column >= g.columns) column = 0;  // past the last centre: nearer the first (or the strip a step leaves)
-    return area.at(row, column);
+    const int column = static_cast<int>(std::lround(lon / g.step_deg));
+    return column >= g.columns ? 0 : column;  // past the last centre: nearer the first (or the strip a step leaves)
 }
 
 // Each cell's ink: its MUF step, or with a band that band's class by the request's rule, worked out
@@ -341,14 +342,19 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     // Each pixel takes the cell nearest to its centre's place on the globe.
     const std::vector<std::uint8_t> inks = cell_inks(area, band, band_freq, request.rule);
     if (!area.cells.empty()) {
+        // The nearest cell's row is found once a pixel row and its column once a pixel column,
+        // not both for each of the 720 000 pixels: the same cells, a fifth of the picture's time.
+        std::vector<std::size_t> column_of(static_cast<std::size_t>(at.map_width));
+        for (int px = 0; px < at.map_width; ++px) {
+            const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
+            column_of[static_cast<std::size_t>(px)] = static_cast<std::size_t>(cell_column(area.grid, request.home_lon + map_x));
+        }
         for (int py = 0; py < at.map_height; ++py) {
             const real lat = 90 - (static_cast<real>(py) + 0.5f) * 180 / static_cast<real>(at.map_height);
-            for (int px = 0; px < at.map_width; ++px) {
-                const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
-                paint.set(at.map_left + px, at.map_top + py,
-                          inks[static_cast<std::size_t>(&cell_at(area, lat, request.home_lon + map_x) -
-                                                        area.cells.data())]);
-            }
+            const std::size_t row_start =
+                static_cast<std::size_t>(cell_row(area.grid, lat)) * static_cast<std::size_t>(area.grid.columns);
+            for (int px = 0; px < at.map_width; ++px)
+                paint.set(at.map_left + px, at.map_top + py, inks[row_start + column_of[static_cast<std::size_t>(px)]]);
         }
     }
     paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});

@@ -1508,7 +1508,8 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     }
     PathQuery query = path_query(s, o);
     query.local_time_h = o.time_mode == TimeMode::LOCAL ? o.time_h : home_local_time(o.time_h, s.home_lon);
-    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg, o.threads ? o.threads : platform::usable_cpus());
+    const unsigned threads = o.threads ? o.threads : platform::usable_cpus();
+    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg, threads);
     if (!o.png_file.empty()) {
         platform::RecordFile world;
         if (!load_world(world, err)) return 2;
@@ -1544,9 +1545,9 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     const AreaReliability* with_rel = o.mode_set ? &rel : nullptr;
     errno = 0;
     if (o.format == OutputFormat::JSON)
-        print_area_json(out, json_inputs(o, s, sea.name, false), area, with_rel);
+        print_area_json(out, json_inputs(o, s, sea.name, false), area, with_rel, threads);
     else
-        print_area_csv(out, area, with_rel);
+        print_area_csv(out, area, with_rel, threads);
     return finish_output(out, err);
 }
 

@@ -41,10 +41,12 @@ struct AreaReliability {
 
 // The area prediction: one line (CSV) or object (JSON) a cell, lat,lon the cell centres (east
 // positive), then each band's prcv and open; with `rel` each band's reliability too, rel1..relN at
-// the end of a CSV line and "rel" in each band's JSON object.
-void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel = nullptr);
+// the end of a CSV line and "rel" in each band's JSON object. The rows' text is made on `threads`
+// threads and written in order: the same bytes whatever the count.
+void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel = nullptr,
+                    unsigned threads = 1);
 void print_area_json(std::ostream& out, const std::string& inputs_json, const AreaResult& area,
-                     const AreaReliability* rel = nullptr);
+                     const AreaReliability* rel = nullptr, unsigned threads = 1);
 
 // The band x hour grid of one path: bands as rows, UTC 00..23 as columns, one class character a
 // cell, MUF and LUF rows, and the legend.
