@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -363,10 +364,20 @@ std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args) {
 
 // The single run's argument list for a line: the command line's flags less those a column
 // replaces, then the columns' flags in column order, the output as CSV unless --format says.
-std::vector<std::string> line_args(const Batch& b, const Values& values, std::string& why) {
+// The columns a line gives, one bit each.
+unsigned given_columns(const Values& values) {
+    unsigned given = 0;
+    for (std::size_t c = 0; c < COLUMN_COUNT; ++c)
+        if (COLUMNS[c].flag != nullptr && !values[c].empty()) given |= 1U << c;
+    return given;
+}
+
+// The shared flags a line with the `given` columns keeps (those of the columns' settings left
+// out), with --format csv at the end when the command line has no --format.
+std::vector<std::string> kept_shared_args(const Batch& b, unsigned given) {
     std::vector<std::string> replaced;
     for (std::size_t c = 0; c < COLUMN_COUNT; ++c)
-        if (COLUMNS[c].flag != nullptr && !values[c].empty())
+        if ((given >> c) & 1U)
             for (const char* flag : COLUMNS[c].replaces)
                 if (flag != nullptr) replaced.emplace_back(flag);
     std::vector<std::string> args;
@@ -376,6 +387,16 @@ std::vector<std::string> line_args(const Batch& b, const Values& values, std::st
         format = format || f.flag == "--format";
         args.insert(args.end(), f.args.begin(), f.args.end());
     }
+    if (!format) {
+        args.emplace_back("--format");
+        args.emplace_back("csv");
+    }
+    return args;
+}
+
+// The flags of the line's own columns. Empty with why for a long that is no yes or no.
+std::vector<std::string> column_args(const Values& values, std::string& why) {
+    std::vector<std::string> args;
     for (std::size_t c = 0; c < COLUMN_COUNT; ++c) {
         if (COLUMNS[c].flag == nullptr || values[c].empty()) continue;
         if (c == LONG_COLUMN) {
@@ -391,11 +412,47 @@ std::vector<std::string> line_args(const Batch& b, const Values& values, std::st
         args.emplace_back(COLUMNS[c].flag);
         args.push_back(values[c]);
     }
-    if (!format) {
-        args.emplace_back("--format");
-        args.emplace_back("csv");
-    }
     return args;
+}
+
+// The single run a line stands for: the shared flags it keeps, then its columns. (--format,
+// appended to the shared ones, can neither fail nor change what a column's flag does, so its place
+// in the list does not matter.)
+std::vector<std::string> line_args(const Batch& b, const Values& values, std::string& why) {
+    std::vector<std::string> own = column_args(values, why);
+    if (!why.empty()) return {};
+    std::vector<std::string> all = kept_shared_args(b, given_columns(values));
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
+
+// The shared flags a line keeps, parsed once for each set of columns the lines give: a line is
+// then parsed as its own columns alone over that, as the single run would parse the whole (a
+// line's columns replace the shared flags of their settings, so no single-use flag comes twice).
+// A worker's own, so no lock is taken for it.
+struct SharedParse {
+    bool read = false;
+    PredictOptions options;
+    std::string error;
+};
+using SharedParses = std::map<unsigned, SharedParse>;
+
+bool parse_line(const Batch& b, const Values& values, SharedParses& parses, PredictOptions& options,
+                std::string& why) {
+    const std::vector<std::string> own = column_args(values, why);
+    if (!why.empty()) return false;
+    const unsigned given = given_columns(values);
+    auto found = parses.find(given);
+    if (found == parses.end()) {
+        found = parses.emplace(given, SharedParse{}).first;
+        SharedParse& shared = found->second;
+        shared.read = parse_predict_flags(kept_shared_args(b, given), shared.options, shared.error);
+    }
+    if (!found->second.read) {
+        why = found->second.error;
+        return false;
+    }
+    return parse_more_predict_args(found->second.options, own, options, why);
 }
 
 // The run's messages without the program's name, one line: what an error record carries.
@@ -475,7 +532,8 @@ bool run_line(const Batch& b, const PredictOptions& options, Answer& a, std::ost
     }
 }
 
-Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long) {
+Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long,
+                   SharedParses& parses) {
     Answer a;
     a.line = line_no;
     a.failed = true;
@@ -487,22 +545,17 @@ Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line,
         } else if (!line_values(b, line, values, why)) {
             a.text = why;
         } else {
-            const std::vector<std::string> args = line_args(b, values, why);
             a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
-            if (!why.empty()) {
+            // The line's flags parsed as the single run parses them, and run over the files the
+            // batch read once; its messages are the single run's.
+            PredictOptions options;
+            std::ostringstream err;
+            if (!parse_line(b, values, parses, options, why)) {
                 a.text = why;
+            } else if (run_line(b, options, a, err)) {
+                a.failed = false;
             } else {
-                // The line's flags parsed as the single run parses them, and run over the files
-                // the batch read once; its messages are the single run's.
-                std::ostringstream err;
-                PredictOptions options;
-                if (!parse_predict_args(args, options, why)) {
-                    a.text = why;
-                } else if (run_line(b, options, a, err)) {
-                    a.failed = false;
-                } else {
-                    a.text = message_of(err.str());
-                }
+                a.text = message_of(err.str());
             }
         }
         if (a.id.empty()) a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
@@ -675,9 +728,11 @@ void work(const std::shared_ptr<Window>& window) {
     Window& w = *window;
     std::vector<TakenLine> taken;
     std::vector<Answer> answers;
+    SharedParses parses;
     while (next_lines(w, taken)) {
         answers.clear();
-        for (const TakenLine& line : taken) answers.push_back(answer_line(w.batch, line.line_no, line.text, line.too_long));
+        for (const TakenLine& line : taken)
+            answers.push_back(answer_line(w.batch, line.line_no, line.text, line.too_long, parses));
         std::unique_lock<std::mutex> hold(w.lock);
         bool head = false;
         for (std::size_t k = 0; k < taken.size(); ++k) {

@@ -1209,10 +1209,11 @@ bool required_given(const PredictOptions& o, std::string& error) {
 
 }  // namespace
 
-bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
-    o = PredictOptions{};
-    error.clear();
-    std::string other_flag;  // the first flag that is not a download one, for --get-ccir's message
+namespace {
+
+// The flags of args applied in order over o; false with error at the first that does not read.
+// other_flag: the first flag that is not a download one, for --get-ccir's message.
+bool apply_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error, std::string& other_flag) {
     for (const platform::Option& option : platform::read_options(args, flag_rules())) {
         std::string why;
         if (option.fault != platform::OptionFault::NONE)
@@ -1224,6 +1225,11 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         error = option.flag + ": " + why;
         return false;
     }
+    return true;
+}
+
+// The checks of the whole command line once every flag is applied.
+bool whole_line_agrees(const PredictOptions& o, std::string& error, const std::string& other_flag) {
     if (o.help || o.version) return true;
     if (o.get_ccir) {
         if (!other_flag.empty()) error = "--get-ccir: a download alone, not with " + other_flag;
@@ -1237,6 +1243,30 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
     // A batch's lines bring the path and the moment; they are checked line by line.
     if (!o.batch_file.empty()) return batch_flags_agree(o, error);
     return area_flags_agree(o, error) && required_given(o, error);
+}
+
+}  // namespace
+
+bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    o = PredictOptions{};
+    error.clear();
+    std::string other_flag;
+    return apply_args(args, o, error, other_flag) && whole_line_agrees(o, error, other_flag);
+}
+
+bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    o = PredictOptions{};
+    error.clear();
+    std::string other_flag;
+    return apply_args(args, o, error, other_flag);
+}
+
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more, PredictOptions& o,
+                             std::string& error) {
+    o = base;
+    error.clear();
+    std::string other_flag;
+    return apply_args(more, o, error, other_flag) && whole_line_agrees(o, error, other_flag);
 }
 
 bool predict_flag_takes_value(std::string_view flag) {

@@ -83,6 +83,14 @@ struct PredictOptions {
 // args excludes the program name; options are filled from their defaults. False with error naming
 // the argument at fault.
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
+// A batch line's parse in two steps, the first made once for many lines: parse_predict_flags
+// applies args without the checks of the whole command line; parse_more_predict_args applies more
+// over its result and then makes those checks. The two give what parse_predict_args gives for
+// args followed by more, when no flag of more is one of args' single-use flags and neither holds
+// --get-ccir (a batch line's columns replace the shared flags of their setting).
+bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more,
+                             PredictOptions& options, std::string& error);
 // "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
 // centre). Range-checked: latitude -90..90, longitude -180..180.
 bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);
