@@ -28,6 +28,8 @@
 #include <span>
 #include <sstream>
 #include <utility>
+#include <system_error>
+#include <thread>
 
 #include "config/config.h"
 #include "core/calendar.h"
@@ -1538,24 +1540,53 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     }
     PathQuery query = path_query(s, o);
     query.local_time_h = o.time_mode == TimeMode::LOCAL ? o.time_h : home_local_time(o.time_h, s.home_lon);
+    CoverageMapRequest request;
+    request.home_lat = s.home_lat;
+    request.home_lon = s.home_lon;
+    request.moment.month_index = static_cast<int16>(o.month - 1);
+    request.moment.day_of_month = o.day;
+    request.moment.local_time_h = query.local_time_h;
+    request.band = map_band;
+    request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
+    request.rule = class_rule(o);
+    request.dx_known = o.dx_set;
+    request.dx_lat = o.dx_lat;
+    request.dx_lon = o.dx_lon;
+    request.dx_long_path = o.long_path;
+    // The map's strokes need no prediction: WORLD.ALL is read and they are drawn on a thread of
+    // their own while the area is predicted (on one after it, should the system refuse a thread).
+    platform::RecordFile world;
+    CoverageStrokes strokes;
+    bool world_read = false;
+    std::ostringstream world_err;
+    std::exception_ptr drawing_fault;
+    auto draw_strokes = [&] {
+        try {
+            world_read = load_world(world, world_err);
+            if (world_read) strokes = coverage_map_strokes(request, world);
+        } catch (...) {
+            drawing_fault = std::current_exception();
+        }
+    };
+    std::thread drawing;
+    if (!o.png_file.empty()) {
+        try {
+            drawing = std::thread(draw_strokes);
+        } catch (const std::system_error&) {
+        }
+    }
     const unsigned threads = o.threads ? o.threads : platform::usable_cpus();
     const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg, threads);
     if (!o.png_file.empty()) {
-        platform::RecordFile world;
-        if (!load_world(world, err)) return 2;
-        CoverageMapRequest request;
-        request.home_lat = s.home_lat;
-        request.home_lon = s.home_lon;
-        request.moment.month_index = static_cast<int16>(o.month - 1);
-        request.moment.day_of_month = o.day;
-        request.moment.local_time_h = query.local_time_h;
-        request.band = map_band;
-        request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
-        request.rule = class_rule(o);
-        request.dx_known = o.dx_set;
-        request.dx_lat = o.dx_lat;
-        request.dx_lon = o.dx_lon;
-        request.dx_long_path = o.long_path;
+        if (drawing.joinable())
+            drawing.join();
+        else
+            draw_strokes();
+        if (drawing_fault) std::rethrow_exception(drawing_fault);
+        if (!world_read) {
+            err << world_err.str();
+            return 2;
+        }
         CoverageCaption caption;
         caption.month = o.month;
         caption.day = static_cast<int>(o.day);
@@ -1564,7 +1595,7 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
         caption.power_w = s.tx_power_w;
         caption.long_path = o.long_path;
         caption_coverage_map(request, area, caption);
-        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, world), err)) return 2;
+        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, strokes), err)) return 2;
         if (!o.format_set) return 0;
     }
     AreaReliability rel;
