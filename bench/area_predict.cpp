@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
 #include "engine/area.h"
 #include "engine/sea_lookup.h"
 
@@ -73,7 +74,7 @@ void run(benchmark::State& bench, int16 method, bool long_path, unsigned threads
     bench.counters["cells"] = 181 * 360;
 }
 
-unsigned all_cores() { return std::max(1U, std::thread::hardware_concurrency()); }
+unsigned all_cores() { return platform::usable_cpus(); }
 
 void BM_WorldArea_Minimuf_AllCores(benchmark::State& s) { run(s, 2, false, all_cores()); }
 void BM_WorldArea_Minimuf_OneCore(benchmark::State& s) { run(s, 2, false, 1); }

@@ -1,57 +1,141 @@
 // skyhop-predict --batch in the process: 1000 lines, each a 24-hour table (25 engine runs) of its
-// own path, three bands, the shipped SEA-MAP.DAT found and read, every core, the output to memory.
-// The target: under 60 ms wall. A second case gives every line one moment, so the per-line cost of
-// the run itself (parse, files, formatting) shows apart from the engine's. The argument is the
-// number of workers, 0 every core as the program runs. Run by hand from the source folder's build
-// (the data search finds data/ there).
+// own path, three bands, the shipped SEA-MAP.DAT found and read, the output to memory; and beside
+// it the engine alone (predict_day, as the library's skyhop::day calls it) over the same 1000
+// paths, so the batch's cost a line reads as a ratio to the engine's in one run. A second case
+// gives every line one moment, so the per-line cost of the run itself (parse, files, formatting)
+// shows apart from the engine's. The argument is the number of workers (1, 2, 4, 8, 15), 0 every
+// CPU the process may run on. Run by hand from the source folder's build (the data search finds
+// data/ there). The targets: a day-table line within 1.5x of the engine's day on one worker, and
+// on 15 workers at least 70 % of 15 times the one worker's speed.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "core/state.h"
+#include "engine/predict.h"
+#include "engine/sea_lookup.h"
+#include "platform/data_search.h"
 #include "predict/batch.h"
 #include "predict/predict_cli.h"
+#include "reports/predict_adapter.h"
 
 namespace {
 
 constexpr int LINES = 1000;
 
+int line_lat(int i) { return -60 + (i * 7) % 120; }
+int line_lon(int i) { return -180 + (i * 37) % 360; }
+
 std::string batch_input(bool one_moment) {
     std::string text = one_moment ? "id,home,dx,utc\n" : "id,home,dx\n";
     for (int i = 0; i < LINES; ++i) {
-        const int lat = -60 + (i * 7) % 120, lon = -180 + (i * 37) % 360;
-        text += "p" + std::to_string(i) + ",FN20,\"" + std::to_string(lat) + ',' + std::to_string(lon) + '"' +
-                (one_moment ? "," + std::to_string(i % 24) + ":00" : "") + '\n';
+        text += "p" + std::to_string(i) + ",FN20,\"" + std::to_string(line_lat(i)) + ',' + std::to_string(line_lon(i)) +
+                '"' + (one_moment ? "," + std::to_string(i % 24) + ":00" : "") + '\n';
     }
     return text;
 }
 
+// MAXIMUF and a sunspot number given, so the figures do not hang on the maps or the table found.
+const std::vector<std::string> ARGS = {"--batch", "-",   "--date", "06-15", "--ssn",  "100",
+                                       "--method", "1",  "--band", "7.1,10,H,0,10,H,0",
+                                       "--band",  "14.2,10,H,0,10,H,0", "--band", "28.5,10,H,0,10,H,0"};
+
+// The output counted and dropped, as a pipe to another program takes it: a string stream growing to
+// megabytes would time its own page faults and copies.
+class CountingSink : public std::streambuf {
+public:
+    std::size_t bytes = 0;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) ++bytes;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+};
+
 void run(benchmark::State& state, bool one_moment) {
-    const std::vector<std::string> args = {"--batch", "-", "--date", "06-15", "--band", "7.1,10,H,0,10,H,0",
-                                           "--band", "14.2,10,H,0,10,H,0", "--band", "28.5,10,H,0,10,H,0"};
     PredictOptions options;
     std::string error;
-    if (!parse_predict_args(args, options, error)) {
+    if (!parse_predict_args(ARGS, options, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const std::string input = batch_input(one_moment);
     for (auto _ : state) {
         std::istringstream in(input);
-        std::ostringstream out, err;
-        if (run_batch(args, options, in, out, err, static_cast<unsigned>(state.range(0))) != 0) {
+        CountingSink sink;
+        std::ostream out(&sink);
+        std::ostringstream err;
+        if (run_batch(ARGS, options, in, out, err, static_cast<unsigned>(state.range(0))) != 0) {
             state.SkipWithError(err.str().c_str());
             break;
         }
-        benchmark::DoNotOptimize(out.str().size());
+        benchmark::DoNotOptimize(sink.bytes);
     }
+    state.counters["per_line"] =
+        benchmark::Counter(LINES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Batch1000DayTables(benchmark::State& state) { run(state, false); }
 void BM_Batch1000Moments(benchmark::State& state) { run(state, true); }
 
-BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same 1000 days in the engine alone, one thread: the settings the batch's lines run with
+// (FN20 is 40.5 N, 75 W), the shipped sea mask read once.
+void BM_Engine1000Days(benchmark::State& state) {
+    const platform::DataSearch search = platform::find_data_file("SEA-MAP.DAT");
+    std::string bytes, why;
+    SeaMask mask;
+    if (search.found.empty() || !platform::read_regular_file(search.found, 1 << 22, bytes, why) ||
+        !parse_sea_mask(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mask, why)) {
+        state.SkipWithError("SEA-MAP.DAT not found or not read");
+        return;
+    }
+    Settings s;
+    s.home_lat = 40.5f;
+    s.home_lon = -75;
+    s.sunspot_number = 100;
+    s.method_code = 1;
+    s.tx_power_w = 100;
+    s.min_elevation = 3;
+    s.band_count = 3;
+    const real freqs[] = {7.1f, 14.2f, 28.5f};
+    for (int b = 1; b <= 3; ++b) {
+        BandEntry& e = s.bands[b];
+        e.freq_mhz = freqs[b - 1];
+        e.wavelength_m = 300 / e.freq_mhz;
+        e.home_height_m = e.dx_height_m = 10;
+        e.home_pol = e.dx_pol = "Hor";
+    }
+    std::array<real, 25> local{};
+    for (int hour = 0; hour <= 24; ++hour)
+        local[static_cast<std::size_t>(hour)] = home_local_time(static_cast<real>(hour), s.home_lon);
+    PathQuery q = settings_query(s);
+    q.month = 6;
+    q.day = 15;
+    q.extra_hops = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < LINES; ++i) {
+            q.rx_lat_deg = static_cast<real>(line_lat(i));
+            q.rx_lon_east_deg = static_cast<real>(line_lon(i));
+            benchmark::DoNotOptimize(predict_day(q, sea_lookup_of(mask), local));
+        }
+    }
+    state.counters["per_line"] =
+        benchmark::Counter(LINES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Engine1000Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -18,6 +18,7 @@ add_library(skyhop_library_readers STATIC
   ${CMAKE_SOURCE_DIR}/platform/sunspot_file.cpp
   ${CMAKE_SOURCE_DIR}/platform/utc_clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/ccir_files.cpp
+  ${CMAKE_SOURCE_DIR}/platform/cpus.cpp
   ${CMAKE_SOURCE_DIR}/atlas/records.cpp
   ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp)
 target_include_directories(skyhop_library_readers PUBLIC ${CMAKE_BINARY_DIR}/layers/platform ${CMAKE_BINARY_DIR}/layers/atlas)

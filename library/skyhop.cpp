@@ -24,6 +24,7 @@
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
 #include "platform/ccir_files.h"
+#include "platform/cpus.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
@@ -337,7 +338,7 @@ Area area(const Query& given, double step_deg, unsigned threads) {
     PathQuery query = engine_query(q);
     query.local_time_h = local_time_of(q);
     const AreaResult r = predict_area(query, sea_lookup(q), static_cast<real>(step_deg),
-                                      threads == 0 ? std::max(1U, std::thread::hardware_concurrency()) : threads);
+                                      threads == 0 ? platform::usable_cpus() : threads);
     Area out;
     out.step_deg = r.grid.step_deg;
     out.rows = r.grid.rows;

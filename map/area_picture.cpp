@@ -151,13 +151,14 @@ std::string number_text(real value, int decimals) {
 }
 
 // The cell whose centre is nearest to a place on the globe (longitude east, any turn).
-const AreaCell& cell_at(const AreaResult& area, real lat, real lon_east) {
-    const AreaGrid& g = area.grid;
-    const int row = std::clamp(static_cast<int>(std::lround((lat + 90) / g.step_deg)), 0, g.rows - 1);
+// (Its row depends on the latitude alone and its column on the longitude alone.)
+int cell_row(const AreaGrid& g, real lat) {
+    return std::clamp(static_cast<int>(std::lround((lat + 90) / g.step_deg)), 0, g.rows - 1);
+}
+int cell_column(const AreaGrid& g, real lon_east) {
     const real lon = positive_mod(lon_east + 180, 360);  // 0 at the date line
-    int column = static_cast<int>(std::lround(lon / g.step_deg));
-    if (column >= g.columns) column = 0;  // past the last centre: nearer the first (or the strip a step leaves)
-    return area.at(row, column);
+    const int column = static_cast<int>(std::lround(lon / g.step_deg));
+    return column >= g.columns ? 0 : column;  // past the last centre: nearer the first (or the strip a step leaves)
 }
 
 // Each cell's ink: its MUF step, or with a band that band's class by the request's rule, worked out
@@ -330,8 +331,34 @@ void caption_coverage_map(CoverageMapRequest& request, const AreaResult& area, c
                                  number(caption.power_w, 0) + " W; " + cells;
 }
 
+// Not an ink of the picture: the strokes' layer holds it where no stroke passes.
+constexpr std::uint8_t NO_STROKE = 255;
+static_assert(INK_COUNT <= NO_STROKE);
+
+CoverageStrokes coverage_map_strokes(const CoverageMapRequest& request, const platform::RecordFile& world) {
+    CoverageStrokes strokes;
+    strokes.layer = blank_picture();
+    strokes.layer.pixels.assign(strokes.layer.pixels.size(), NO_STROKE);
+    Painter paint(strokes.layer);
+    const MapPlacement& at = COVERAGE_MAP;
+    paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});
+    draw_world(paint, at, request.home_lon, world);
+    draw_map_grid(paint, at);
+    const SunPosition sun = sun_position_at_mean_time(request.moment, request.home_lon);
+    trace_terminator(request.home_lon, sun,
+                     [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
+    if (request.dx_known) draw_dx_path(paint, at, request);
+    draw_marks(paint, at, request.home_lat);
+    return strokes;
+}
+
 platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
                                             const platform::RecordFile& world) {
+    return coverage_map_picture(area, request, coverage_map_strokes(request, world));
+}
+
+platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
+                                            const CoverageStrokes& strokes) {
     platform::PaletteImage image = blank_picture();
     Painter paint(image);
     const MapPlacement& at = COVERAGE_MAP;
@@ -341,25 +368,27 @@ platform::PaletteImage coverage_map_picture(const AreaResult& area, const Covera
     // Each pixel takes the cell nearest to its centre's place on the globe.
     const std::vector<std::uint8_t> inks = cell_inks(area, band, band_freq, request.rule);
     if (!area.cells.empty()) {
+        // The nearest cell's row is found once a pixel row and its column once a pixel column,
+        // not both for each of the 720 000 pixels: the same cells, a fifth of the picture's time.
+        std::vector<std::size_t> column_of(static_cast<std::size_t>(at.map_width));
+        for (int px = 0; px < at.map_width; ++px) {
+            const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
+            column_of[static_cast<std::size_t>(px)] =
+                static_cast<std::size_t>(cell_column(area.grid, request.home_lon + map_x));
+        }
         for (int py = 0; py < at.map_height; ++py) {
             const real lat = 90 - (static_cast<real>(py) + 0.5f) * 180 / static_cast<real>(at.map_height);
-            for (int px = 0; px < at.map_width; ++px) {
-                const real map_x = (static_cast<real>(px) + 0.5f) * 360 / static_cast<real>(at.map_width) - 180;
-                paint.set(at.map_left + px, at.map_top + py,
-                          inks[static_cast<std::size_t>(&cell_at(area, lat, request.home_lon + map_x) -
-                                                        area.cells.data())]);
-            }
+            const std::size_t row_start =
+                static_cast<std::size_t>(cell_row(area.grid, lat)) * static_cast<std::size_t>(area.grid.columns);
+            for (int px = 0; px < at.map_width; ++px)
+                paint.set(at.map_left + px, at.map_top + py, inks[row_start + column_of[static_cast<std::size_t>(px)]]);
         }
     }
-    paint.clip_to({at.map_left, at.map_top, at.map_left + at.map_width - 1, at.map_top + at.map_height - 1});
-    draw_world(paint, at, request.home_lon, world);
-    draw_map_grid(paint, at);
-    const SunPosition sun = sun_position_at_mean_time(request.moment, request.home_lon);
-    trace_terminator(request.home_lon, sun,
-                     [&](const real* xs, const real* ys, int n) { draw_stroke(paint, at, xs, ys, n, TERMINATOR, 3); });
-    if (request.dx_known) draw_dx_path(paint, at, request);
-    draw_marks(paint, at, request.home_lat);
-    paint.unclip();
+    // The strokes over the cells, as if drawn on them (they only ever set pixels): drawn apart,
+    // they can be drawn while the area is predicted.
+    if (strokes.layer.pixels.size() == image.pixels.size())
+        for (std::size_t i = 0; i < image.pixels.size(); ++i)
+            if (strokes.layer.pixels[i] != NO_STROKE) image.pixels[i] = strokes.layer.pixels[i];
     paint.frame_rect(at.map_left - 1, at.map_top - 1, at.map_width + 2, at.map_height + 2, INK);
     draw_grid_labels(paint, at);
     draw_titles(paint, request.title, request.subtitle);

@@ -64,6 +64,16 @@ void caption_coverage_map(CoverageMapRequest& request, const AreaResult& area, c
 // world: WORLD.ALL as read (an empty file draws no strokes).
 platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
                                             const platform::RecordFile& world);
+// The same picture in two steps. The strokes over the cells (the world's coasts and borders, the
+// grid, the terminator, the DX path, the marks) need no prediction, only the request's home,
+// moment and DX: coverage_map_strokes draws them apart, so a caller can do it while the area is
+// predicted, and coverage_map_picture lays them over the cells, the same pixels as one pass.
+struct CoverageStrokes {
+    platform::PaletteImage layer;  // the picture's size; 255 where no stroke passes
+};
+CoverageStrokes coverage_map_strokes(const CoverageMapRequest& request, const platform::RecordFile& world);
+platform::PaletteImage coverage_map_picture(const AreaResult& area, const CoverageMapRequest& request,
+                                            const CoverageStrokes& strokes);
 
 // One path over the 24 hours: the curves at UTC 0, 1, .., 24 and each band's class hour by hour.
 struct DayPlotBand {

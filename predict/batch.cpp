@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
 #include "platform/options.h"
 #include "predict/predict_cli.h"
 #include "predict/predict_forms.h"
@@ -31,9 +33,13 @@ namespace {
 // A request is a few hundred bytes; a line beyond this is a mistake (a file with no line ends), and
 // holding it whole would let one line take the memory a million lines must not.
 constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
+// Lines a worker takes at one turn of the input, when they are there to take: one turn a line
+// made the workers queue on the input, each line waiting for the last reader's wake-up, and on 15
+// cores that set the pace at a few microseconds a line whatever the lines' work.
+constexpr std::size_t LINES_PER_TURN = 8;
 // Lines read ahead of the one being written, per worker: enough that a slow line at the head does
 // not idle the others, few enough that memory stays flat whatever the length of the input.
-constexpr std::size_t WINDOW_PER_WORKER = 4;
+constexpr std::size_t WINDOW_PER_WORKER = 4 * LINES_PER_TURN;
 
 // The columns a line may give, named as the flags are (min_elev for --min-elev). A column given
 // replaces the command line's flags of its group: a line's --flux replaces a shared --ssn, a
@@ -331,6 +337,7 @@ struct Batch {
     bool json_out = false;
     InputForm form = InputForm::CSV;
     std::vector<int> header;  // CSV: the column of each field
+    std::shared_ptr<BatchFiles> files;  // read once, before any line
 };
 
 // What a line answers: its rows, or the error record's message.
@@ -350,17 +357,27 @@ std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args) {
         f.flag = a.substr(0, eq);
         f.args.push_back(a);
         if (eq == std::string::npos && predict_flag_takes_value(f.flag) && i + 1 < args.size()) f.args.push_back(args[++i]);
-        if (f.flag != "--batch") flags.push_back(std::move(f));
+        if (f.flag != "--batch" && f.flag != "--threads") flags.push_back(std::move(f));  // the batch's own
     }
     return flags;
 }
 
 // The single run's argument list for a line: the command line's flags less those a column
 // replaces, then the columns' flags in column order, the output as CSV unless --format says.
-std::vector<std::string> line_args(const Batch& b, const Values& values, std::string& why) {
+// The columns a line gives, one bit each.
+unsigned given_columns(const Values& values) {
+    unsigned given = 0;
+    for (std::size_t c = 0; c < COLUMN_COUNT; ++c)
+        if (COLUMNS[c].flag != nullptr && !values[c].empty()) given |= 1U << c;
+    return given;
+}
+
+// The shared flags a line with the `given` columns keeps (those of the columns' settings left
+// out), with --format csv at the end when the command line has no --format.
+std::vector<std::string> kept_shared_args(const Batch& b, unsigned given) {
     std::vector<std::string> replaced;
     for (std::size_t c = 0; c < COLUMN_COUNT; ++c)
-        if (COLUMNS[c].flag != nullptr && !values[c].empty())
+        if ((given >> c) & 1U)
             for (const char* flag : COLUMNS[c].replaces)
                 if (flag != nullptr) replaced.emplace_back(flag);
     std::vector<std::string> args;
@@ -370,6 +387,16 @@ std::vector<std::string> line_args(const Batch& b, const Values& values, std::st
         format = format || f.flag == "--format";
         args.insert(args.end(), f.args.begin(), f.args.end());
     }
+    if (!format) {
+        args.emplace_back("--format");
+        args.emplace_back("csv");
+    }
+    return args;
+}
+
+// The flags of the line's own columns. Empty with why for a long that is no yes or no.
+std::vector<std::string> column_args(const Values& values, std::string& why) {
+    std::vector<std::string> args;
     for (std::size_t c = 0; c < COLUMN_COUNT; ++c) {
         if (COLUMNS[c].flag == nullptr || values[c].empty()) continue;
         if (c == LONG_COLUMN) {
@@ -385,11 +412,47 @@ std::vector<std::string> line_args(const Batch& b, const Values& values, std::st
         args.emplace_back(COLUMNS[c].flag);
         args.push_back(values[c]);
     }
-    if (!format) {
-        args.emplace_back("--format");
-        args.emplace_back("csv");
-    }
     return args;
+}
+
+// The single run a line stands for: the shared flags it keeps, then its columns. (--format,
+// appended to the shared ones, can neither fail nor change what a column's flag does, so its place
+// in the list does not matter.)
+std::vector<std::string> line_args(const Batch& b, const Values& values, std::string& why) {
+    std::vector<std::string> own = column_args(values, why);
+    if (!why.empty()) return {};
+    std::vector<std::string> all = kept_shared_args(b, given_columns(values));
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
+
+// The shared flags a line keeps, parsed once for each set of columns the lines give: a line is
+// then parsed as its own columns alone over that, as the single run would parse the whole (a
+// line's columns replace the shared flags of their settings, so no single-use flag comes twice).
+// A worker's own, so no lock is taken for it.
+struct SharedParse {
+    bool read = false;
+    PredictOptions options;
+    std::string error;
+};
+using SharedParses = std::map<unsigned, SharedParse>;
+
+bool parse_line(const Batch& b, const Values& values, SharedParses& parses, PredictOptions& options,
+                std::string& why) {
+    const std::vector<std::string> own = column_args(values, why);
+    if (!why.empty()) return false;
+    const unsigned given = given_columns(values);
+    auto found = parses.find(given);
+    if (found == parses.end()) {
+        found = parses.emplace(given, SharedParse{}).first;
+        SharedParse& shared = found->second;
+        shared.read = parse_predict_flags(kept_shared_args(b, given), shared.options, shared.error);
+    }
+    if (!found->second.read) {
+        why = found->second.error;
+        return false;
+    }
+    return parse_more_predict_args(found->second.options, own, options, why);
 }
 
 // The run's messages without the program's name, one line: what an error record carries.
@@ -448,7 +511,29 @@ bool line_values(const Batch& b, const std::string& line, Values& values, std::s
     return true;
 }
 
-Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long) {
+// The run of one parsed line: true with its rows as the batch writes them in a.text.
+bool run_line(const Batch& b, const PredictOptions& options, Answer& a, std::ostringstream& err) {
+    try {
+        std::string text;
+        if (b.json_out) {
+            if (run_predict_line(options, *b.files, text, err, {}) != 0) return false;
+            a.text = batch_rows(a.id, text, true);
+        } else {
+            if (run_predict_line(options, *b.files, a.text, err, csv_field(a.id) + ',') != 0) return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // As the single run reports what it did not foresee.
+        a.text.clear();
+        err << "skyhop-predict: " << e.what() << '\n';
+        return false;
+    }
+}
+
+Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long,
+                   SharedParses& parses) {
     Answer a;
     a.line = line_no;
     a.failed = true;
@@ -460,21 +545,20 @@ Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line,
         } else if (!line_values(b, line, values, why)) {
             a.text = why;
         } else {
-            const std::vector<std::string> args = line_args(b, values, why);
-            if (!why.empty()) {
+            a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
+            // The line's flags parsed as the single run parses them, and run over the files the
+            // batch read once; its messages are the single run's.
+            PredictOptions options;
+            std::ostringstream err;
+            if (!parse_line(b, values, parses, options, why)) {
                 a.text = why;
+            } else if (run_line(b, options, a, err)) {
+                a.failed = false;
             } else {
-                std::ostringstream out, err;
-                if (predict_main(args, out, err) == 0) {
-                    a.failed = false;
-                    a.text = out.str();
-                } else {
-                    a.text = message_of(err.str());
-                }
+                a.text = message_of(err.str());
             }
         }
-        a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
-        if (!a.failed) a.text = batch_rows(a.id, a.text, b.json_out);
+        if (a.id.empty()) a.id = values[ID_COLUMN].empty() ? std::to_string(line_no) : values[ID_COLUMN];
     } catch (const std::bad_alloc&) {
         a.failed = true;
         a.text = "out of memory";
@@ -558,35 +642,52 @@ struct Window {
     bool input_ended = false, writing = false, stopped = false, any_failed = false;
 };
 
-// The next request of the input (blank lines passed over) once the window has room, as line
-// `index` of the batch. False when the input has ended or the batch stopped.
-bool next_line(Window& w, std::size_t& index, std::size_t& line_no, std::string& line, bool& too_long) {
+// One line taken from the input: its place in the batch and in the input.
+struct TakenLine {
+    std::size_t index = 0, line_no = 0;
+    std::string text;
+    bool too_long = false;
+};
+
+// The next requests of the input (blank lines passed over) once the window has room, each as
+// line `index` of the batch: the first waits for the input, the others (up to LINES_PER_TURN) are
+// taken only while the input already holds more and the window has room, so a caller on a pipe
+// that waits for each answer is never kept waiting for a line it has not sent. False when the
+// input has ended or the batch stopped before the first.
+bool next_lines(Window& w, std::vector<TakenLine>& taken) {
+    taken.clear();
     const std::lock_guard<std::mutex> turn(w.input);
     {
         std::unique_lock<std::mutex> hold(w.lock);
         w.space.wait(hold, [&] { return w.stopped || w.read - w.written < w.slots.size(); });
         if (w.stopped || w.input_ended) return false;
     }
-    bool got = false;
-    if (w.first_pending) {
-        w.first_pending = false;
-        line.swap(w.first_line);
-        too_long = w.first_too_long;
-        got = true;
-    } else {
-        while ((got = read_line(*w.in, line, too_long))) {
-            ++w.line_no;
-            if (too_long || !blank_line(line)) break;
+    std::size_t room = 1;  // the window's room, known after the first line
+    for (;;) {
+        TakenLine line;
+        bool got = false;
+        if (w.first_pending) {
+            w.first_pending = false;
+            line.text.swap(w.first_line);
+            line.too_long = w.first_too_long;
+            got = true;
+        } else {
+            while ((got = read_line(*w.in, line.text, line.too_long))) {
+                ++w.line_no;
+                if (line.too_long || !blank_line(line.text)) break;
+            }
         }
+        const std::lock_guard<std::mutex> hold(w.lock);
+        if (!got) {
+            w.input_ended = true;
+            return !taken.empty();
+        }
+        line.line_no = w.line_no;
+        line.index = w.read++;
+        taken.push_back(std::move(line));
+        if (taken.size() == 1) room = w.slots.size() - (w.read - 1 - w.written);
+        if (taken.size() >= std::min(room, LINES_PER_TURN) || w.in->rdbuf()->in_avail() <= 0) return true;
     }
-    const std::lock_guard<std::mutex> hold(w.lock);
-    if (!got) {
-        w.input_ended = true;
-        return false;
-    }
-    line_no = w.line_no;
-    index = w.read++;
-    return true;
 }
 
 // Writes the finished lines from the head on, each run flushed at once so a caller on a pipe reads
@@ -636,16 +737,22 @@ void write_from_head(Window& w, std::unique_lock<std::mutex>& hold) {
 
 void work(const std::shared_ptr<Window>& window) {
     Window& w = *window;
-    std::size_t index = 0, line_no = 0;
-    std::string line;
-    bool too_long = false;
-    while (next_line(w, index, line_no, line, too_long)) {
-        Answer a = answer_line(w.batch, line_no, line, too_long);
+    std::vector<TakenLine> taken;
+    std::vector<Answer> answers;
+    SharedParses parses;
+    while (next_lines(w, taken)) {
+        answers.clear();
+        for (const TakenLine& line : taken)
+            answers.push_back(answer_line(w.batch, line.line_no, line.text, line.too_long, parses));
         std::unique_lock<std::mutex> hold(w.lock);
-        Slot& s = w.slots[index % w.slots.size()];
-        s.answer = std::move(a);
-        s.done = true;
-        if (index == w.written) write_from_head(w, hold);
+        bool head = false;
+        for (std::size_t k = 0; k < taken.size(); ++k) {
+            Slot& s = w.slots[taken[k].index % w.slots.size()];
+            s.answer = std::move(answers[k]);
+            s.done = true;
+            head = head || taken[k].index == w.written;
+        }
+        if (head) write_from_head(w, hold);
     }
     // The input has ended for every worker waiting on it, or the output has failed.
     const std::lock_guard<std::mutex> hold(w.lock);
@@ -703,6 +810,8 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     b.json_out = options.format_set && options.format == OutputFormat::JSON;
     std::string csv_header_out;
     if (!check_shared(b, csv_header_out, err)) return 2;
+    b.files = load_batch_files(options, err);
+    if (!b.files) return 2;
 
     // The form is the first non-blank character's: "{" JSON Lines, anything else a CSV header.
     std::string first;
@@ -735,7 +844,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
         return 1;
     }
 
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
     w->slots.resize(WINDOW_PER_WORKER * threads);
     w->in = &in;
     w->out = &out;

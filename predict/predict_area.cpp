@@ -1,10 +1,17 @@
 // skyhop-predict's area and 24-hour forms: the area prediction as CSV and JSON, and the band x hour
 // grid. Like the one-path forms, one list of columns drives the CSV header, the JSON keys and the
 // values.
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/coverage.h"
 #include "predict/predict_forms.h"
@@ -46,17 +53,8 @@ const AreaBandColumn AREA_BAND_COLUMNS[] = {
 };
 
 void append_value(std::string& text, bool whole, real value) {
-    if (whole)
-        text += std::to_string(std::lround(value));
-    else
-        append_fixed4(text, value);
-}
-
-template <typename Visit>
-void each_cell(const AreaResult& area, Visit visit) {
-    for (int row = 0; row < area.grid.rows; ++row)
-        for (int column = 0; column < area.grid.columns; ++column)
-            visit(AreaRow{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)});
+    char digits[FIXED_TEXT_MAX];
+    text.append(digits, static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
 }
 
 // A cell's band reliability at the cell's own MUF and LUF, printed with two decimals.
@@ -67,12 +65,93 @@ void append_rel(std::string& text, const AreaReliability& rel, const AreaCell& c
         0, 2);
 }
 
+// The area's text in blocks of rows, formatted on `threads` workers and written in order, each
+// block as soon as it and those before it are done: on 15 cores the text of a 1-degree map took
+// as long as its prediction when one thread formatted it. format(first_row, end_row, text)
+// appends the rows' text. The calling thread writes, and formats a block itself whenever the next
+// one to write is not done, so a system that refuses every thread still gets its output.
+template <typename Format>
+void write_rows(std::ostream& out, int rows, unsigned threads, Format format) {
+    if (threads <= 1 || rows <= 1) {
+        std::string text;
+        for (int row = 0; row < rows; ++row) {
+            text.clear();
+            format(row, row + 1, text);
+            out << text;
+        }
+        return;
+    }
+    // Four blocks a thread: a slow block (the polar rows are shorter paths) does not idle the rest.
+    const int per_block = std::max(1, rows / static_cast<int>(threads * 4));
+    const auto count = static_cast<std::size_t>((rows + per_block - 1) / per_block);
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable done_one;
+        std::size_t next = 0;  // the next block to format
+        std::vector<std::string> texts;
+        std::vector<char> done;
+        std::exception_ptr fault;
+    } shared;
+    shared.texts.resize(count);
+    shared.done.assign(count, 0);
+    // Formats the next block not yet taken; false when every block is taken.
+    auto format_one = [&]() {
+        std::size_t block = 0;
+        {
+            const std::lock_guard<std::mutex> hold(shared.lock);
+            if (shared.next >= count) return false;
+            block = shared.next++;
+        }
+        std::string text;
+        try {
+            const int first = static_cast<int>(block) * per_block;
+            format(first, std::min(rows, first + per_block), text);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(shared.lock);
+            if (!shared.fault) shared.fault = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        shared.texts[block] = std::move(text);
+        shared.done[block] = 1;
+        shared.done_one.notify_all();
+        return true;
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads && t < count; ++t) {
+        try {
+            workers.emplace_back([&format_one] {
+                while (format_one()) {
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // out of threads: the calling thread does the rest
+        }
+    }
+    for (std::size_t block = 0; block < count; ++block) {
+        std::unique_lock<std::mutex> hold(shared.lock);
+        while (!shared.done[block]) {
+            if (shared.next < count) {
+                hold.unlock();
+                format_one();
+                hold.lock();
+            } else {
+                shared.done_one.wait(hold);
+            }
+        }
+        const std::string text = std::move(shared.texts[block]);
+        hold.unlock();
+        if (!shared.fault) out << text;
+    }
+    for (std::thread& w : workers) w.join();
+    if (shared.fault) std::rethrow_exception(shared.fault);
+}
+
 // The class characters of the grid, closed to strong.
 constexpr char CLASS_MARK[4] = {'.', '-', '+', '#'};
 
 }  // namespace
 
-void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel) {
+void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel, unsigned threads) {
     const char* sep = "";
     for (const AreaColumn& c : AREA_COLUMNS) {
         out << sep << c.name;
@@ -83,61 +162,68 @@ void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliabi
     if (rel != nullptr)
         for (int b = 1; b <= area.band_count; ++b) out << ",rel" << b;
     out << '\n';
-    std::string line;
-    each_cell(area, [&](const AreaRow& r) {
-        line.clear();
-        for (const AreaColumn& c : AREA_COLUMNS) {
-            if (!line.empty()) line += ',';
-            append_value(line, c.whole, c.value(r));
-        }
-        for (int b = 0; b < area.band_count; ++b)
-            for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
-                line += ',';
-                append_value(line, c.whole, c.value(*r.cell, b));
+    const auto columns = static_cast<std::size_t>(area.grid.columns);
+    write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
+        text.reserve(static_cast<std::size_t>(end - first) * columns * (72 + 24 * static_cast<std::size_t>(area.band_count)));
+        for (int row = first; row < end; ++row)
+            for (int column = 0; column < area.grid.columns; ++column) {
+                const AreaRow r{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)};
+                bool first_value = true;
+                for (const AreaColumn& c : AREA_COLUMNS) {
+                    if (!first_value) text += ',';
+                    first_value = false;
+                    append_value(text, c.whole, c.value(r));
+                }
+                for (int b = 0; b < area.band_count; ++b)
+                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
+                        text += ',';
+                        append_value(text, c.whole, c.value(*r.cell, b));
+                    }
+                if (rel != nullptr)
+                    for (int b = 0; b < area.band_count; ++b) {
+                        text += ',';
+                        append_rel(text, *rel, *r.cell, b);
+                    }
+                text += '\n';
             }
-        if (rel != nullptr)
-            for (int b = 0; b < area.band_count; ++b) {
-                line += ',';
-                append_rel(line, *rel, *r.cell, b);
-            }
-        line += '\n';
-        out << line;
     });
 }
 
 void print_area_json(std::ostream& out, const std::string& inputs_json, const AreaResult& area,
-                     const AreaReliability* rel) {
+                     const AreaReliability* rel, unsigned threads) {
     out << "{\n  \"inputs\": " << inputs_json << ",\n  \"grid\": {\"step_deg\": " << fixed4(area.grid.step_deg)
         << ", \"rows\": " << area.grid.rows << ", \"columns\": " << area.grid.columns
         << ", \"utc\": " << fixed4(area.utc) << ", \"long_path\": " << (area.long_path ? "true" : "false")
         << "},\n  \"cells\": [";
-    bool first = true;
-    std::string text;  // one cell's object, written once
-    each_cell(area, [&](const AreaRow& r) {
-        text = first ? "\n    {" : ",\n    {";
-        first = false;
-        for (const AreaColumn& c : AREA_COLUMNS) {
-            ((text += '"') += c.name) += "\": ";
-            append_value(text, c.whole, c.value(r));
-            text += ", ";
-        }
-        text += "\"bands\": [";
-        for (int b = 0; b < area.band_count; ++b) {
-            const char* sep = "";
-            text += b ? ", {" : "{";
-            for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
-                (((text += sep) += '"') += c.name) += "\": ";
-                append_value(text, c.whole, c.value(*r.cell, b));
-                sep = ", ";
+    const auto columns = static_cast<std::size_t>(area.grid.columns);
+    write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
+        text.reserve(static_cast<std::size_t>(end - first) * columns * (150 + 60 * static_cast<std::size_t>(area.band_count)));
+        for (int row = first; row < end; ++row)
+            for (int column = 0; column < area.grid.columns; ++column) {
+                const AreaRow r{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)};
+                text += row == 0 && column == 0 ? "\n    {" : ",\n    {";
+                for (const AreaColumn& c : AREA_COLUMNS) {
+                    ((text += '"') += c.name) += "\": ";
+                    append_value(text, c.whole, c.value(r));
+                    text += ", ";
+                }
+                text += "\"bands\": [";
+                for (int b = 0; b < area.band_count; ++b) {
+                    const char* sep = "";
+                    text += b ? ", {" : "{";
+                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
+                        (((text += sep) += '"') += c.name) += "\": ";
+                        append_value(text, c.whole, c.value(*r.cell, b));
+                        sep = ", ";
+                    }
+                    if (rel != nullptr) {
+                        text += ", \"rel\": ";
+                        append_rel(text, *rel, *r.cell, b);
+                    }
+                    text += '}';
+                }
+                text += "]}";
             }
-            if (rel != nullptr) {
-                text += ", \"rel\": ";
-                append_rel(text, *rel, *r.cell, b);
-            }
-            text += '}';
-        }
-        text += "]}";
-        out << text;
     });
     out << "\n  ]\n}\n";
 }

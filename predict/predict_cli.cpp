@@ -28,6 +28,8 @@
 #include <span>
 #include <sstream>
 #include <utility>
+#include <system_error>
+#include <thread>
 
 #include "config/config.h"
 #include "core/calendar.h"
@@ -42,6 +44,7 @@
 #include "geometry/great_circle.h"
 #include "map/map.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
 #include "platform/data_search.h"
 #include "platform/download.h"
 #include "platform/options.h"
@@ -376,6 +379,13 @@ namespace predict_forms {
 
 namespace {
 
+// Two digits at a time: the divisions a number takes halved.
+constexpr char DIGIT_PAIRS[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+}  // namespace
+
 // The digits "%*.*f" prints, without its locale and format parsing; a value that rounds to nothing
 // prints without its sign (the float nearest -0.00005 is a hair smaller in size and printed
 // "-0.0000" before). The tables, CSV and JSON print thousands of these a run.
@@ -383,43 +393,64 @@ namespace {
 // A float times 10^d (d <= 4, at most 14 bits) is exact in a double, so rounding that product to
 // an integer (to nearest, ties to even, as printf rounds the exact value) gives printf's digits;
 // beyond 2^53, and for nan and inf, std::to_chars in fixed form does what printf does.
-void append_digits(std::string& text, real value, int width, int decimals) {
+char* put_fixed(char* at, real value, int decimals) {
     constexpr double SCALE[] = {1, 10, 100, 1000, 10000};
     constexpr double EXACT_INTEGERS = 9007199254740992.0;  // 2^53
-    char digits[64];  // the largest float, 39 digits, with its sign, point and 4 decimals fits
-    std::size_t length = 0;
     const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
     if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < EXACT_INTEGERS) {
+        // The digits from the last one back, into a buffer's end: the decimals (zeros where the
+        // number has fewer), the point, then the integer part ("0" when every digit is a decimal).
         const double whole = std::nearbyint(scaled);
-        const auto units = static_cast<std::uint64_t>(std::fabs(whole));
-        char number[24];
-        const std::size_t count =
-            static_cast<std::size_t>(std::to_chars(number, number + sizeof number, units).ptr - number);
-        if (whole < 0) digits[length++] = '-';
-        const std::size_t d = static_cast<std::size_t>(decimals);
-        // The integer part, "0" when every digit is a decimal.
-        if (count > d) {
-            std::memcpy(digits + length, number, count - d);
-            length += count - d;
+        auto units = static_cast<std::uint64_t>(std::fabs(whole));
+        char digits[FIXED_TEXT_MAX];
+        char* const end = digits + sizeof digits;
+        char* first = end;
+        int d = 0;
+        for (; d + 2 <= decimals; d += 2) {
+            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
+            units /= 100;
+            *--first = DIGIT_PAIRS[pair + 1];
+            *--first = DIGIT_PAIRS[pair];
+        }
+        if (d < decimals) {
+            *--first = static_cast<char>('0' + units % 10);
+            units /= 10;
+        }
+        if (decimals > 0) *--first = '.';
+        while (units >= 100) {
+            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
+            units /= 100;
+            *--first = DIGIT_PAIRS[pair + 1];
+            *--first = DIGIT_PAIRS[pair];
+        }
+        if (units >= 10) {
+            *--first = DIGIT_PAIRS[2 * units + 1];
+            *--first = DIGIT_PAIRS[2 * units];
         } else {
-            digits[length++] = '0';
+            *--first = static_cast<char>('0' + units);
         }
-        if (d > 0) {
-            digits[length++] = '.';
-            for (std::size_t z = count; z < d; ++z) digits[length++] = '0';
-            const std::size_t fraction = std::min(count, d);
-            std::memcpy(digits + length, number + count - fraction, fraction);
-            length += fraction;
-        }
-    } else {
-        const auto [end, fault] = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                                std::chars_format::fixed, decimals);
-        length = static_cast<std::size_t>(end - digits);
-        if (fault != std::errc{})
-            length = static_cast<std::size_t>(
-                std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value)));
-        length = std::min(length, sizeof digits - 1);
+        if (whole < 0) *--first = '-';
+        const auto length = static_cast<std::size_t>(end - first);
+        std::memcpy(at, first, length);
+        return at + length;
     }
+    const auto [end, fault] = std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value),
+                                            std::chars_format::fixed, decimals);
+    if (fault == std::errc{}) return end;
+    char digits[FIXED_TEXT_MAX + 1];
+    const int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), FIXED_TEXT_MAX);
+    std::memcpy(at, digits, kept);
+    return at + kept;
+}
+
+char* put_whole(char* at, real value) { return std::to_chars(at, at + FIXED_TEXT_MAX, std::lround(value)).ptr; }
+
+namespace {
+
+void append_digits(std::string& text, real value, int width, int decimals) {
+    char digits[FIXED_TEXT_MAX];
+    const auto length = static_cast<std::size_t>(put_fixed(digits, value, decimals) - digits);
     if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
     text.append(digits, length);
 }
@@ -563,11 +594,11 @@ using namespace predict_forms;
 
 // CSV and JSON values: whole columns as integers, the rest with 4 decimals.
 void append_column(std::string& text, bool whole, real value) {
-    if (whole)
-        text += std::to_string(std::lround(value));
-    else
-        append_fixed4(text, value);
+    char digits[FIXED_TEXT_MAX];
+    text.append(digits, static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
 }
+
+char* put_column(char* at, bool whole, real value) { return whole ? put_whole(at, value) : put_fixed(at, value, 4); }
 
 // The reliability prints with two decimals, 0.00 to 1.00: finer steps than a hundredth would
 // claim a precision the estimate does not have.
@@ -576,6 +607,32 @@ void append_rel(std::string& text, real rel) { append_fixed(text, rel, 0, 2); }
 // Each line is built whole and written once: the stream sees one write a line, not one a field.
 // With --mode the bands' reliabilities follow every other column, rel1..relN, so a script that
 // reads the columns by place reads the same places as before.
+// One row, written straight into the line's room for the longest it can be: one pass over the
+// digits, no text built and copied per number (a batch line's 25 rows are 600 numbers).
+void append_csv_row(std::string& line, const Row& r, bool with_rel) {
+    const std::size_t fields = std::size(ROW_COLUMNS) + r.bands.size() * (std::size(BAND_COLUMNS) + (with_rel ? 1 : 0));
+    const std::size_t start = line.size();
+    line.resize(start + fields * (FIXED_TEXT_MAX + 1) + 1);
+    char* const first = line.data() + start;
+    char* at = first;
+    for (const RowColumn& c : ROW_COLUMNS) {
+        if (at != first) *at++ = ',';
+        at = put_column(at, c.whole, c.value(r));
+    }
+    for (const BandRow& b : r.bands)
+        for (const BandColumn& c : BAND_COLUMNS) {
+            *at++ = ',';
+            at = put_column(at, c.whole, c.value(b));
+        }
+    if (with_rel)
+        for (const BandRow& b : r.bands) {
+            *at++ = ',';
+            at = put_fixed(at, b.rel, 2);
+        }
+    *at++ = '\n';
+    line.resize(start + static_cast<std::size_t>(at - first));
+}
+
 void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count, bool with_rel) {
     std::string line;
     for (const RowColumn& c : ROW_COLUMNS) (line += line.empty() ? "" : ",") += c.name;
@@ -587,23 +644,7 @@ void print_csv(std::ostream& out, const std::vector<Row>& rows, int band_count, 
     out << line;
     for (const Row& r : rows) {
         line.clear();
-        const char* sep = "";
-        for (const RowColumn& c : ROW_COLUMNS) {
-            line += sep;
-            append_column(line, c.whole, c.value(r));
-            sep = ",";
-        }
-        for (const BandRow& b : r.bands)
-            for (const BandColumn& c : BAND_COLUMNS) {
-                line += ',';
-                append_column(line, c.whole, c.value(b));
-            }
-        if (with_rel)
-            for (const BandRow& b : r.bands) {
-                line += ',';
-                append_rel(line, b.rel);
-            }
-        line += '\n';
+        append_csv_row(line, r, with_rel);
         out << line;
     }
 }
@@ -812,6 +853,7 @@ std::string predict_usage() {
            "                      [--step DEG] [--png FILE.png [--band FREQ] [--dx STATION [--long]]] [--format csv|json]\n"
            "                      [the flags above]\n"
            "       skyhop-predict --batch FILE|- [--format csv|json] [the flags above]\n"
+           "       (--batch and --area: [--threads N], 1..1024 workers; default one a CPU the program may run on)\n"
            "       skyhop-predict --get-ccir [--get-ccir-from URL]\n"
            "       skyhop-predict --help | --version\n"
            "Positions: decimal degrees north and EAST positive (40,-75), with hemisphere letters\n"
@@ -1107,6 +1149,15 @@ bool set_ccir_origin(PredictOptions& o, const std::string& value, std::string& w
     return true;
 }
 
+// The workers of --batch and --area; a thousand is already far past any machine's cores.
+bool set_threads(PredictOptions& o, const std::string& value, std::string& why) {
+    int count = 0;
+    if (!parse_whole(value, count) || count < 1 || count > 1024)
+        return refuse(why, "expected a whole number 1..1024, got \"" + value + "\"");
+    o.threads = static_cast<unsigned>(count);
+    return true;
+}
+
 struct PredictFlag {
     platform::OptionRule rule;
     FlagAction apply;
@@ -1150,6 +1201,7 @@ const PredictFlag FLAGS[] = {
     {{"--isotropic", NO_VALUE, REPEATS}, set_isotropic},
     {{"--get-ccir", NO_VALUE, REPEATS}, set_get_ccir},
     {{"--get-ccir-from", VALUE, ONCE}, set_ccir_origin},
+    {{"--threads", VALUE, ONCE}, set_threads},
 };
 
 const std::vector<platform::OptionRule>& flag_rules() {
@@ -1226,10 +1278,11 @@ bool required_given(const PredictOptions& o, std::string& error) {
 
 }  // namespace
 
-bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
-    o = PredictOptions{};
-    error.clear();
-    std::string other_flag;  // the first flag that is not a download one, for --get-ccir's message
+namespace {
+
+// The flags of args applied in order over o; false with error at the first that does not read.
+// other_flag: the first flag that is not a download one, for --get-ccir's message.
+bool apply_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error, std::string& other_flag) {
     for (const platform::Option& option : platform::read_options(args, flag_rules())) {
         std::string why;
         if (option.fault != platform::OptionFault::NONE)
@@ -1241,12 +1294,21 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         error = option.flag + ": " + why;
         return false;
     }
+    return true;
+}
+
+// The checks of the whole command line once every flag is applied.
+bool whole_line_agrees(const PredictOptions& o, std::string& error, const std::string& other_flag) {
     if (o.help || o.version) return true;
     if (o.get_ccir) {
         if (!other_flag.empty()) error = "--get-ccir: a download alone, not with " + other_flag;
         return error.empty();
     }
     if (!reliability_flags_agree(o, error)) return false;
+    if (o.threads != 0 && !o.area && o.batch_file.empty()) {
+        error = "--threads: only with --batch or --area (one path is one engine run at a time)";
+        return false;
+    }
     // A batch's lines bring the path and the moment; they are checked line by line.
     if (!o.batch_file.empty()) return batch_flags_agree(o, error);
     // Without --date the date is the clock's (UTC), and without --local or --utc too the moment:
@@ -1263,6 +1325,30 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o,
         }
     }
     return area_flags_agree(o, error) && required_given(o, error);
+}
+
+}  // namespace
+
+bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    o = PredictOptions{};
+    error.clear();
+    std::string other_flag;
+    return apply_args(args, o, error, other_flag) && whole_line_agrees(o, error, other_flag);
+}
+
+bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& o, std::string& error) {
+    o = PredictOptions{};
+    error.clear();
+    std::string other_flag;
+    return apply_args(args, o, error, other_flag);
+}
+
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more, PredictOptions& o,
+                             std::string& error) {
+    o = base;
+    error.clear();
+    std::string other_flag;
+    return apply_args(more, o, error, other_flag) && whole_line_agrees(o, error, other_flag);
 }
 
 bool predict_flag_takes_value(std::string_view flag) {
@@ -1331,6 +1417,8 @@ void apply_flags(const PredictOptions& o, Settings& state) {
     }
 }
 
+}  // namespace
+
 // Where the answer at each ground bounce comes from: the mask read (kept here: the lookup points
 // at it) or one answer for the whole globe.
 struct SeaChoice {
@@ -1339,6 +1427,8 @@ struct SeaChoice {
     SeaMask mask;
     SeaLookup answer = ALL_LAND;  // when there is no mask
 };
+
+namespace {
 
 SeaLookup lookup_of(const SeaChoice& sea) { return sea.from_mask ? sea_lookup_of(sea.mask) : sea.answer; }
 
@@ -1530,23 +1620,53 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     }
     PathQuery query = path_query(s, o);
     query.local_time_h = o.time_mode == TimeMode::LOCAL ? o.time_h : home_local_time(o.time_h, s.home_lon);
-    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg);
+    CoverageMapRequest request;
+    request.home_lat = s.home_lat;
+    request.home_lon = s.home_lon;
+    request.moment.month_index = static_cast<int16>(o.month - 1);
+    request.moment.day_of_month = o.day;
+    request.moment.local_time_h = query.local_time_h;
+    request.band = map_band;
+    request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
+    request.rule = class_rule(o);
+    request.dx_known = o.dx_set;
+    request.dx_lat = o.dx_lat;
+    request.dx_lon = o.dx_lon;
+    request.dx_long_path = o.long_path;
+    // The map's strokes need no prediction: WORLD.ALL is read and they are drawn on a thread of
+    // their own while the area is predicted (on one after it, should the system refuse a thread).
+    platform::RecordFile world;
+    CoverageStrokes strokes;
+    bool world_read = false;
+    std::ostringstream world_err;
+    std::exception_ptr drawing_fault;
+    auto draw_strokes = [&] {
+        try {
+            world_read = load_world(world, world_err);
+            if (world_read) strokes = coverage_map_strokes(request, world);
+        } catch (...) {
+            drawing_fault = std::current_exception();
+        }
+    };
+    std::thread drawing;
     if (!o.png_file.empty()) {
-        platform::RecordFile world;
-        if (!load_world(world, err)) return 2;
-        CoverageMapRequest request;
-        request.home_lat = s.home_lat;
-        request.home_lon = s.home_lon;
-        request.moment.month_index = static_cast<int16>(o.month - 1);
-        request.moment.day_of_month = o.day;
-        request.moment.local_time_h = query.local_time_h;
-        request.band = map_band;
-        request.band_freq_mhz = map_band >= 0 ? s.bands[map_band + 1].freq_mhz : 0;
-        request.rule = class_rule(o);
-        request.dx_known = o.dx_set;
-        request.dx_lat = o.dx_lat;
-        request.dx_lon = o.dx_lon;
-        request.dx_long_path = o.long_path;
+        try {
+            drawing = std::thread(draw_strokes);
+        } catch (const std::system_error&) {
+        }
+    }
+    const unsigned threads = o.threads ? o.threads : platform::usable_cpus();
+    const AreaResult area = predict_area(query, lookup_of(sea), o.step_deg, threads);
+    if (!o.png_file.empty()) {
+        if (drawing.joinable())
+            drawing.join();
+        else
+            draw_strokes();
+        if (drawing_fault) std::rethrow_exception(drawing_fault);
+        if (!world_read) {
+            err << world_err.str();
+            return 2;
+        }
         CoverageCaption caption;
         caption.month = o.month;
         caption.day = static_cast<int>(o.day);
@@ -1555,7 +1675,7 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
         caption.power_w = s.tx_power_w;
         caption.long_path = o.long_path;
         caption_coverage_map(request, area, caption);
-        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, world), err)) return 2;
+        if (!save_picture("--png", o.png_file, coverage_map_picture(area, request, strokes), err)) return 2;
         if (!o.format_set) return 0;
     }
     AreaReliability rel;
@@ -1566,9 +1686,9 @@ int run_area(const PredictOptions& o, const Settings& s, const SeaChoice& sea, s
     const AreaReliability* with_rel = o.mode_set ? &rel : nullptr;
     errno = 0;
     if (o.format == OutputFormat::JSON)
-        print_area_json(out, json_inputs(o, s, sea.name, false), area, with_rel);
+        print_area_json(out, json_inputs(o, s, sea.name, false), area, with_rel, threads);
     else
-        print_area_csv(out, area, with_rel);
+        print_area_csv(out, area, with_rel, threads);
     return finish_output(out, err);
 }
 
@@ -1626,6 +1746,20 @@ bool choose_ccir(const PredictOptions& o, Settings& state, std::ostream& err) {
     return false;
 }
 
+// A run's settings before the defaults file and the flags.
+Settings start_settings() {
+    Settings state;
+    state.sunspot_number = 100;
+    state.method_code = 1;
+    state.tx_power_w = 100;
+    state.min_elevation = 3;
+    state.band_count = 1;
+    state.bands[1].freq_mhz = 14.2f;
+    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
+    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
+    return state;
+}
+
 std::string version_text(const PredictOptions& o) {
     const platform::CcirSearch search = platform::find_ccir_dir(o.ccir_dir);
     return std::string("skyhop-predict ") + SKYHOP_VERSION +
@@ -1637,16 +1771,7 @@ std::string version_text(const PredictOptions& o) {
 int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& err) {
     PredictOptions o = given;
     if (!resolve_station_calls(o, err)) return 2;
-    Settings state;
-    state.sunspot_number = 100;
-    state.method_code = 1;
-    state.tx_power_w = 100;
-    state.min_elevation = 3;
-    state.band_count = 1;
-    state.bands[1].freq_mhz = 14.2f;
-    state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
-    state.bands[1].home_pol = state.bands[1].dx_pol = "Hor";
-
+    Settings state = start_settings();
     if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, state, err)) return 2;
     apply_flags(o, state);
     if (!choose_sunspot_number(o, state, err)) return 2;
@@ -1687,6 +1812,67 @@ int run_predict(const PredictOptions& given, std::ostream& out, std::ostream& er
             break;
     }
     return finish_output(out, err);
+}
+
+// The batch's files: the defaults file and the sea mask are the command line's, the same for every
+// line; the atlas is read by the first line with a call sign, and its fault, if any, is every
+// such line's.
+struct BatchFiles {
+    Settings start;  // the start settings with the defaults file read over them
+    SeaChoice sea;
+    std::once_flag atlas_once;
+    std::unique_ptr<Atlas> atlas;
+    std::string atlas_fault;  // the lines the atlas's reading wrote on err
+};
+
+std::shared_ptr<BatchFiles> load_batch_files(const PredictOptions& o, std::ostream& err) {
+    auto files = std::make_shared<BatchFiles>();
+    files->start = start_settings();
+    if (!o.defaults_file.empty() && !load_defaults(o.defaults_file, files->start, err)) return nullptr;
+    if (!choose_sea(o, files->sea, err)) return nullptr;
+    return files;
+}
+
+// As run_predict over files loaded once, in the order it takes its steps; csv or json only. CSV:
+// the rows without the header, each after csv_prefix, appended to text.
+int run_predict_line(const PredictOptions& given, BatchFiles& files, std::string& text, std::ostream& err,
+                     std::string_view csv_prefix) {
+    PredictOptions o = given;
+    if (!o.home_call.empty() || !o.dx_call.empty()) {
+        std::call_once(files.atlas_once, [&files] {
+            auto atlas = std::make_unique<Atlas>();
+            std::ostringstream fault;
+            if (load_station_atlas(*atlas, fault))
+                files.atlas = std::move(atlas);
+            else
+                files.atlas_fault = fault.str();
+        });
+        if (!files.atlas) {
+            err << files.atlas_fault;
+            return 2;
+        }
+        if (!place_station_calls(o, *files.atlas, err)) return 2;
+    }
+    Settings state = files.start;
+    apply_flags(o, state);
+    if (!choose_sunspot_number(o, state, err)) return 2;
+    if (!choose_ccir(o, state, err)) return 2;
+    std::vector<Row> rows = predict_rows(o, state, lookup_of(files.sea));
+    if (o.mode_set) add_reliability(rows, o);
+    if (o.format == OutputFormat::JSON) {
+        GreatCirclePath path;
+        great_circle_path(state.home_lat, state.home_lon, o.dx_lat, o.dx_lon, o.long_path, path);
+        std::ostringstream out;
+        print_json(out, o, state, path, files.sea.name, rows);
+        text += out.str();
+        return 0;
+    }
+    text.reserve(text.size() + rows.size() * (csv_prefix.size() + 64 + 56 * static_cast<std::size_t>(state.band_count)));
+    for (const Row& r : rows) {
+        text += csv_prefix;
+        append_csv_row(text, r, o.mode_set);
+    }
+    return 0;
 }
 
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

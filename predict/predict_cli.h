@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ struct PredictOptions {
     std::string plot_file;
     // Many requests, one a line (--batch FILE, "-" standard input); the other flags are shared.
     std::string batch_file;
+    // The workers of --batch and --area (--threads N); 0: one a CPU the process may run on.
+    unsigned threads = 0;
     // The band reliability for a mode (--mode) at a receiving site's noise (--noise): only with
     // --mode do the outputs carry it, so every output without it stays as it was.
     bool mode_set = false, noise_set = false;
@@ -85,6 +88,14 @@ struct PredictOptions {
 // args excludes the program name; options are filled from their defaults. False with error naming
 // the argument at fault.
 bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
+// A batch line's parse in two steps, the first made once for many lines: parse_predict_flags
+// applies args without the checks of the whole command line; parse_more_predict_args applies more
+// over its result and then makes those checks. The two give what parse_predict_args gives for
+// args followed by more, when no flag of more is one of args' single-use flags and neither holds
+// --get-ccir (a batch line's columns replace the shared flags of their setting).
+bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more,
+                             PredictOptions& options, std::string& error);
 // "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
 // centre). Range-checked: latitude -90..90, longitude -180..180.
 bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);
@@ -100,3 +111,14 @@ int run_predict(const PredictOptions& options, std::ostream& out, std::ostream& 
 // The whole program: parse, then run (or print the usage or the version). No exception leaves it:
 // one line on err and status 1.
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A batch's runs: the files its command line names or the data search finds (the defaults file,
+// the sea mask, the atlas for call signs) read once and shared by every line's run, on any thread.
+struct BatchFiles;
+// Null, with the single run's line on err, when the defaults file or the sea mask cannot be read.
+std::shared_ptr<BatchFiles> load_batch_files(const PredictOptions& options, std::ostream& err);
+// One line's run, as run_predict with the same options would print it (--format csv or json): the
+// CSV rows without their header, each after csv_prefix, or the JSON object, appended to text.
+// Returns 0, or 2 with the run's line on err.
+int run_predict_line(const PredictOptions& options, BatchFiles& files, std::string& text, std::ostream& err,
+                     std::string_view csv_prefix);

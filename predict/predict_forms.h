@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -20,6 +21,11 @@ std::string fixed(real value, int width, int decimals);  // right-aligned, never
 // The same texts appended to a line being built, so a line is written to the stream once.
 void append_fixed4(std::string& text, real value);
 void append_fixed(std::string& text, real value, int width, int decimals);
+// The same digits written at `at`, which has room for FIXED_TEXT_MAX characters: the end of
+// what was written. put_whole: the value rounded to an integer, as the whole columns print.
+constexpr std::size_t FIXED_TEXT_MAX = 64;  // the largest float, 39 digits, its sign, point, 4 decimals
+char* put_fixed(char* at, real value, int decimals);
+char* put_whole(char* at, real value);
 std::string json_text(const std::string& text);
 std::string method_name(int16 method);  // "MAXIMUF 3.0, all hops"
 // The JSON "inputs" object; with_dx false leaves out the DX position (an area has none).
@@ -35,10 +41,12 @@ struct AreaReliability {
 
 // The area prediction: one line (CSV) or object (JSON) a cell, lat,lon the cell centres (east
 // positive), then each band's prcv and open; with `rel` each band's reliability too, rel1..relN at
-// the end of a CSV line and "rel" in each band's JSON object.
-void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel = nullptr);
+// the end of a CSV line and "rel" in each band's JSON object. The rows' text is made on `threads`
+// threads and written in order: the same bytes whatever the count.
+void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliability* rel = nullptr,
+                    unsigned threads = 1);
 void print_area_json(std::ostream& out, const std::string& inputs_json, const AreaResult& area,
-                     const AreaReliability* rel = nullptr);
+                     const AreaReliability* rel = nullptr, unsigned threads = 1);
 
 // The band x hour grid of one path: bands as rows, UTC 00..23 as columns, one class character a
 // cell, MUF and LUF rows, and the legend.

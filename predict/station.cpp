@@ -112,18 +112,26 @@ void say_reading(const char* flag, const std::string& call, std::ostream& err) {
 
 }  // namespace
 
-bool resolve_station_calls(PredictOptions& o, std::ostream& err) {
-    if (o.home_call.empty() && o.dx_call.empty()) return true;
+bool load_station_atlas(Atlas& atlas, std::ostream& err) {
     platform::SeqReader atlas_file, range_file;
     if (!open_atlas_file(ATLAS_FILE, atlas_file, err) || !open_atlas_file(RANGE_FILE, range_file, err)) return false;
-    // The tables are large (500 records of four items each, twice): on the heap, not the stack.
-    const auto atlas = std::make_unique<Atlas>();
-    read_atlas_records(atlas_file, *atlas);
-    read_range_records(range_file, *atlas);
-    read_alias_file(platform::find_data_file("ALIAS.ATL").found, *atlas, "skyhop-predict");
-    if (!o.home_call.empty() && !place_call(*atlas, "--home", o.home_call, o.home_lat, o.home_lon, err)) return false;
-    if (!o.dx_call.empty() && !place_call(*atlas, "--dx", o.dx_call, o.dx_lat, o.dx_lon, err)) return false;
+    read_atlas_records(atlas_file, atlas);
+    read_range_records(range_file, atlas);
+    read_alias_file(platform::find_data_file("ALIAS.ATL").found, atlas, "skyhop-predict");
+    return true;
+}
+
+bool place_station_calls(PredictOptions& o, const Atlas& atlas, std::ostream& err) {
+    if (!o.home_call.empty() && !place_call(atlas, "--home", o.home_call, o.home_lat, o.home_lon, err)) return false;
+    if (!o.dx_call.empty() && !place_call(atlas, "--dx", o.dx_call, o.dx_lat, o.dx_lon, err)) return false;
     if (o.home_could_be_locator) say_reading("--home", o.home_call, err);
     if (o.dx_could_be_locator) say_reading("--dx", o.dx_call, err);
     return true;
+}
+
+bool resolve_station_calls(PredictOptions& o, std::ostream& err) {
+    if (o.home_call.empty() && o.dx_call.empty()) return true;
+    // The tables are large (500 records of four items each, twice): on the heap, not the stack.
+    const auto atlas = std::make_unique<Atlas>();
+    return load_station_atlas(*atlas, err) && place_station_calls(o, *atlas, err);
 }

@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 
+struct Atlas;
 struct PredictOptions;
 
 // A position or locator (parse_position) gives lat and lon and leaves call empty. Any other text
@@ -27,3 +28,9 @@ bool could_be_locator(std::string_view text);
 // for an atlas file not found or unreadable, or a call the atlas does not hold. A call that could
 // be a mistyped locator is placed all the same, with one line on err saying how it was read.
 bool resolve_station_calls(PredictOptions& options, std::ostream& err);
+
+// The two steps of resolve_station_calls, for a batch that reads the atlas once for all its lines:
+// SKYHOP.ATL and PREFIX.ATL read into atlas (false with the line resolve_station_calls would
+// write), and the options' calls placed from it.
+bool load_station_atlas(Atlas& atlas, std::ostream& err);
+bool place_station_calls(PredictOptions& options, const Atlas& atlas, std::ostream& err);

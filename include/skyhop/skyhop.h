@@ -169,7 +169,8 @@ struct Area {
                      static_cast<std::size_t>(column)];
     }
 };
-// threads 0: one per hardware thread. The cells are the same whatever the thread count.
+// threads 0: one per CPU the process may run on (its affinity mask, as taskset or a container
+// sets it). The cells are the same whatever the thread count.
 Area area(const Query& query, double step_deg = 1, unsigned threads = 0);
 
 // SEA-MAP.DAT from a path, or without one the first found by the data search: the current

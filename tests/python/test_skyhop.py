@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Python module `skyhop` held against skyhop-predict: the same rows for the same query (every
 column to the 4 decimals of its CSV), the same message for the same fault as a ValueError, and the
-area grid as NumPy arrays and, without NumPy, as lists of the same values.
+area grid and day_table() as NumPy arrays of the same values; without NumPy the import fails
+saying so.
 
 Usage: test_skyhop.py SKYHOP_PREDICT (the module on PYTHONPATH, SKYHOP_TEST_DATA the data folder)."""
 import json
@@ -60,6 +61,19 @@ class SameAsSkyhopPredict(unittest.TestCase):
         rows = skyhop.day("FN20", "VP8LP", 12, 1, **KWARGS)
         self.assertEqual(len(rows), 25)
         self.assertEqual([csv_row(r) for r in rows], csv_rows(cli(*FLAGS)))
+
+    def test_day_table_holds_the_days_rows(self):
+        rows = skyhop.day("FN20", "VP8LP", 12, 1, **KWARGS)
+        table = skyhop.day_table("FN20", "VP8LP", 12, 1, **KWARGS)
+        self.assertEqual(table.shape, (25,))
+        for hour, row in enumerate(rows):
+            record = table[hour]
+            for column in COLUMNS:
+                self.assertEqual(record[column], row[column], (hour, column))
+            for b, band in enumerate(row["bands"]):
+                for column in BAND_COLUMNS:
+                    self.assertEqual(record[column][b], band[column], (hour, b, column))
+            self.assertEqual(skyhop.reliability(record, 1, "FT8"), skyhop.reliability(row, 1, "FT8"))
 
     def test_one_moment(self):
         for flag, kwarg in (("--utc", "utc"), ("--local", "local")):
@@ -200,13 +214,19 @@ class AreaGrid(unittest.TestCase):
             self.assertEqual(float(grid["prcv"][1][row][column]), one["bands"][1]["prcv"])
             self.assertEqual(bool(grid["open"][1][row][column]), one["bands"][1]["open"])
 
-    def test_lists_without_numpy(self):
-        script = ("import sys, json; sys.modules['numpy'] = None; import skyhop; "
-                  "g = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2]); "
-                  "print(json.dumps([type(g['muf']).__name__, g['muf'][9][18], g['prcv'][1][14][3]]))")
-        out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True).stdout
-        grid = skyhop.area((40, -75), 6, 15, step=10, utc=18, bands=[7.1, 14.2])
-        self.assertEqual(json.loads(out), ["list", float(grid["muf"][9][18]), float(grid["prcv"][1][14][3])])
+    def test_without_numpy_the_import_says_what_to_install(self):
+        script = "import sys; sys.modules['numpy'] = None; import skyhop"
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("ImportError: skyhop needs NumPy", run.stderr)
+        self.assertIn("python3-numpy", run.stderr)
+
+    def test_same_cells_on_any_thread_count(self):
+        kwargs = dict(step=10, utc=18, bands=[7.1, 14.2])
+        one = skyhop.area((40, -75), 6, 15, threads=1, **kwargs)
+        every = skyhop.area((40, -75), 6, 15, **kwargs)
+        for key in ("muf", "luf", "prcv", "open", "hops"):
+            self.assertTrue((one[key] == every[key]).all(), key)
 
 
 class Reliability(unittest.TestCase):
