@@ -1298,7 +1298,7 @@ bool apply_args(const std::vector<std::string>& args, PredictOptions& o, std::st
 }
 
 // The checks of the whole command line once every flag is applied.
-bool whole_line_agrees(const PredictOptions& o, std::string& error, const std::string& other_flag) {
+bool whole_line_agrees(PredictOptions& o, std::string& error, const std::string& other_flag) {
     if (o.help || o.version) return true;
     if (o.get_ccir) {
         if (!other_flag.empty()) error = "--get-ccir: a download alone, not with " + other_flag;
