@@ -89,6 +89,8 @@ struct Setup {
     SsnChoice ssn_choice;  // where the number came from; the table's month when from the table
     real power_w = 0;
     real asked_power_w = 0, asked_gain_dbi = 0;  // the dashboard form's txPower and txGain, echoed
+    real asked_ssn = 0;                          // the dashboard form's ssn as sent, when held
+    bool ssn_held = false;
     Mode mode = Mode::ssb;
     NoiseSite site = NoiseSite::residential;
     bool long_path = false;
@@ -129,6 +131,20 @@ void read_ssn(const Service& service, Params& p, Setup& setup) {
     }
     setup.ssn_choice = unrequested_ssn(service, 0, setup.month);
     setup.ssn = setup.ssn_choice.ssn;
+}
+
+// The dashboard form's ssn: held to the engine's range rather than refused. OpenHamClock, refused
+// (ssn=350 once was), shows its own estimate in place of ours and never says so to its user; the
+// reply names the number used and the one asked.
+void read_dashboard_ssn(const Service& service, Params& p, Setup& setup) {
+    if (!p.given("ssn")) {
+        read_ssn(service, p, setup);
+        return;
+    }
+    setup.ssn_given = true;
+    setup.ssn_choice.source = SsnSource::request;
+    setup.ssn = p.held_number("ssn", 0, 0, MAX_SSN, setup.ssn_held);
+    if (setup.ssn_held) setup.asked_ssn = static_cast<real>(std::strtod(p.text("ssn")->c_str(), nullptr));
 }
 
 // "ssnSource" ("request", "table" or "SKYHOP.DEF") after the number, and for the table the month
@@ -251,9 +267,12 @@ Setup read_dashboard_setup(const Service& service, Params& p) {
     setup.dx.lon = p.number("rxLon", 0, -180, 180, true);
     setup.dx.name = setup.dx.text = position_text(setup.dx.lat, setup.dx.lon);
     setup.month = p.whole("month", 1, 1, 12, true);
-    read_ssn(service, p, setup);
-    setup.asked_power_w = p.number("txPower", DASHBOARD_REFERENCE_POWER_W, MIN_POWER_W, MAX_POWER_W);
-    setup.asked_gain_dbi = p.number("txGain", 0, -MAX_GAIN_DBI, MAX_GAIN_DBI);
+    read_dashboard_ssn(service, p, setup);
+    // Only echoed, so any number is taken (txPower=0 was refused, and the dashboard fell back to its
+    // own estimate); held to the span the reply writes.
+    bool held = false;
+    setup.asked_power_w = p.held_number("txPower", DASHBOARD_REFERENCE_POWER_W, 0, MAX_POWER_W, held);
+    setup.asked_gain_dbi = p.held_number("txGain", 0, -MAX_GAIN_DBI, MAX_GAIN_DBI, held);
     setup.power_w = DASHBOARD_REFERENCE_POWER_W;
     setup.mode = p.mode("mode", Mode::ssb);
     setup.site = p.noise_site("noise", service.noise_site);
@@ -272,6 +291,12 @@ JsonObject dashboard_head(const Setup& setup, const Settings& s) {
     JsonObject o;
     o.string("model", model_name(s));
     ssn_fields(o, setup);
+    if (setup.ssn_held) {
+        char note[96];
+        std::snprintf(note, sizeof note, "ssn held to %g, the end of the model's range 0..%g",
+                      static_cast<double>(setup.ssn), static_cast<double>(MAX_SSN));
+        o.number("ssnAsked", setup.asked_ssn, 1).string("ssnNote", note);
+    }
     o.whole("month", setup.month).string("mode", mode_needs(setup.mode).name).number("txPower", setup.power_w, 3);
     o.number("txPowerAsked", setup.asked_power_w, 3).number("txGainAsked", setup.asked_gain_dbi, 1);
     return o;

@@ -86,6 +86,20 @@ real Params::number(std::string_view name, real fallback, real low, real high, b
     return static_cast<real>(v);
 }
 
+real Params::held_number(std::string_view name, real fallback, real low, real high, bool& held) {
+    held = false;
+    const std::string* t = text(name);
+    if (t == nullptr) return fallback;
+    double v = 0;
+    if (!parse_decimal(*t, v)) {
+        refuse(std::string(name) + ": not a number: " + quoted(*t));
+        return fallback;
+    }
+    const double kept = std::clamp(v, static_cast<double>(low), static_cast<double>(high));
+    held = kept != v;
+    return static_cast<real>(kept);
+}
+
 int Params::whole(std::string_view name, int fallback, int low, int high, bool required) {
     const real v = number(name, static_cast<real>(fallback), static_cast<real>(low), static_cast<real>(high), required);
     if (v != std::floor(v)) {

@@ -29,6 +29,9 @@ struct Params {
     // A plain decimal number in low..high; absent gives fallback, or a refusal when required.
     real number(std::string_view name, real fallback, real low, real high, bool required = false);
     int whole(std::string_view name, int fallback, int low, int high, bool required = false);
+    // Any plain decimal number (absent: fallback), held to low..high; `held` says whether it was
+    // moved. Only a text that is no number is refused.
+    real held_number(std::string_view name, real fallback, real low, real high, bool& held);
     // UTC hours 0 to 24 (exclusive) as a decimal or as HH:MM.
     real utc_hours(std::string_view name, bool required);
     Mode mode(std::string_view name, Mode fallback);
