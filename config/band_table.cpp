@@ -15,6 +15,9 @@ namespace {
 
 // Heights are held in metres and shown and typed in feet, with the program's own factor.
 constexpr real FEET_PER_METRE = 3.28f;
+// 0 .. 100 m in the feet typed, with the program's factor.
+const char* const HEIGHT_REFUSAL = "The Height Must be 0 .. 328 ft";
+const char* const GAIN_REFUSAL = "The Gain Must be -100 .. 100 dBi";
 // Empty slots sort behind every real frequency while the table is compacted.
 constexpr real SORTS_LAST_MHZ = 1000000.0f;
 
@@ -60,15 +63,29 @@ bool change_slot(BandEntry& b, int choice) {
         const double entry = platform::input_number(prompt);
         if (fits_real(entry / scale)) target = static_cast<real>(entry / scale);
     };
+    // A height or a gain outside its setting's rule is asked again (a gain of 3.4e38 and a height
+    // of -1e9 ft were once taken and saved); the refusal names the range in the unit typed.
+    auto ranged = [](const char* prompt, real& target, real scale, const SettingRule& rule, const char* refusal) {
+        for (;;) {
+            const double entry = platform::input_number(prompt);
+            if (fits_real(entry / scale) && rule.contains(static_cast<real>(entry / scale))) {
+                target = static_cast<real>(entry / scale);
+                return;
+            }
+            platform::print_line(refusal);
+        }
+    };
     switch (choice) {
         case 1:
             number("Enter Frequency (MHz) .. 0 Will Delete This Band", b.freq_mhz, 1);
             return true;
         case 2:
-            number("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE);
+            ranged("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE, setting_rule::ANTENNA_HEIGHT_M,
+                   HEIGHT_REFUSAL);
             break;
         case 3:
-            number("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE);
+            ranged("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE, setting_rule::ANTENNA_HEIGHT_M,
+                   HEIGHT_REFUSAL);
             break;
         case 4:
             b.home_pol = polarisation_of(platform::input_text("Enter Home Ant Pol (H/V)"));
@@ -77,10 +94,10 @@ bool change_slot(BandEntry& b, int choice) {
             b.dx_pol = polarisation_of(platform::input_text("Enter DX   Ant Pol (H/V)"));
             break;
         case 6:
-            number("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1);
+            ranged("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1, setting_rule::ANTENNA_GAIN_DBI, GAIN_REFUSAL);
             break;
         case 7:
-            number("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1);
+            ranged("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1, setting_rule::ANTENNA_GAIN_DBI, GAIN_REFUSAL);
             break;
         default:
             break;

@@ -12,6 +12,7 @@
 #include "core/calendar.h"
 #include "core/great_circle.h"
 #include "core/numeric.h"
+#include "core/setting_rules.h"
 #include "engine/area.h"
 #include "engine/coverage.h"
 #include "engine/predict.h"
@@ -30,13 +31,14 @@ namespace {
 
 using namespace api;
 
-// Input ranges, as skyhop-predict holds them: the engine is proven finite over these.
-constexpr real MAX_SSN = 300;
-constexpr real MIN_POWER_W = 0.001f, MAX_POWER_W = 10000;
+// Input ranges: the settings' rules, as skyhop-predict and the window hold them. A request gives a
+// sunspot number itself, never a flux, so from 0.
+constexpr double MIN_SSN = setting_rule::SSN_GIVEN_LOW, MAX_SSN = setting_rule::SUNSPOT_NUMBER.high;
+constexpr double MIN_POWER_W = setting_rule::POWER_ASKED_LOW_W, MAX_POWER_W = setting_rule::TX_POWER_W.high;
 // The power the dashboards that ask in the ITURHFProp-service form take the figures to be for.
 constexpr real DASHBOARD_REFERENCE_POWER_W = 100;
-constexpr real MAX_GAIN_DBI = 100;
-constexpr real BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+constexpr double MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
+constexpr double BAND_LOW_MHZ = setting_rule::BAND_MHZ.low, BAND_HIGH_MHZ = setting_rule::BAND_MHZ.high;
 // A month's prediction without a day is the middle of the month.
 constexpr int DEFAULT_DAY = 15;
 // The area replies: 5 degrees (37 x 72 cells) unless asked; at 1 degree 65 160 cells (a JSON
@@ -125,7 +127,7 @@ void place(const Service& service, Params& p, std::string_view name, Station& st
 void read_ssn(const Service& service, Params& p, Setup& setup) {
     setup.ssn_given = p.given("ssn");
     if (setup.ssn_given) {
-        setup.ssn = p.number("ssn", 0, 0, MAX_SSN);
+        setup.ssn = p.number("ssn", 0, MIN_SSN, MAX_SSN);
         setup.ssn_choice.source = SsnSource::request;
         return;
     }
@@ -143,7 +145,7 @@ void read_dashboard_ssn(const Service& service, Params& p, Setup& setup) {
     }
     setup.ssn_given = true;
     setup.ssn_choice.source = SsnSource::request;
-    setup.ssn = p.held_number("ssn", 0, 0, MAX_SSN, setup.ssn_held);
+    setup.ssn = p.held_number("ssn", 0, MIN_SSN, MAX_SSN, setup.ssn_held);
     if (setup.ssn_held) setup.asked_ssn = static_cast<real>(std::strtod(p.text("ssn")->c_str(), nullptr));
 }
 
@@ -294,7 +296,7 @@ JsonObject dashboard_head(const Setup& setup, const Settings& s) {
     if (setup.ssn_held) {
         char note[96];
         std::snprintf(note, sizeof note, "ssn held to %g, the end of the model's range 0..%g",
-                      static_cast<double>(setup.ssn), static_cast<double>(MAX_SSN));
+                      static_cast<double>(setup.ssn), MAX_SSN);
         o.number("ssnAsked", setup.asked_ssn, 1).string("ssnNote", note);
     }
     o.whole("month", setup.month).string("mode", mode_needs(setup.mode).name).number("txPower", setup.power_w, 3);

@@ -97,7 +97,8 @@ void load_service(Service& service, const std::string& folder) {
         const DefaultsRead read = read_defaults(path, service.settings);
         if (!read.opened)
             note(service, "SKYHOP.DEF: " + read.error + "; the start settings are used");
-        else if (read.first_bad_line != 0)
+        for (const std::string& held : read.held) note(service, "SKYHOP.DEF: " + held);
+        if (read.opened && read.first_bad_line != 0 && read.held.empty())
             note(service, "SKYHOP.DEF: line " + std::to_string(read.first_bad_line) +
                               " did not read; its items keep their start values");
     }
