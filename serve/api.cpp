@@ -526,7 +526,7 @@ Response area_reply(const Service& service, const Request& request) {
     Params p{request};
     const AreaSetup a = read_area(service, p, AREA_JSON_STEP_DEFAULT);
     if (!p.ok()) return json_error(p.error);
-    const AreaResult area = predict_area(a.setup.query, sea_lookup_of(service.sea_mask), a.step_deg);
+    const AreaResult area = service_area(service, a.setup.query, a.step_deg);
     std::vector<std::string> muf_rows, reliability_rows;
     std::vector<std::string> muf, percent;
     for (int row = 0; row < area.grid.rows; ++row) {
@@ -569,7 +569,7 @@ Response coverage_reply(const Service& service, const Request& request) {
     const AreaSetup a = read_area(service, p, AREA_PICTURE_STEP_DEFAULT);
     if (!p.ok()) return json_error(p.error);
     const Setup& setup = a.setup;
-    const AreaResult area = predict_area(setup.query, sea_lookup_of(service.sea_mask), a.step_deg);
+    const AreaResult area = service_area(service, setup.query, a.step_deg);
     CoverageMapRequest picture;
     picture.home_lat = setup.de.lat;
     picture.home_lon = setup.de.lon;
@@ -602,7 +602,9 @@ Response coverage_reply(const Service& service, const Request& request) {
     caption.long_path = setup.long_path;
     caption_coverage_map(picture, area, caption);
     std::vector<std::uint8_t> png;
-    if (!platform::png_bytes(coverage_map_picture(area, picture, service.world), png)) {
+    bool drawn = false;
+    service_run(service, 1, [&](int) { drawn = platform::png_bytes(coverage_map_picture(area, picture, service.world), png); });
+    if (!drawn) {
         Response failed = json_error("the picture could not be made");
         failed.status = 503;
         return failed;

@@ -16,6 +16,9 @@ void load_service(Service& service, const std::string& folder = {});
 // and their method (3, SKYHOP.DEF's sign kept) is the server's; a damaged set, or SKYHOP.DEF asking
 // for them when there are none, is noted for /api/health.
 void use_ccir_maps(Service& service, const std::string& explicit_dir);
+// The compute pool of `threads` threads (load_service starts one of platform::usable_cpu_count()),
+// and the gate of the HamClock maps made at once.
+void use_compute_threads(Service& service, unsigned threads);
 
 // argv[0] is the program, argv[1] "serve". The exit status: 0 after SIGTERM or SIGINT, 2 for a
 // bad command line or an address that cannot be listened on.

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -19,6 +18,7 @@
 #include "engine/area.h"
 #include "reports/predict_adapter.h"
 #include "serve/background.h"
+#include "serve/compute_pool.h"
 
 namespace serve {
 
@@ -142,6 +142,9 @@ std::string two_decimals(real value) {
     return text;
 }
 
+// The band of a map: the reliability and take-off maps' own, 14.1 MHz for the MUF map's area.
+real map_mhz(const MapQuery& query) { return query.mhz > 0 ? query.mhz : 14.1f; }
+
 std::string short_number(real value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(std::round(value * 10) / 10));
@@ -233,12 +236,25 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     q.utc_hour %= 24;
     q.long_path = path == 1;
 
-    const MapPair pair = hamclock_maps(service, q);
-    // The two pictures are compressed at once, each on its own thread.
-    auto night =
-        std::async(std::launch::async, [&] { return zlib_compressed(bmp_rgb565(pair.night, q.width, q.height)); });
-    const std::string day = zlib_compressed(bmp_rgb565(pair.day, q.width, q.height));
-    const std::string night_z = night.get();
+    // Holding one of the gate's places from the area to the compressed pair, so the memory of the
+    // maps made at once is bounded whatever the threads (2640 x 1320 pairs once took 1.0 GB at
+    // --threads 64 and 2.96 GB at 256 when many came at once): the area's rows on the pool, then
+    // the pictures drawn and the two compressed at once, on the pool too.
+    Gate* gate = service.picture_gate.get();
+    if (gate != nullptr) gate->enter();
+    std::string day, night_z;
+    try {
+        const AreaResult area = hamclock_map_area(service, q);
+        MapPair pair;
+        service_run(service, 1, [&](int) { pair = hamclock_map_pictures(service, q, area); });
+        service_run(service, 2, [&](int which) {
+            (which == 0 ? day : night_z) = zlib_compressed(bmp_rgb565(which == 0 ? pair.day : pair.night, q.width, q.height));
+        });
+    } catch (...) {
+        if (gate != nullptr) gate->leave();
+        throw;
+    }
+    if (gate != nullptr) gate->leave();
     Response response = propagation_reply("application/octet-stream", day + night_z);
     response.headers.emplace_back("X-2Z-lengths", std::to_string(day.size()) + " " + std::to_string(night_z.size()));
     response.headers.emplace_back("X-SSN-Source", ssn_source_name(source));
@@ -359,14 +375,22 @@ std::uint32_t scale_rgb(const std::vector<ScalePoint>& scale, real value) {
     return scale.back().rgb;
 }
 
-MapPair hamclock_maps(const Service& service, const MapQuery& query) {
+AreaResult hamclock_map_area(const Service& service, const MapQuery& query) {
     PathQuery q = base_query(service, query.home_lat, query.home_lon, query.month, query.long_path, query.ssn,
                              query.toa_deg, query.power_w);
     q.local_time_h = home_local_time(static_cast<real>(query.utc_hour), query.home_lon);
-    const real mhz = query.mhz > 0 ? query.mhz : 14.1f;
+    const real mhz = map_mhz(query);
     set_bands(q, &mhz, 1);
+    return service_area(service, q, MAP_GRID_STEP_DEG);
+}
+
+MapPair hamclock_maps(const Service& service, const MapQuery& query) {
+    return hamclock_map_pictures(service, query, hamclock_map_area(service, query));
+}
+
+MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, const AreaResult& area) {
+    const real mhz = map_mhz(query);
     const ModeNeeds needs = needs_of_code(query.mode, query.mode_code);
-    const AreaResult area = predict_area(q, sea_lookup_of(service.sea_mask), MAP_GRID_STEP_DEG);
 
     // The value each cell shows, then a colour table over the scale's span: every pixel is an
     // interpolation of four cells and one table read.
