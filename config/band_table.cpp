@@ -1,5 +1,5 @@
-// The band and antenna table: the screen of all ten slots, the edit screen of one slot, and the
-// compaction that sorts the used slots and drops those outside the HF range.
+// The band and antenna table: the screen of all ten slots and the edit screen of one slot (the
+// compaction, which needs no screen, lives with the defaults reader in defaults_format.cpp).
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,8 +18,6 @@ constexpr real FEET_PER_METRE = 3.28f;
 // 0 .. 100 m in the feet typed, with the program's factor.
 const char* const HEIGHT_REFUSAL = "The Height Must be 0 .. 328 ft";
 const char* const GAIN_REFUSAL = "The Gain Must be -100 .. 100 dBi";
-// Empty slots sort behind every real frequency while the table is compacted.
-constexpr real SORTS_LAST_MHZ = 1000000.0f;
 
 const char* const TITLE = "                         Frequency Band Data    ";
 const char* const HEAD = "Band Freq(MHz).. Home Ant Ht(ft) Pol  Gain(dBi) .. DX Ant Ht(ft) Pol  Gain(dBi)";
@@ -43,18 +41,6 @@ void print_heading() {
 
 std::string polarisation_of(const std::string& answer) {
     return !answer.empty() && (answer[0] == 'H' || answer[0] == 'h') ? "Hor" : "Vert";
-}
-
-// Only the settings move; the wavelength and the vertical flags are derived again on save and on
-// acceptance of the option screen, and the engine's results are rewritten by every prediction.
-void exchange_slots(BandEntry& a, BandEntry& b) {
-    std::swap(a.freq_mhz, b.freq_mhz);
-    std::swap(a.home_height_m, b.home_height_m);
-    std::swap(a.dx_height_m, b.dx_height_m);
-    std::swap(a.home_pol, b.home_pol);
-    std::swap(a.dx_pol, b.dx_pol);
-    std::swap(a.home_gain_dbi, b.home_gain_dbi);
-    std::swap(a.dx_gain_dbi, b.dx_gain_dbi);
 }
 
 // One change of the edit screen; true when it entered a frequency.
@@ -132,26 +118,6 @@ bool edit_slot(ProgramState& state, int i) {
 }
 
 }  // namespace
-
-void compact_band_table(Settings& state) {
-    auto& bands = state.bands;
-    for (int i = 1; i <= BAND_SLOTS; ++i)
-        if (bands[i].freq_mhz < 1) bands[i].freq_mhz = SORTS_LAST_MHZ;
-    // The exchange sort of the original, kept so that equal frequencies end in the same order.
-    for (int i = 1; i <= BAND_SLOTS; ++i)
-        for (int j = i; j <= BAND_SLOTS; ++j)
-            if (bands[j].freq_mhz < bands[i].freq_mhz) exchange_slots(bands[i], bands[j]);
-    state.band_count = 0;
-    // The slots kept are those the defaults reader keeps too (1 MHz among them), so a band seen
-    // in the table is never lost at the next start. An emptied slot keeps its antenna values.
-    for (int i = 1; i <= BAND_SLOTS; ++i) {
-        if (!band_frequency_kept(bands[i].freq_mhz)) {
-            bands[i].freq_mhz = 0;
-        } else {
-            ++state.band_count;
-        }
-    }
-}
 
 void edit_band_table(ProgramState& state) {
     bool freq_changed = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -258,7 +259,42 @@ void write_band_line(platform::SeqWriter& w, real freq, real height, const std::
     platform::seq_end_line(w);
 }
 
+// Empty slots sort behind every real frequency while the table is compacted.
+constexpr real SORTS_LAST_MHZ = 1000000.0f;
+
+// Only the settings move; the wavelength and the vertical flags are derived again on save and on
+// acceptance of the option screen, and the engine's results are rewritten by every prediction.
+void exchange_slots(BandEntry& a, BandEntry& b) {
+    std::swap(a.freq_mhz, b.freq_mhz);
+    std::swap(a.home_height_m, b.home_height_m);
+    std::swap(a.dx_height_m, b.dx_height_m);
+    std::swap(a.home_pol, b.home_pol);
+    std::swap(a.dx_pol, b.dx_pol);
+    std::swap(a.home_gain_dbi, b.home_gain_dbi);
+    std::swap(a.dx_gain_dbi, b.dx_gain_dbi);
+}
+
 }  // namespace
+
+void compact_band_table(Settings& state) {
+    auto& bands = state.bands;
+    for (int i = 1; i <= BAND_SLOTS; ++i)
+        if (bands[i].freq_mhz < 1) bands[i].freq_mhz = SORTS_LAST_MHZ;
+    // The exchange sort of the original, kept so that equal frequencies end in the same order.
+    for (int i = 1; i <= BAND_SLOTS; ++i)
+        for (int j = i; j <= BAND_SLOTS; ++j)
+            if (bands[j].freq_mhz < bands[i].freq_mhz) exchange_slots(bands[i], bands[j]);
+    state.band_count = 0;
+    // The slots kept are those the defaults reader keeps too (1 MHz among them), so a band seen
+    // in the table is never lost at the next start. An emptied slot keeps its antenna values.
+    for (int i = 1; i <= BAND_SLOTS; ++i) {
+        if (!band_frequency_kept(bands[i].freq_mhz)) {
+            bands[i].freq_mhz = 0;
+        } else {
+            ++state.band_count;
+        }
+    }
+}
 
 long redraw_interval_seconds(real minutes) {
     return std::isfinite(minutes) ? round_half_even(static_cast<double>(minutes) * 60.0) : 0;

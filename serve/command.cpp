@@ -22,6 +22,7 @@
 #include "map/map.h"
 #include "platform/console.h"
 #include "platform/cpus.h"
+#include "platform/options.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
 #include "reports/ccir_load.h"
@@ -185,7 +186,43 @@ void load_service(Service& service, const std::string& folder) {
     }
 }
 
+namespace {
+
+// The options, read by the platform's parser: each flag matched whole (a prefix such as
+// "--listenX" once took the next argument as its value), and a flag that takes a value refused when
+// given twice rather than the last one winning silently. --allow-host alone may come again.
+constexpr platform::OptionRule OPTION_RULES[] = {
+    {"--listen", true, true},          {"--public", false, true},      {"--allow-host", true, false},
+    {"--threads", true, true},         {"--compute-threads", true, true}, {"--max-connections", true, true},
+    {"--noise", true, true},           {"--ccir", true, true},         {"--help", false, false},
+    {"-h", false, false},
+};
+
+const char* option_fault_text(platform::OptionFault fault) {
+    switch (fault) {
+        case platform::OptionFault::NEEDS_VALUE:
+            return "needs a value";
+        case platform::OptionFault::TAKES_NO_VALUE:
+            return "takes no value";
+        case platform::OptionFault::UNKNOWN:
+            return "unknown option";
+        case platform::OptionFault::REPEATED:
+            return "given twice";
+        case platform::OptionFault::NONE:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
 int run_serve(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+    return run_serve_options(args);
+}
+
+int run_serve_options(const std::vector<std::string>& args) {
     ServerOptions options;
     options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
     bool is_public = false;
@@ -193,23 +230,13 @@ int run_serve(int argc, char** argv) {
     NoiseSite noise_site = NoiseSite::residential;
     std::string ccir_dir;
     unsigned compute_threads = platform::usable_cpu_count();
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        const std::size_t eq = arg.find('=');
-        const bool takes_value = arg.rfind("--listen", 0) == 0 || arg.rfind("--threads", 0) == 0 ||
-                                 arg.rfind("--compute-threads", 0) == 0 ||
-                                 arg.rfind("--max-connections", 0) == 0 || arg.rfind("--noise", 0) == 0 ||
-                                 arg.rfind("--allow-host", 0) == 0 || arg.rfind("--ccir", 0) == 0;
-        if (takes_value) {
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return usage_error(arg + ": needs a value");
-            }
-        }
+    for (const platform::Option& option : platform::read_options(args, OPTION_RULES)) {
+        if (option.fault != platform::OptionFault::NONE)
+            // "--threadsX=2" is no option of the table, whatever its value.
+            return usage_error(option.flag + ": " +
+                               option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault));
+        const std::string& arg = option.flag;
+        const std::string& value = option.value;
         std::string why;
         int n = 0;
         if (arg == "--help" || arg == "-h") {
@@ -244,8 +271,6 @@ int run_serve(int argc, char** argv) {
         } else if (arg == "--noise") {
             if (!noise_site_from_name(value, noise_site))
                 return usage_error("--noise: must be city, residential, rural or quiet-rural, got \"" + value + "\"");
-        } else {
-            return usage_error("unknown option \"" + arg + "\"");
         }
     }
     if (!is_public && !is_loopback_address(options.host)) {

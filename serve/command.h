@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "serve/service.h"
 
@@ -23,5 +24,7 @@ void use_compute_threads(Service& service, unsigned threads);
 // argv[0] is the program, argv[1] "serve". The exit status: 0 after SIGTERM or SIGINT, 2 for a
 // bad command line or an address that cannot be listened on.
 int run_serve(int argc, char** argv);
+// The same with the options alone (skyhop-serve's whole command line).
+int run_serve_options(const std::vector<std::string>& args);
 
 }  // namespace serve

@@ -530,10 +530,20 @@ TEST(ServeProgram, RefusesReachableAddressesWithoutPublicAndBadOptions) {
         {"--max-connections x", "--max-connections"},
         {"--noise loud", "--noise"},
         {"--frobnicate", "unknown option"},
+        // Each option matched whole: "--listenX" once took the next argument as its value.
+        {"--listenX 127.0.0.1:0", "--listenX: unknown option"},
+        {"--threadsX=2", "--threadsX: unknown option"},
+        // A repeated option once let the last one win silently.
+        {"--threads 2 --threads 3", "--threads: given twice"},
+        {"--listen 127.0.0.1:0 --listen=127.0.0.1:1", "--listen: given twice"},
+        {"--public=yes", "--public: takes no value"},
+        {"--compute-threads", "--compute-threads: needs a value"},
+        {"--compute-threads 0", "--compute-threads: must be 1 to 256"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+        for (const char* program : {SKYHOP_BINARY_DIR "/skyhop' serve ", SKYHOP_BINARY_DIR "/skyhop-serve' "}) {
         const std::string err = (folder / "err.txt").string();
-        const std::string command = "cd '" + folder.string() + "' && '" SKYHOP_BINARY_DIR "/skyhop' serve " + c.args +
+        const std::string command = "cd '" + folder.string() + "' && '" + program + c.args +
                                     " >/dev/null 2>'" + err + "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args;
@@ -543,6 +553,25 @@ TEST(ServeProgram, RefusesReachableAddressesWithoutPublicAndBadOptions) {
         EXPECT_EQ(first.rfind("skyhop serve: ", 0), 0U) << c.args << ": " << first;
         EXPECT_NE(first.find(c.says), std::string::npos) << c.args << ": " << first;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// skyhop-serve is the service's program: the same server with the same options, and none of the
+// window's libraries loaded (`skyhop serve` loads SDL2 and its own at every start).
+TEST(ServeProgram, SkyhopServeAnswersAndLoadsNoWindowLibrary) {
+    const auto folder = data_folder("own-program");
+    Program program;
+    program.binary = SKYHOP_BINARY_DIR "/skyhop-serve";
+    ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--compute-threads", "2"})) << program.first_line;
+    const Reply r = get(program.port, BC + LONDON_NEW_YORK);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(lines_of(r.body).size(), 26U) << r.body;
+    std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libmicrohttpd"), std::string::npos);
+    EXPECT_EQ(mapped.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(mapped.find("libX11"), std::string::npos);
+    EXPECT_EQ(program.stop(), 0);
     std::filesystem::remove_all(folder);
 }
 
