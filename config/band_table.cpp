@@ -1,5 +1,5 @@
-// The band and antenna table: the screen of all ten slots, the edit screen of one slot, and the
-// compaction that sorts the used slots and drops those outside the HF range.
+// The band and antenna table: the screen of all ten slots and the edit screen of one slot (the
+// compaction, which needs no screen, lives with the defaults reader in defaults_format.cpp).
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,8 +15,9 @@ namespace {
 
 // Heights are held in metres and shown and typed in feet, with the program's own factor.
 constexpr real FEET_PER_METRE = 3.28f;
-// Empty slots sort behind every real frequency while the table is compacted.
-constexpr real SORTS_LAST_MHZ = 1000000.0f;
+// 0 .. 100 m in the feet typed, with the program's factor.
+const char* const HEIGHT_REFUSAL = "The Height Must be 0 .. 328 ft";
+const char* const GAIN_REFUSAL = "The Gain Must be -100 .. 100 dBi";
 
 const char* const TITLE = "                         Frequency Band Data    ";
 const char* const HEAD = "Band Freq(MHz).. Home Ant Ht(ft) Pol  Gain(dBi) .. DX Ant Ht(ft) Pol  Gain(dBi)";
@@ -42,33 +43,35 @@ std::string polarisation_of(const std::string& answer) {
     return !answer.empty() && (answer[0] == 'H' || answer[0] == 'h') ? "Hor" : "Vert";
 }
 
-// Only the settings move; the wavelength and the vertical flags are derived again on save and on
-// acceptance of the option screen, and the engine's results are rewritten by every prediction.
-void exchange_slots(BandEntry& a, BandEntry& b) {
-    std::swap(a.freq_mhz, b.freq_mhz);
-    std::swap(a.home_height_m, b.home_height_m);
-    std::swap(a.dx_height_m, b.dx_height_m);
-    std::swap(a.home_pol, b.home_pol);
-    std::swap(a.dx_pol, b.dx_pol);
-    std::swap(a.home_gain_dbi, b.home_gain_dbi);
-    std::swap(a.dx_gain_dbi, b.dx_gain_dbi);
-}
-
 // One change of the edit screen; true when it entered a frequency.
 bool change_slot(BandEntry& b, int choice) {
     auto number = [](const char* prompt, real& target, real scale) {
         const double entry = platform::input_number(prompt);
         if (fits_real(entry / scale)) target = static_cast<real>(entry / scale);
     };
+    // A height or a gain outside its setting's rule is asked again (a gain of 3.4e38 and a height
+    // of -1e9 ft were once taken and saved); the refusal names the range in the unit typed.
+    auto ranged = [](const char* prompt, real& target, real scale, const SettingRule& rule, const char* refusal) {
+        for (;;) {
+            const double entry = platform::input_number(prompt);
+            if (fits_real(entry / scale) && rule.contains(static_cast<real>(entry / scale))) {
+                target = static_cast<real>(entry / scale);
+                return;
+            }
+            platform::print_line(refusal);
+        }
+    };
     switch (choice) {
         case 1:
             number("Enter Frequency (MHz) .. 0 Will Delete This Band", b.freq_mhz, 1);
             return true;
         case 2:
-            number("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE);
+            ranged("Enter Home Ant Ht (ft)", b.home_height_m, FEET_PER_METRE, setting_rule::ANTENNA_HEIGHT_M,
+                   HEIGHT_REFUSAL);
             break;
         case 3:
-            number("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE);
+            ranged("Enter DX   Ant Ht (ft)", b.dx_height_m, FEET_PER_METRE, setting_rule::ANTENNA_HEIGHT_M,
+                   HEIGHT_REFUSAL);
             break;
         case 4:
             b.home_pol = polarisation_of(platform::input_text("Enter Home Ant Pol (H/V)"));
@@ -77,10 +80,10 @@ bool change_slot(BandEntry& b, int choice) {
             b.dx_pol = polarisation_of(platform::input_text("Enter DX   Ant Pol (H/V)"));
             break;
         case 6:
-            number("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1);
+            ranged("Enter Home Ant Gain (dBi)", b.home_gain_dbi, 1, setting_rule::ANTENNA_GAIN_DBI, GAIN_REFUSAL);
             break;
         case 7:
-            number("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1);
+            ranged("Enter DX   Ant Gain (dBi)", b.dx_gain_dbi, 1, setting_rule::ANTENNA_GAIN_DBI, GAIN_REFUSAL);
             break;
         default:
             break;
@@ -115,26 +118,6 @@ bool edit_slot(ProgramState& state, int i) {
 }
 
 }  // namespace
-
-void compact_band_table(Settings& state) {
-    auto& bands = state.bands;
-    for (int i = 1; i <= BAND_SLOTS; ++i)
-        if (bands[i].freq_mhz < 1) bands[i].freq_mhz = SORTS_LAST_MHZ;
-    // The exchange sort of the original, kept so that equal frequencies end in the same order.
-    for (int i = 1; i <= BAND_SLOTS; ++i)
-        for (int j = i; j <= BAND_SLOTS; ++j)
-            if (bands[j].freq_mhz < bands[i].freq_mhz) exchange_slots(bands[i], bands[j]);
-    state.band_count = 0;
-    // The slots kept are those the defaults reader keeps too (1 MHz among them), so a band seen
-    // in the table is never lost at the next start. An emptied slot keeps its antenna values.
-    for (int i = 1; i <= BAND_SLOTS; ++i) {
-        if (!band_frequency_kept(bands[i].freq_mhz)) {
-            bands[i].freq_mhz = 0;
-        } else {
-            ++state.band_count;
-        }
-    }
-}
 
 void edit_band_table(ProgramState& state) {
     bool freq_changed = false;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/setting_rules.h"
 #include "core/state.h"
 
 // What one read of a defaults file found.
@@ -12,6 +14,9 @@ struct DefaultsRead {
     int first_bad_line = 0;  // the first line missing, extra or with an item that did not read; 0: whole
     std::string bytes;       // the file as read, for the copy kept of a damaged file
     std::string error;       // why it could not be read, when it could not
+    // The items outside their setting's range (core/setting_rules.h), each held to the nearer end
+    // and named: "sunspot number 1000 held to 300 (range -103.78..300)". Their lines count as bad.
+    std::vector<std::string> held;
 };
 // Reader of the 23-line defaults format, line by line: every item that reads is kept, every item
 // that does not (and every item of a line whose items cannot be told apart) gets its start value.
@@ -57,8 +62,8 @@ real home_longitude_of_entry(real west_entry);
 // The ranges the option screens, F3 and the defaults reader share. A launch angle below 0 points
 // into the ground; above 60 degrees the hops grow so short that every path has thousands (at 89.99,
 // 32 767 on every path, and one printed report of about 1 GB).
-constexpr real MIN_ELEVATION_LOW_DEG = 0;
-constexpr real MIN_ELEVATION_HIGH_DEG = 60;
+constexpr real MIN_ELEVATION_LOW_DEG = static_cast<real>(setting_rule::MIN_ELEVATION_DEG.low);
+constexpr real MIN_ELEVATION_HIGH_DEG = static_cast<real>(setting_rule::MIN_ELEVATION_DEG.high);
 bool latitude_ok(real lat_deg);           // -90 .. 90
 bool band_frequency_kept(real freq_mhz);  // 1 .. 100 MHz: the table keeps the slot
 // Sorts the used slots by rising frequency, empties those band_frequency_kept refuses, recounts.

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "core/constants.h"
 #include "core/numeric.h"
+#include "core/setting_rules.h"
 #include "core/text.h"
 #include "platform/console.h"
 
@@ -22,17 +24,17 @@ constexpr char DOS_EOF = 0x1A;
 // value. They are the example settings shipped with the program; the method is the answer the
 // option screen offers first (1*, all hops).
 const char* const START_GRAPHICS_TYPE = "VGA";
-constexpr real START_HOME_LAT = 40;
-constexpr real START_HOME_LON = -75;  // east positive: 75 W
-constexpr real START_SUNSPOT_NUMBER = 100;
+constexpr real START_HOME_LAT = static_cast<real>(setting_rule::HOME_LAT.start);
+constexpr real START_HOME_LON = static_cast<real>(setting_rule::HOME_LON.start);  // east positive: 75 W
+constexpr real START_SUNSPOT_NUMBER = static_cast<real>(setting_rule::SUNSPOT_NUMBER.start);
 constexpr real START_REDRAW_MINUTES = 20;
-constexpr real START_TX_POWER_W = 100;
-constexpr real START_MIN_ELEVATION = 3;
+constexpr real START_TX_POWER_W = static_cast<real>(setting_rule::TX_POWER_W.start);
+constexpr real START_MIN_ELEVATION = static_cast<real>(setting_rule::MIN_ELEVATION_DEG.start);
 constexpr int16 START_METHOD_CODE = 1;
 constexpr real START_BAND_MHZ[] = {3.6f, 7.1f, 10.12f, 14.2f, 18.1f, 21.2f, 24.9f, 28.5f};
-constexpr real START_HEIGHT_M = 10;
+constexpr real START_HEIGHT_M = static_cast<real>(setting_rule::ANTENNA_HEIGHT_M.start);
 const char* const START_POL = "Hor";
-constexpr real START_GAIN_DBI = 2.1f;
+constexpr real START_GAIN_DBI = static_cast<real>(setting_rule::ANTENNA_GAIN_DBI.start);
 
 void set_start_antennas(BandEntry& b) {
     b.home_height_m = b.dx_height_m = START_HEIGHT_M;
@@ -191,6 +193,7 @@ bool read_items(const std::string& line, const std::vector<Kind>& kinds, std::ve
 struct LineReader {
     const FileLines& file;
     int first_bad_line = 0;
+    std::vector<std::string> held;
 
     std::vector<Item> line(int number, const std::vector<Kind>& kinds) {
         std::vector<Item> items(kinds.size());
@@ -207,6 +210,20 @@ struct LineReader {
         if (item.ok && usable) return item.number;
         bad(line_number);
         return start;
+    }
+    // A number under its setting's rule: one that does not read gets the start value, one outside
+    // the range is held to the nearer end and said so (a hand-edited sunspot number of 1E+38 once
+    // showed as "%9999..." in the window, and a longitude of 1E+38 moved every UTC hour the server
+    // answered). Either way the line counts as damaged, so the file is kept as it was.
+    real ranged(int line_number, const Item& item, const SettingRule& rule) {
+        if (!item.ok) {
+            bad(line_number);
+            return static_cast<real>(rule.start);
+        }
+        if (rule.contains(item.number)) return item.number;
+        held.push_back(rule.held_text(item.number));
+        bad(line_number);
+        return static_cast<real>(rule.held(item.number));
     }
 };
 
@@ -242,7 +259,42 @@ void write_band_line(platform::SeqWriter& w, real freq, real height, const std::
     platform::seq_end_line(w);
 }
 
+// Empty slots sort behind every real frequency while the table is compacted.
+constexpr real SORTS_LAST_MHZ = 1000000.0f;
+
+// Only the settings move; the wavelength and the vertical flags are derived again on save and on
+// acceptance of the option screen, and the engine's results are rewritten by every prediction.
+void exchange_slots(BandEntry& a, BandEntry& b) {
+    std::swap(a.freq_mhz, b.freq_mhz);
+    std::swap(a.home_height_m, b.home_height_m);
+    std::swap(a.dx_height_m, b.dx_height_m);
+    std::swap(a.home_pol, b.home_pol);
+    std::swap(a.dx_pol, b.dx_pol);
+    std::swap(a.home_gain_dbi, b.home_gain_dbi);
+    std::swap(a.dx_gain_dbi, b.dx_gain_dbi);
+}
+
 }  // namespace
+
+void compact_band_table(Settings& state) {
+    auto& bands = state.bands;
+    for (int i = 1; i <= BAND_SLOTS; ++i)
+        if (bands[i].freq_mhz < 1) bands[i].freq_mhz = SORTS_LAST_MHZ;
+    // The exchange sort of the original, kept so that equal frequencies end in the same order.
+    for (int i = 1; i <= BAND_SLOTS; ++i)
+        for (int j = i; j <= BAND_SLOTS; ++j)
+            if (bands[j].freq_mhz < bands[i].freq_mhz) exchange_slots(bands[i], bands[j]);
+    state.band_count = 0;
+    // The slots kept are those the defaults reader keeps too (1 MHz among them), so a band seen
+    // in the table is never lost at the next start. An emptied slot keeps its antenna values.
+    for (int i = 1; i <= BAND_SLOTS; ++i) {
+        if (!band_frequency_kept(bands[i].freq_mhz)) {
+            bands[i].freq_mhz = 0;
+        } else {
+            ++state.band_count;
+        }
+    }
+}
 
 long redraw_interval_seconds(real minutes) {
     return std::isfinite(minutes) ? round_half_even(static_cast<double>(minutes) * 60.0) : 0;
@@ -268,9 +320,9 @@ void normalise_graphics_type(Settings& state) {
     state.graphics_type = "VGA";
 }
 
-bool latitude_ok(real lat_deg) { return lat_deg >= -90 && lat_deg <= 90; }
+bool latitude_ok(real lat_deg) { return setting_rule::HOME_LAT.contains(lat_deg); }
 
-bool band_frequency_kept(real freq_mhz) { return freq_mhz >= 1 && freq_mhz <= 100; }
+bool band_frequency_kept(real freq_mhz) { return setting_rule::BAND_MHZ.contains(freq_mhz); }
 
 void set_start_settings(Settings& state) {
     state.graphics_type = START_GRAPHICS_TYPE;
@@ -293,7 +345,7 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
     }
     result.opened = true;
     const FileLines lines = split_lines(file.data);
-    LineReader in{lines};
+    LineReader in{lines, 0, {}};
     using K = Kind;
 
     {
@@ -308,9 +360,9 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
 
     {
         const auto items = in.line(2, {K::Number, K::Number, K::Number, K::Number});
-        state.home_lat = in.number(2, items[0], START_HOME_LAT, latitude_ok(items[0].number));
-        state.home_lon = in.number(2, items[1], START_HOME_LON);
-        state.sunspot_number = in.number(2, items[2], START_SUNSPOT_NUMBER);
+        state.home_lat = in.ranged(2, items[0], setting_rule::HOME_LAT);
+        state.home_lon = in.ranged(2, items[1], setting_rule::HOME_LON);
+        state.sunspot_number = in.ranged(2, items[2], setting_rule::SUNSPOT_NUMBER);
         // An interval the timer cannot hold is no interval.
         state.redraw_minutes = in.number(2, items[3], START_REDRAW_MINUTES, redraw_interval_ok(items[3].number));
     }
@@ -332,12 +384,12 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
         if (!band_frequency_kept(home[0].number)) continue;
         BandEntry& slot = bands[++used];
         slot.freq_mhz = home[0].number;
-        slot.home_height_m = in.number(home_line, home[1], START_HEIGHT_M);
+        slot.home_height_m = in.ranged(home_line, home[1], setting_rule::ANTENNA_HEIGHT_M);
         slot.home_pol = home[2].ok ? home[2].text : START_POL;
-        slot.home_gain_dbi = in.number(home_line, home[3], START_GAIN_DBI);
-        slot.dx_height_m = in.number(home_line + 1, dx[1], START_HEIGHT_M);
+        slot.home_gain_dbi = in.ranged(home_line, home[3], setting_rule::ANTENNA_GAIN_DBI);
+        slot.dx_height_m = in.ranged(home_line + 1, dx[1], setting_rule::ANTENNA_HEIGHT_M);
         slot.dx_pol = dx[2].ok ? dx[2].text : START_POL;
-        slot.dx_gain_dbi = in.number(home_line + 1, dx[3], START_GAIN_DBI);
+        slot.dx_gain_dbi = in.ranged(home_line + 1, dx[3], setting_rule::ANTENNA_GAIN_DBI);
     }
     if (records_read > 0) {
         state.bands = bands;
@@ -349,12 +401,8 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
 
     {
         const auto items = in.line(23, {K::Number, K::Number, K::Number});
-        state.tx_power_w = in.number(23, items[0], START_TX_POWER_W);
-        // Held to the range the option screen takes; the value itself did read.
-        real elevation = in.number(23, items[1], START_MIN_ELEVATION);
-        if (elevation < MIN_ELEVATION_LOW_DEG) elevation = MIN_ELEVATION_LOW_DEG;
-        if (elevation > MIN_ELEVATION_HIGH_DEG) elevation = MIN_ELEVATION_HIGH_DEG;
-        state.min_elevation = elevation;
+        state.tx_power_w = in.ranged(23, items[0], setting_rule::TX_POWER_W);
+        state.min_elevation = in.ranged(23, items[1], setting_rule::MIN_ELEVATION_DEG);
         const long code = round_half_even(items[2].number);
         if (items[2].ok && code >= -32767 && code <= 32767) {
             state.method_code = static_cast<int16>(code);
@@ -366,6 +414,7 @@ DefaultsRead read_defaults(const std::string& path, Settings& state) {
 
     if (lines.more) in.bad(DEFAULTS_LINES + 1);
     result.first_bad_line = in.first_bad_line;
+    result.held = std::move(in.held);
     result.bytes = std::move(file.data);
     return result;
 }

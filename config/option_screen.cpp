@@ -23,10 +23,6 @@ constexpr std::size_t SCREEN_LINE = 79;
 // non-number, which the console has already refused.
 bool fits_real(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max(); }
 
-void set_if_fits(real& target, double entry) {
-    if (fits_real(entry)) target = static_cast<real>(entry);
-}
-
 // Asks until the entry fits a float and `usable` takes it; every refusal prints `refusal` first.
 template <typename Usable>
 real ask_until(const char* prompt, Usable usable, const char* refusal) {
@@ -116,18 +112,22 @@ void choose_redraw_interval(ProgramState& state) {
                                      "The Interval Must Come to 1 Second .. 1440 Minutes");
 }
 
-bool sunspot_entry_ok(real entry) { return std::isfinite(sunspot_number_of(entry)); }
+// The sunspot number the entry comes to, flux or not, under the setting's rule: 1E+38 once reached
+// SKYHOP.DEF and the status line showed "Sunspot Number = %9999...".
+bool sunspot_entry_ok(real entry) { return setting_rule::SUNSPOT_NUMBER.contains(sunspot_number_of(entry)); }
 
-bool elevation_ok(real deg) { return deg >= MIN_ELEVATION_LOW_DEG && deg <= MIN_ELEVATION_HIGH_DEG; }
+bool elevation_ok(real deg) { return setting_rule::MIN_ELEVATION_DEG.contains(deg); }
+
+bool power_ok(real watts) { return setting_rule::TX_POWER_W.contains(watts); }
 
 void run_choice(ProgramState& state, int choice) {
     switch (choice) {
         case 1: {
-            // 0 is the sunspot number 0; only a negative entry is a flux. An entry below about
-            // -7e12 overflows the cube of the conversion, and the infinite sunspot number would
-            // reach SKYHOP.DEF, so such an entry is asked again.
+            // 0 is the sunspot number 0; only a negative entry is a flux. An entry whose number
+            // falls outside the models' range (a flux above about 345, a number above 300) is
+            // asked again.
             const real entry = ask_until("Enter New Sunspot Number (negative for Solar Flux)", sunspot_entry_ok,
-                                         "That Solar Flux is too Large to Convert");
+                                         "The Sunspot Number Must Come to -103.78 .. 300");
             state.sunspot_number = sunspot_number_of(entry);
             break;
         }
@@ -144,7 +144,8 @@ void run_choice(ProgramState& state, int choice) {
             choose_redraw_interval(state);
             break;
         case 4:
-            set_if_fits(state.tx_power_w, platform::input_number("Enter Home Transmit Power Output (W)"));
+            state.tx_power_w =
+                ask_until("Enter Home Transmit Power Output (W)", power_ok, "The Power Must be 0 .. 10000 W");
             break;
         case 5:
             state.min_elevation =

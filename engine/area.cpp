@@ -88,7 +88,10 @@ AreaGrid area_grid(real step_deg) {
     return grid;
 }
 
-AreaResult predict_area(const PathQuery& query, const SeaLookup& sea, real step_deg, unsigned thread_count) {
+namespace {
+
+// The result sized and its fields set, before any cell is predicted.
+AreaResult area_result(const PathQuery& query, real step_deg) {
     AreaResult result;
     result.grid = area_grid(step_deg);
     result.band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
@@ -96,6 +99,22 @@ AreaResult predict_area(const PathQuery& query, const SeaLookup& sea, real step_
     // The engine's own UTC of the moment (predict, step 1), the same for every cell.
     result.utc = utc_of_home_local_time(query.local_time_h, query.tx_lon_east_deg);
     result.cells.resize(static_cast<std::size_t>(result.grid.rows) * static_cast<std::size_t>(result.grid.columns));
+    return result;
+}
+
+}  // namespace
+
+AreaResult predict_area_shared(const PathQuery& query, const SeaLookup& sea, real step_deg, int shares,
+                               const AreaShareRunner& run) {
+    AreaResult result = area_result(query, step_deg);
+    const AreaJob job{query, sea, result.grid, result.band_count, result.cells.data()};
+    const int count = std::clamp(shares, 1, result.grid.rows);
+    run(count, [&job, count](int share) { predict_rows(job, share, count); });
+    return result;
+}
+
+AreaResult predict_area(const PathQuery& query, const SeaLookup& sea, real step_deg, unsigned thread_count) {
+    AreaResult result = area_result(query, step_deg);
 
     const AreaJob job{query, sea, result.grid, result.band_count, result.cells.data()};
     const int threads =

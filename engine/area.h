@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -75,3 +76,13 @@ struct AreaResult {
 // bit whatever the thread count; should the system refuse a thread, the calling thread does its rows.
 AreaResult predict_area(const PathQuery& query, const SeaLookup& sea, real step_deg = AREA_STEP_DEFAULT_DEG,
                         unsigned thread_count = std::thread::hardware_concurrency());
+
+// The same prediction with the caller's threads: `run(shares, share)` must call share(0) ..
+// share(shares - 1), each once, on any threads and in any order, and return when all have
+// returned. Share s of S predicts rows s, s + S, ...; the cells are the same bit for bit as
+// predict_area's. A server runs the shares on its one bounded pool instead of starting threads
+// for each request. shares: 0 counts as 1, more than the rows as one per row.
+using AreaShare = std::function<void(int share)>;
+using AreaShareRunner = std::function<void(int shares, const AreaShare& share)>;
+AreaResult predict_area_shared(const PathQuery& query, const SeaLookup& sea, real step_deg, int shares,
+                               const AreaShareRunner& run);

@@ -17,6 +17,7 @@
 #include "core/great_circle.h"
 #include "core/locator.h"
 #include "core/numeric.h"
+#include "core/setting_rules.h"
 #include "core/sunspot_table.h"
 #include "engine/area.h"
 #include "engine/ccir.h"
@@ -42,10 +43,12 @@ struct AtlasTables {
 
 namespace {
 
-// skyhop-predict's limits, which the engine is proven finite over.
-constexpr double MAX_SSN = 300, MAX_FLUX = 350, MAX_POWER_W = 10000;
-constexpr double MIN_ELEV_HIGH = 60, MAX_HEIGHT_M = 100, MAX_GAIN_DBI = 100;
-constexpr double BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+// skyhop-predict's limits, which the engine is proven finite over: the settings' rules.
+constexpr double MAX_SSN = setting_rule::SUNSPOT_NUMBER.high, MAX_FLUX = 350,
+                 MAX_POWER_W = setting_rule::TX_POWER_W.high;
+constexpr double MIN_ELEV_HIGH = setting_rule::MIN_ELEVATION_DEG.high, MAX_HEIGHT_M = setting_rule::ANTENNA_HEIGHT_M.high,
+                 MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
+constexpr double BAND_LOW_MHZ = setting_rule::BAND_MHZ.low, BAND_HIGH_MHZ = setting_rule::BAND_MHZ.high;
 constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
 constexpr const char* SEA_MASK_NAME = "SEA-MAP.DAT";
 

@@ -76,12 +76,3 @@ void check_file(const std::string& name) {
         platform::cls();
     }
 }
-
-real map_lon(real home_lon, const Display& display, real lon) {
-    real d = lon - home_lon;
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    if (d < display.lon_min) d = display.lon_min;
-    if (d > display.lon_max) d = display.lon_max;
-    return d;
-}

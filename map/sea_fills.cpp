@@ -28,6 +28,17 @@ constexpr int SEA_COLOUR = 1;  // Blue
 
 }  // namespace
 
+// Here, beside its first user, rather than with the screen routines: the sea seeds and this clamp
+// are all skyhop-serve takes from the map's drawing files, and that program links no window.
+real map_lon(real home_lon, const Display& display, real lon) {
+    real d = lon - home_lon;
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    if (d < display.lon_min) d = display.lon_min;
+    if (d > display.lon_max) d = display.lon_max;
+    return d;
+}
+
 std::span<const SeaSeed> sea_seed_points() { return SEA_SEEDS; }
 
 void draw_sea_fills(ProgramState& state) {

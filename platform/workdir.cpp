@@ -166,4 +166,13 @@ std::string prepare_working_directory(const std::string& installed_data_dir, std
     return work.string();
 }
 
+std::vector<std::string> shipped_file_names(const std::string& installed_data_dir) {
+    std::vector<std::string> names;
+    if (installed_data_dir.empty()) return names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(installed_data_dir, ec))
+        if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
 }  // namespace platform

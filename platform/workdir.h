@@ -35,5 +35,9 @@ DataRefresh refresh_working_folder(const std::string& shipped_dir, const std::st
 // or an empty text (with a message in error) when it could not be prepared; the program then stays
 // where it is.
 std::string prepare_working_directory(const std::string& installed_data_dir, std::string& error);
+// The names of the data files shipped in that folder (its regular files): the working folder's
+// refresh writes each through a temporary, so a program that starts there may remove a
+// temporary of one of them that a run cut short left behind.
+std::vector<std::string> shipped_file_names(const std::string& installed_data_dir);
 
 }  // namespace platform

@@ -56,16 +56,17 @@
 
 namespace {
 
-// Input ranges the engine is proven finite over (see the engine's guard tests).
-constexpr real MAX_SSN = 300;
+// Input ranges the engine is proven finite over (see the engine's guard tests): the settings'
+// rules, which the window, the server and the library take too.
+constexpr real MAX_SSN = static_cast<real>(setting_rule::SUNSPOT_NUMBER.high);
 constexpr real MAX_FLUX = 350;  // converts to a sunspot number of about 305
-constexpr real MAX_POWER_W = 10000;
-// The interactive program holds the minimum elevation to the same span: near 90 degrees every
-// hop shrinks to nothing and a path needs tens of thousands of them.
-constexpr real MIN_ELEVATION_LOW = 0, MIN_ELEVATION_HIGH = 60;
-constexpr real MAX_HEIGHT_M = 100;
-constexpr real MAX_GAIN_DBI = 100;
-constexpr real BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+constexpr real MAX_POWER_W = static_cast<real>(setting_rule::TX_POWER_W.high);
+constexpr real MIN_ELEVATION_LOW = static_cast<real>(setting_rule::MIN_ELEVATION_DEG.low),
+               MIN_ELEVATION_HIGH = static_cast<real>(setting_rule::MIN_ELEVATION_DEG.high);
+constexpr real MAX_HEIGHT_M = static_cast<real>(setting_rule::ANTENNA_HEIGHT_M.high);
+constexpr real MAX_GAIN_DBI = static_cast<real>(setting_rule::ANTENNA_GAIN_DBI.high);
+constexpr real BAND_LOW_MHZ = static_cast<real>(setting_rule::BAND_MHZ.low),
+               BAND_HIGH_MHZ = static_cast<real>(setting_rule::BAND_MHZ.high);
 
 // A SKYHOP.DEF is 23 short lines (under 2 KB); a megabyte is no settings file, and /dev/zero
 // named by mistake must not be read until memory runs out.
@@ -1372,10 +1373,14 @@ bool load_defaults(const std::string& path, Settings& state, std::ostream& err) 
         err << "skyhop-predict: --defaults " << path << ": line " << line << ": " << why << '\n';
         return false;
     }
-    if (!read_defaults_file(path, state)) {
+    const DefaultsRead read = read_defaults(path, state);
+    if (!read.opened) {
         err << "skyhop-predict: --defaults " << path << ": cannot be read\n";
         return false;
     }
+    // A number outside its setting's range is held to the nearer end, as the window and the
+    // server hold it, and said so; the figures are for the value held.
+    for (const std::string& held : read.held) err << "skyhop-predict: --defaults " << path << ": " << held << '\n';
     if (!check_defaults(state, why)) {
         err << "skyhop-predict: --defaults " << path << ": " << why << '\n';
         return false;

@@ -12,6 +12,7 @@
 #include "core/calendar.h"
 #include "core/great_circle.h"
 #include "core/numeric.h"
+#include "core/setting_rules.h"
 #include "engine/area.h"
 #include "engine/coverage.h"
 #include "engine/predict.h"
@@ -31,13 +32,14 @@ namespace {
 
 using namespace api;
 
-// Input ranges, as skyhop-predict holds them: the engine is proven finite over these.
-constexpr real MAX_SSN = 300;
-constexpr real MIN_POWER_W = 0.001f, MAX_POWER_W = 10000;
+// Input ranges: the settings' rules, as skyhop-predict and the window hold them. A request gives a
+// sunspot number itself, never a flux, so from 0.
+constexpr double MIN_SSN = setting_rule::SSN_GIVEN_LOW, MAX_SSN = setting_rule::SUNSPOT_NUMBER.high;
+constexpr double MIN_POWER_W = setting_rule::POWER_ASKED_LOW_W, MAX_POWER_W = setting_rule::TX_POWER_W.high;
 // The power the dashboards that ask in the ITURHFProp-service form take the figures to be for.
 constexpr real DASHBOARD_REFERENCE_POWER_W = 100;
-constexpr real MAX_GAIN_DBI = 100;
-constexpr real BAND_LOW_MHZ = 1, BAND_HIGH_MHZ = 100;
+constexpr double MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
+constexpr double BAND_LOW_MHZ = setting_rule::BAND_MHZ.low, BAND_HIGH_MHZ = setting_rule::BAND_MHZ.high;
 // A month's prediction without a day is the middle of the month.
 constexpr int DEFAULT_DAY = 15;
 // The area replies: 5 degrees (37 x 72 cells) unless asked; at 1 degree 65 160 cells (a JSON
@@ -90,6 +92,8 @@ struct Setup {
     SsnChoice ssn_choice;  // where the number came from; the table's month when from the table
     real power_w = 0;
     real asked_power_w = 0, asked_gain_dbi = 0;  // the dashboard form's txPower and txGain, echoed
+    real asked_ssn = 0;                          // the dashboard form's ssn as sent, when held
+    bool ssn_held = false;
     Mode mode = Mode::ssb;
     NoiseSite site = NoiseSite::residential;
     bool long_path = false;
@@ -139,12 +143,26 @@ void place(const Service& service, Params& p, std::string_view name, Station& st
 void read_ssn(const Service& service, Params& p, Setup& setup) {
     setup.ssn_given = p.given("ssn");
     if (setup.ssn_given) {
-        setup.ssn = p.number("ssn", 0, 0, MAX_SSN);
+        setup.ssn = p.number("ssn", 0, MIN_SSN, MAX_SSN);
         setup.ssn_choice.source = SsnSource::request;
         return;
     }
     setup.ssn_choice = unrequested_ssn(service, 0, setup.month);
     setup.ssn = setup.ssn_choice.ssn;
+}
+
+// The dashboard form's ssn: held to the engine's range rather than refused. OpenHamClock, refused
+// (ssn=350 once was), shows its own estimate in place of ours and never says so to its user; the
+// reply names the number used and the one asked.
+void read_dashboard_ssn(const Service& service, Params& p, Setup& setup) {
+    if (!p.given("ssn")) {
+        read_ssn(service, p, setup);
+        return;
+    }
+    setup.ssn_given = true;
+    setup.ssn_choice.source = SsnSource::request;
+    setup.ssn = p.held_number("ssn", 0, MIN_SSN, MAX_SSN, setup.ssn_held);
+    if (setup.ssn_held) setup.asked_ssn = static_cast<real>(std::strtod(p.text("ssn")->c_str(), nullptr));
 }
 
 // "ssnSource" ("request", "table" or "SKYHOP.DEF") after the number, and for the table the month
@@ -279,9 +297,12 @@ Setup read_dashboard_setup(const Service& service, Params& p) {
     setup.dx.lon = p.number("rxLon", 0, -180, 180, true);
     setup.dx.name = setup.dx.text = position_text(setup.dx.lat, setup.dx.lon);
     setup.month = p.whole("month", 1, 1, 12, true);
-    read_ssn(service, p, setup);
-    setup.asked_power_w = p.number("txPower", DASHBOARD_REFERENCE_POWER_W, MIN_POWER_W, MAX_POWER_W);
-    setup.asked_gain_dbi = p.number("txGain", 0, -MAX_GAIN_DBI, MAX_GAIN_DBI);
+    read_dashboard_ssn(service, p, setup);
+    // Only echoed, so any number is taken (txPower=0 was refused, and the dashboard fell back to its
+    // own estimate); held to the span the reply writes.
+    bool held = false;
+    setup.asked_power_w = p.held_number("txPower", DASHBOARD_REFERENCE_POWER_W, 0, MAX_POWER_W, held);
+    setup.asked_gain_dbi = p.held_number("txGain", 0, -MAX_GAIN_DBI, MAX_GAIN_DBI, held);
     setup.power_w = DASHBOARD_REFERENCE_POWER_W;
     setup.mode = p.mode("mode", Mode::ssb);
     setup.site = p.noise_site("noise", service.noise_site);
@@ -300,6 +321,12 @@ JsonObject dashboard_head(const Setup& setup, const Settings& s) {
     JsonObject o;
     o.string("model", model_name(s));
     ssn_fields(o, setup);
+    if (setup.ssn_held) {
+        char note[96];
+        std::snprintf(note, sizeof note, "ssn held to %g, the end of the model's range 0..%g",
+                      static_cast<double>(setup.ssn), MAX_SSN);
+        o.number("ssnAsked", setup.asked_ssn, 1).string("ssnNote", note);
+    }
     o.whole("month", setup.month).string("mode", mode_needs(setup.mode).name).number("txPower", setup.power_w, 3);
     o.number("txPowerAsked", setup.asked_power_w, 3).number("txGainAsked", setup.asked_gain_dbi, 1);
     return o;
@@ -527,7 +554,7 @@ Response area_reply(const Service& service, const Request& request) {
     Params p{request};
     const AreaSetup a = read_area(service, p, AREA_JSON_STEP_DEFAULT);
     if (!p.ok()) return json_error(p.error);
-    const AreaResult area = predict_area(a.setup.query, sea_lookup_of(service.sea_mask), a.step_deg);
+    const AreaResult area = service_area(service, a.setup.query, a.step_deg);
     std::vector<std::string> muf_rows, reliability_rows;
     std::vector<std::string> muf, percent;
     for (int row = 0; row < area.grid.rows; ++row) {
@@ -570,7 +597,7 @@ Response coverage_reply(const Service& service, const Request& request) {
     const AreaSetup a = read_area(service, p, AREA_PICTURE_STEP_DEFAULT);
     if (!p.ok()) return json_error(p.error);
     const Setup& setup = a.setup;
-    const AreaResult area = predict_area(setup.query, sea_lookup_of(service.sea_mask), a.step_deg);
+    const AreaResult area = service_area(service, setup.query, a.step_deg);
     CoverageMapRequest picture;
     picture.home_lat = setup.de.lat;
     picture.home_lon = setup.de.lon;
@@ -603,7 +630,9 @@ Response coverage_reply(const Service& service, const Request& request) {
     caption.long_path = setup.long_path;
     caption_coverage_map(picture, area, caption);
     std::vector<std::uint8_t> png;
-    if (!platform::png_bytes(coverage_map_picture(area, picture, service.world), png)) {
+    bool drawn = false;
+    service_run(service, 1, [&](int) { drawn = platform::png_bytes(coverage_map_picture(area, picture, service.world), png); });
+    if (!drawn) {
         Response failed = json_error("the picture could not be made");
         failed.status = 503;
         return failed;

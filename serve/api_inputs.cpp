@@ -66,7 +66,7 @@ void Params::refuse(std::string why) {
     if (error.empty()) error = std::move(why);
 }
 
-real Params::number(std::string_view name, real fallback, real low, real high, bool required) {
+real Params::number(std::string_view name, real fallback, double low, double high, bool required) {
     const std::string* t = text(name);
     if (t == nullptr) {
         if (required) refuse(std::string(name) + ": required");
@@ -79,15 +79,29 @@ real Params::number(std::string_view name, real fallback, real low, real high, b
     }
     if (!(v >= low && v <= high)) {
         char span[64];
-        std::snprintf(span, sizeof span, " outside %g..%g", static_cast<double>(low), static_cast<double>(high));
+        std::snprintf(span, sizeof span, " outside %g..%g", low, high);
         refuse(std::string(name) + ": " + quoted(*t) + span);
         return fallback;
     }
     return static_cast<real>(v);
 }
 
+real Params::held_number(std::string_view name, real fallback, double low, double high, bool& held) {
+    held = false;
+    const std::string* t = text(name);
+    if (t == nullptr) return fallback;
+    double v = 0;
+    if (!parse_decimal(*t, v)) {
+        refuse(std::string(name) + ": not a number: " + quoted(*t));
+        return fallback;
+    }
+    const double kept = std::clamp(v, low, high);
+    held = kept != v;
+    return static_cast<real>(kept);
+}
+
 int Params::whole(std::string_view name, int fallback, int low, int high, bool required) {
-    const real v = number(name, static_cast<real>(fallback), static_cast<real>(low), static_cast<real>(high), required);
+    const real v = number(name, static_cast<real>(fallback), low, high, required);
     if (v != std::floor(v)) {
         refuse(std::string(name) + ": not a whole number: " + quoted(*text(name)));
         return fallback;

@@ -27,8 +27,12 @@ struct Params {
     const std::string* text(std::string_view name) const { return query_value(request, name); }
     bool given(std::string_view name) const { return text(name) != nullptr; }
     // A plain decimal number in low..high; absent gives fallback, or a refusal when required.
-    real number(std::string_view name, real fallback, real low, real high, bool required = false);
+    // The bounds are doubles, as the number read is: a bound of 0.001f (0.00100000005) refused 0.001.
+    real number(std::string_view name, real fallback, double low, double high, bool required = false);
     int whole(std::string_view name, int fallback, int low, int high, bool required = false);
+    // Any plain decimal number (absent: fallback), held to low..high; `held` says whether it was
+    // moved. Only a text that is no number is refused.
+    real held_number(std::string_view name, real fallback, double low, double high, bool& held);
     // UTC hours 0 to 24 (exclusive) as a decimal or as HH:MM.
     real utc_hours(std::string_view name, bool required);
     Mode mode(std::string_view name, Mode fallback);

@@ -21,10 +21,13 @@
 #include "config/config.h"
 #include "map/map.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
+#include "platform/options.h"
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
 #include "reports/ccir_load.h"
 #include "serve/background.h"
+#include "serve/compute_pool.h"
 #include "serve/routes.h"
 #include "serve/server.h"
 
@@ -33,10 +36,14 @@ namespace serve {
 namespace {
 
 constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
+// HamClock map replies made at once (the others wait their turn holding only their request): a
+// 2640 x 1320 pair holds about 35 MB while it is drawn and compressed. Eight keep the pool busy,
+// each one's area being shared out over all its threads.
+constexpr unsigned MAP_PICTURES_AT_ONCE = 8;
 
 const char* const USAGE =
     "usage: skyhop serve [--listen ADDR:PORT] [--public] [--allow-host NAME] [--threads N]\n"
-    "                    [--max-connections N] [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
+    "                    [--compute-threads N] [--max-connections N] [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8073; IPv6 as [ADDR]:PORT;\n"
     "                         port 0 takes any free port)\n"
     "  --public               allow an address other machines can reach (not loopback), and\n"
@@ -44,6 +51,8 @@ const char* const USAGE =
     "  --allow-host NAME      answer requests for NAME too (a name of this machine that\n"
     "                         resolves to the listening address); may be given again\n"
     "  --threads N            connections answered at once (default 4, 1 to 256)\n"
+    "  --compute-threads N    the one pool every area and map is computed on (default: the\n"
+    "                         CPUs this process may run on, 1 to 256)\n"
     "  --max-connections N    connections open at once; beyond, 429 (default 256, 1 to 10000)\n"
     "  --noise SITE           the man-made noise at your receiver, for the reliability figures\n"
     "                         (default residential; a JSON request's noise= overrides it)\n"
@@ -91,13 +100,21 @@ void use_ccir_maps(Service& service, const std::string& explicit_dir) {
     }
 }
 
+void use_compute_threads(Service& service, unsigned threads) {
+    service.compute.reset();  // its threads end before the new pool's start
+    service.compute = std::make_shared<ComputePool>(threads);
+    service.picture_gate = std::make_shared<Gate>(std::min(service.compute->size(), MAP_PICTURES_AT_ONCE));
+}
+
 void load_service(Service& service, const std::string& folder) {
+    use_compute_threads(service, platform::usable_cpus());
     set_start_settings(service.settings);
     if (const std::string path = found(service, folder, "SKYHOP.DEF"); !path.empty()) {
         const DefaultsRead read = read_defaults(path, service.settings);
         if (!read.opened)
             note(service, "SKYHOP.DEF: " + read.error + "; the start settings are used");
-        else if (read.first_bad_line != 0)
+        for (const std::string& held : read.held) note(service, "SKYHOP.DEF: " + held);
+        if (read.opened && read.first_bad_line != 0 && read.held.empty())
             note(service, "SKYHOP.DEF: line " + std::to_string(read.first_bad_line) +
                               " did not read; its items keep their start values");
     }
@@ -176,29 +193,57 @@ void load_service(Service& service, const std::string& folder) {
     }
 }
 
+namespace {
+
+// The options, read by the platform's parser: each flag matched whole (a prefix such as
+// "--listenX" once took the next argument as its value), and a flag that takes a value refused when
+// given twice rather than the last one winning silently. --allow-host alone may come again.
+constexpr platform::OptionRule OPTION_RULES[] = {
+    {"--listen", true, true},          {"--public", false, true},      {"--allow-host", true, false},
+    {"--threads", true, true},         {"--compute-threads", true, true}, {"--max-connections", true, true},
+    {"--noise", true, true},           {"--ccir", true, true},         {"--help", false, false},
+    {"-h", false, false},
+};
+
+const char* option_fault_text(platform::OptionFault fault) {
+    switch (fault) {
+        case platform::OptionFault::NEEDS_VALUE:
+            return "needs a value";
+        case platform::OptionFault::TAKES_NO_VALUE:
+            return "takes no value";
+        case platform::OptionFault::UNKNOWN:
+            return "unknown option";
+        case platform::OptionFault::REPEATED:
+            return "given twice";
+        case platform::OptionFault::NONE:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
 int run_serve(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+    return run_serve_options(args);
+}
+
+int run_serve_options(const std::vector<std::string>& args) {
     ServerOptions options;
     options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
     bool is_public = false;
     std::vector<std::string> allowed_names;
     NoiseSite noise_site = NoiseSite::residential;
     std::string ccir_dir;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        const std::size_t eq = arg.find('=');
-        const bool takes_value = arg.rfind("--listen", 0) == 0 || arg.rfind("--threads", 0) == 0 ||
-                                 arg.rfind("--max-connections", 0) == 0 || arg.rfind("--noise", 0) == 0 ||
-                                 arg.rfind("--allow-host", 0) == 0 || arg.rfind("--ccir", 0) == 0;
-        if (takes_value) {
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return usage_error(arg + ": needs a value");
-            }
-        }
+    unsigned compute_threads = platform::usable_cpus();
+    for (const platform::Option& option : platform::read_options(args, OPTION_RULES)) {
+        if (option.fault != platform::OptionFault::NONE)
+            // "--threadsX=2" is no option of the table, whatever its value.
+            return usage_error(option.flag + ": " +
+                               option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault));
+        const std::string& arg = option.flag;
+        const std::string& value = option.value;
         std::string why;
         int n = 0;
         if (arg == "--help" || arg == "-h") {
@@ -219,6 +264,10 @@ int run_serve(int argc, char** argv) {
             if (!count_option(value, 1, 256, n))
                 return usage_error("--threads: must be 1 to 256, got \"" + value + "\"");
             options.threads = static_cast<unsigned>(n);
+        } else if (arg == "--compute-threads") {
+            if (!count_option(value, 1, 256, n))
+                return usage_error("--compute-threads: must be 1 to 256, got \"" + value + "\"");
+            compute_threads = static_cast<unsigned>(n);
         } else if (arg == "--max-connections") {
             if (!count_option(value, 1, 10000, n))
                 return usage_error("--max-connections: must be 1 to 10000, got \"" + value + "\"");
@@ -229,8 +278,6 @@ int run_serve(int argc, char** argv) {
         } else if (arg == "--noise") {
             if (!noise_site_from_name(value, noise_site))
                 return usage_error("--noise: must be city, residential, rural or quiet-rural, got \"" + value + "\"");
-        } else {
-            return usage_error("unknown option \"" + arg + "\"");
         }
     }
     if (!is_public && !is_loopback_address(options.host)) {
@@ -248,21 +295,23 @@ int run_serve(int argc, char** argv) {
         options.allowed_hosts.insert(options.allowed_hosts.end(), allowed_names.begin(), allowed_names.end());
     }
 
-    Service service;
-    load_service(service);
-    use_ccir_maps(service, ccir_dir);
-    service.noise_site = noise_site;
-    if (!service.data_notes.empty()) std::fputs(service.data_notes.c_str(), stderr);
-    ResponseCache cache;
-
     // A client that closes early must not end the program on the next write; the ending signals
-    // are taken by this thread alone (sigwait), so every thread started below blocks them.
+    // are taken by this thread alone (sigwait), so every thread started below (the compute pool's
+    // too) blocks them.
     ::signal(SIGPIPE, SIG_IGN);
     sigset_t ending;
     sigemptyset(&ending);
     sigaddset(&ending, SIGTERM);
     sigaddset(&ending, SIGINT);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+    Service service;
+    load_service(service);
+    use_compute_threads(service, compute_threads);
+    use_ccir_maps(service, ccir_dir);
+    service.noise_site = noise_site;
+    if (!service.data_notes.empty()) std::fputs(service.data_notes.c_str(), stderr);
+    ResponseCache cache;
 
     Server server;
     std::string why;

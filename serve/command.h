@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "serve/service.h"
 
@@ -16,9 +17,14 @@ void load_service(Service& service, const std::string& folder = {});
 // and their method (3, SKYHOP.DEF's sign kept) is the server's; a damaged set, or SKYHOP.DEF asking
 // for them when there are none, is noted for /api/health.
 void use_ccir_maps(Service& service, const std::string& explicit_dir);
+// The compute pool of `threads` threads (load_service starts one of platform::usable_cpus()),
+// and the gate of the HamClock maps made at once.
+void use_compute_threads(Service& service, unsigned threads);
 
 // argv[0] is the program, argv[1] "serve". The exit status: 0 after SIGTERM or SIGINT, 2 for a
 // bad command line or an address that cannot be listened on.
 int run_serve(int argc, char** argv);
+// The same with the options alone (skyhop-serve's whole command line).
+int run_serve_options(const std::vector<std::string>& args);
 
 }  // namespace serve

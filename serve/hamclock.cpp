@@ -9,15 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <stdexcept>
 
 #include "core/numeric.h"
+#include "core/setting_rules.h"
 #include "core/text.h"
 #include "engine/area.h"
 #include "reports/predict_adapter.h"
 #include "serve/background.h"
+#include "serve/compute_pool.h"
 
 namespace serve {
 
@@ -26,10 +27,11 @@ namespace {
 constexpr const char* PREFIX = "/ham/HamClock/";
 // The day of the month every prediction is made for: the clients send only the month.
 constexpr real MID_MONTH_DAY = 15;
-// The spans the engine is proven finite over (the same as skyhop-predict's).
-constexpr real MAX_SSN = 300;
-constexpr real MAX_POWER_W = 10000;
-constexpr real MAX_TOA_DEG = 60;
+// The spans the engine is proven finite over: the settings' rules, as skyhop-predict takes them. A
+// request gives a sunspot number itself, never a flux, so from 0.
+constexpr double MIN_SSN = setting_rule::SSN_GIVEN_LOW, MAX_SSN = setting_rule::SUNSPOT_NUMBER.high;
+constexpr double MIN_POWER_W = setting_rule::POWER_ASKED_LOW_W, MAX_POWER_W = setting_rule::TX_POWER_W.high;
+constexpr double MAX_TOA_DEG = setting_rule::MIN_ELEVATION_DEG.high;
 // The maps are predicted on a grid this coarse and interpolated to the picture: at 660 x 330 a
 // 2-degree cell is 3.7 pixels wide. The area prediction takes 12 ms at 2 degrees, 34 ms at 1
 // (bench_serve, 15 cores), which would leave little room under 50 ms for the whole pair.
@@ -59,8 +61,9 @@ struct Numbers {
     const Request& request;
     std::string fault;
 
-    // The parameter as a number in [low, high]; its absence gives `fallback` when there is one.
-    bool get(std::string_view name, real low, real high, real& out, std::optional<real> fallback = std::nullopt) {
+    // The parameter as a number in [low, high]; its absence gives `fallback` when there is one. The
+    // bounds are doubles, as the value read is: 0.001f (0.00100000005) once refused POW=0.001.
+    bool get(std::string_view name, double low, double high, real& out, std::optional<real> fallback = std::nullopt) {
         const std::string* text = query_value(request, name);
         if (text == nullptr) {
             if (fallback) {
@@ -72,8 +75,7 @@ struct Numbers {
         const double value = plain_decimal_form(*text) ? std::strtod(text->c_str(), nullptr) : NAN;
         if (!std::isfinite(value) || value < low || value > high) {
             char range[96];
-            std::snprintf(range, sizeof range, " must be a number from %g to %g, got \"", static_cast<double>(low),
-                          static_cast<double>(high));
+            std::snprintf(range, sizeof range, " must be a number from %g to %g, got \"", low, high);
             return fail(std::string(name) + range + text->substr(0, 40) + "\"");
         }
         out = static_cast<real>(value);
@@ -81,7 +83,7 @@ struct Numbers {
     }
     bool get_int(std::string_view name, int low, int high, int& out, std::optional<int> fallback = std::nullopt) {
         real value = 0;
-        if (!get(name, static_cast<real>(low), static_cast<real>(high), value,
+        if (!get(name, low, high, value,
                  fallback ? std::optional<real>(static_cast<real>(*fallback)) : std::nullopt))
             return false;
         if (value != std::floor(value)) return fail(std::string(name) + " must be a whole number");
@@ -140,6 +142,9 @@ std::string two_decimals(real value) {
     return text;
 }
 
+// The band of a map: the reliability and take-off maps' own, 14.1 MHz for the MUF map's area.
+real map_mhz(const MapQuery& query) { return query.mhz > 0 ? query.mhz : 14.1f; }
+
 std::string short_number(real value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(std::round(value * 10) / 10));
@@ -164,9 +169,9 @@ real request_ssn(const Service& service, Numbers& n, int year, int month, SsnSou
     if (query_value(n.request, "SSN") != nullptr || query_value(n.request, "ohb-ssn") != nullptr) {
         source = SsnSource::request;
         if (query_value(n.request, "SSN") != nullptr)
-            n.get("SSN", 0, MAX_SSN, ssn);
+            n.get("SSN", MIN_SSN, MAX_SSN, ssn);
         else
-            n.get("ohb-ssn", 0, MAX_SSN, ssn);
+            n.get("ohb-ssn", MIN_SSN, MAX_SSN, ssn);
         return ssn;
     }
     const SsnChoice choice = unrequested_ssn(service, query_value(n.request, "YEAR") != nullptr ? year : 0, month);
@@ -194,7 +199,7 @@ Response band_conditions(const Service& service, const Request& request) {
     n.get("TXLNG", -180, 180, q.home_lon);
     n.get_int("UTC", 0, 24, q.utc_hour);
     n.get_int("PATH", 0, 1, path, 0);
-    n.get("POW", 0.001f, MAX_POWER_W, q.power_w, 100.0f);
+    n.get("POW", MIN_POWER_W, MAX_POWER_W, q.power_w, 100.0f);
     mode_of_request(n, q.mode_code, q.mode);
     n.get("TOA", 0, MAX_TOA_DEG, q.toa_deg, 3.0f);
     q.ssn = request_ssn(service, n, year, q.month, q.ssn_source);
@@ -217,7 +222,7 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     n.get("TXLAT", -90, 90, q.home_lat);
     n.get("TXLNG", -180, 180, q.home_lon);
     n.get_int("PATH", 0, 1, path, 0);
-    n.get("WATTS", 0.001f, MAX_POWER_W, q.power_w, 100.0f);
+    n.get("WATTS", MIN_POWER_W, MAX_POWER_W, q.power_w, 100.0f);
     common_map_size(n, q.width, q.height);
     if (kind == MapKind::muf)
         n.get("MHZ", 0, 100, q.mhz, 0.0f);
@@ -231,12 +236,25 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     q.utc_hour %= 24;
     q.long_path = path == 1;
 
-    const MapPair pair = hamclock_maps(service, q);
-    // The two pictures are compressed at once, each on its own thread.
-    auto night =
-        std::async(std::launch::async, [&] { return zlib_compressed(bmp_rgb565(pair.night, q.width, q.height)); });
-    const std::string day = zlib_compressed(bmp_rgb565(pair.day, q.width, q.height));
-    const std::string night_z = night.get();
+    // Holding one of the gate's places from the area to the compressed pair, so the memory of the
+    // maps made at once is bounded whatever the threads (2640 x 1320 pairs once took 1.0 GB at
+    // --threads 64 and 2.96 GB at 256 when many came at once): the area's rows on the pool, then
+    // the pictures drawn and the two compressed at once, on the pool too.
+    Gate* gate = service.picture_gate.get();
+    if (gate != nullptr) gate->enter();
+    std::string day, night_z;
+    try {
+        const AreaResult area = hamclock_map_area(service, q);
+        MapPair pair;
+        service_run(service, 1, [&](int) { pair = hamclock_map_pictures(service, q, area); });
+        service_run(service, 2, [&](int which) {
+            (which == 0 ? day : night_z) = zlib_compressed(bmp_rgb565(which == 0 ? pair.day : pair.night, q.width, q.height));
+        });
+    } catch (...) {
+        if (gate != nullptr) gate->leave();
+        throw;
+    }
+    if (gate != nullptr) gate->leave();
     Response response = propagation_reply("application/octet-stream", day + night_z);
     response.headers.emplace_back("X-2Z-lengths", std::to_string(day.size()) + " " + std::to_string(night_z.size()));
     response.headers.emplace_back("X-SSN-Source", ssn_source_name(source));
@@ -357,14 +375,22 @@ std::uint32_t scale_rgb(const std::vector<ScalePoint>& scale, real value) {
     return scale.back().rgb;
 }
 
-MapPair hamclock_maps(const Service& service, const MapQuery& query) {
+AreaResult hamclock_map_area(const Service& service, const MapQuery& query) {
     PathQuery q = base_query(service, query.home_lat, query.home_lon, query.month, query.long_path, query.ssn,
                              query.toa_deg, query.power_w);
     q.local_time_h = home_local_time(static_cast<real>(query.utc_hour), query.home_lon);
-    const real mhz = query.mhz > 0 ? query.mhz : 14.1f;
+    const real mhz = map_mhz(query);
     set_bands(q, &mhz, 1);
+    return service_area(service, q, MAP_GRID_STEP_DEG);
+}
+
+MapPair hamclock_maps(const Service& service, const MapQuery& query) {
+    return hamclock_map_pictures(service, query, hamclock_map_area(service, query));
+}
+
+MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, const AreaResult& area) {
+    const real mhz = map_mhz(query);
     const ModeNeeds needs = needs_of_code(query.mode, query.mode_code);
-    const AreaResult area = predict_area(q, sea_lookup_of(service.sea_mask), MAP_GRID_STEP_DEG);
 
     // The value each cell shows, then a colour table over the scale's span: every pixel is an
     // interpolation of four cells and one table read.

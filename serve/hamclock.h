@@ -83,6 +83,9 @@ struct MapPair {
     std::vector<std::uint16_t> day, night;
 };
 MapPair hamclock_maps(const Service& service, const MapQuery& query);
+// Its two steps: the area prediction (on the service's pool) and the pictures of that area.
+AreaResult hamclock_map_area(const Service& service, const MapQuery& query);
+MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, const AreaResult& area);
 // WORLD.ALL's segments (Service::world_segments) over an equirectangular picture, in
 // WORLD_LINE_RGB, one pixel wide.
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,

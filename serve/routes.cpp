@@ -25,21 +25,16 @@ bool plain_decimal(const std::string& text, double& value) {
     return std::isfinite(value);
 }
 
-bool names_a_position(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name.find("lat") != std::string::npos || name.find("lon") != std::string::npos ||
-           name.find("lng") != std::string::npos;
-}
-
-std::string rounded(const std::string& name, const std::string& value) {
+// A number written as the double every endpoint reads it as (each parses a plain decimal to the
+// nearest double, then checks and uses that), so "14.1" and "14.10" share a key and no two numbers
+// an endpoint tells apart do. Nothing is rounded further: a key once rounded "ssn=300.004" to
+// "300.00", so after ssn=300 it was answered from the cache while alone it is refused (so were
+// MONTH=0.99999999 and TXLAT=90.0000001). %.17g writes every double back exactly.
+std::string canonical(const std::string& value) {
     double number = 0;
     if (!plain_decimal(value, number)) return value;
-    const bool position = names_a_position(name);
-    const double step = position ? 0.1 : 0.01;
-    double r = std::round(number / step) * step;
-    if (r == 0) r = 0;  // -0.0 and 0.0 are one key
-    char text[64];
-    std::snprintf(text, sizeof text, position ? "%.1f" : "%.2f", r);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", number);
     return text;
 }
 
@@ -68,7 +63,7 @@ std::string key_part(const std::string& text) {
 std::string cache_key(const Request& request) {
     Fields parts;
     parts.reserve(request.query.size());
-    for (const auto& [name, value] : request.query) parts.emplace_back(name, rounded(name, value));
+    for (const auto& [name, value] : request.query) parts.emplace_back(name, canonical(value));
     std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string key = key_part(request.path);
     key += '?';

@@ -22,11 +22,13 @@ struct CacheLimits {
     std::size_t max_bytes = std::size_t{128} << 20;  // a 4x map pair compresses to well under 1 MB
 };
 
-// The cache key of a request: its path and its query parameters sorted by name, each part written
-// so that no decoded '&', '=' or '%' reads as a separator, each number
-// rounded: names holding "lat", "lon" or "lng" to 0.1 degree (about 11 km, far below what the
-// engine resolves), other numbers to two decimals (MHz, SSN, watts, hour), other text as sent.
-// The endpoints still get the original request.
+// The cache key of a request: its path and its query parameters sorted by name (each name's values
+// kept in the order sent, the first being the one the endpoints read), each part written so that no
+// decoded '&', '=' or '%' reads as a separator, and each plain decimal number as the double the
+// endpoints read it as. Whether a request is answered or refused, and what it is answered, depends
+// only on the values the endpoints read, and two requests share a key only when every value reads
+// alike: so a key's validity never depends on what was asked before (a request is checked before
+// its answer is kept, and a refusal is never kept). The endpoints get the request itself.
 std::string cache_key(const Request& request);
 
 class ResponseCache {

@@ -13,7 +13,7 @@ install(FILES ${CMAKE_BINARY_DIR}/share/skyhop-serve.service DESTINATION lib/sys
 # read, so the dependency is added once the whole project is.
 function(skyhop_serve_test_depends)
   if(TARGET test_serve AND TARGET skyhop)
-    add_dependencies(test_serve skyhop)
+    add_dependencies(test_serve skyhop skyhop-serve)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL skyhop_serve_test_depends)

@@ -281,7 +281,10 @@ bool Server::start(const ServerOptions& options, Handler handler, std::string& w
     ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (family == AF_INET6) ::setsockopt(listen_fd_, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), address_length) != 0 ||
-        ::listen(listen_fd_, 128) != 0) {
+        // The system's own bound (net.core.somaxconn) on connections waiting to be taken: a
+        // backlog of 128 dropped the opening of most of 1000 clients connecting at once, who came
+        // back 1 and 3 s later (bench_serve_scale's p99 of 3.4 s).
+        ::listen(listen_fd_, SOMAXCONN) != 0) {
         why = listen_url(options_.host, options_.port) + ": " + std::strerror(errno);
         ::close(listen_fd_);
         listen_fd_ = -1;

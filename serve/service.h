@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "atlas/atlas.h"
 #include "core/state.h"
+#include "engine/area.h"
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
 #include "platform/console.h"
@@ -20,6 +22,8 @@
 namespace serve {
 
 class BackgroundMaps;
+class ComputePool;
+class Gate;
 
 struct Service {
     Atlas atlas;             // SKYHOP.ATL and PREFIX.ATL, for DX stations given as calls
@@ -44,7 +48,17 @@ struct Service {
     std::shared_ptr<const BackgroundMaps> background;
     // The moment a request without a month or a utc takes (the same system clock).
     platform::UtcMoment (*now)() = platform::utc_now;
+    // The one pool the area predictions and the map pictures of every request run on (skyhop serve
+    // --compute-threads; load_service makes one of usable_cpus() threads), and the gate the
+    // HamClock map replies pass while each is made. Null: each area on threads of its own.
+    std::shared_ptr<ComputePool> compute;
+    std::shared_ptr<Gate> picture_gate;
 };
+
+// The area prediction of a request, its rows shared out on the service's pool.
+AreaResult service_area(const Service& service, const PathQuery& query, real step_deg);
+// Calls task(0) .. task(count - 1) on the service's pool and waits (on this thread without one).
+void service_run(const Service& service, int count, const std::function<void(int)>& task);
 
 // The sunspot number of a request that gives none, for a month and a year (the client's, or the
 // occurrence of the month nearest today when year is 0): the table's, else SKYHOP.DEF's.

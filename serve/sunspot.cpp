@@ -1,16 +1,8 @@
 // The sunspot number of a request that gives none: SUNSPOT.TBL's month, else SKYHOP.DEF's.
-#include <algorithm>
-
+#include "core/setting_rules.h"
 #include "serve/service.h"
 
 namespace serve {
-
-namespace {
-
-// The span the engine is proven finite over.
-constexpr real MAX_SSN = 300;
-
-}  // namespace
 
 SsnChoice unrequested_ssn(const Service& service, int year, int month) {
     if (year == 0) {
@@ -19,7 +11,10 @@ SsnChoice unrequested_ssn(const Service& service, int year, int month) {
         const platform::UtcDate today = service.today ? service.today() : platform::UtcDate{};
         year = nearest_year_of_month(month, today.year, today.month, today.day);
     }
-    return sunspot_choice(service.sunspots, year, month, std::clamp(service.settings.sunspot_number, 0.0f, MAX_SSN));
+    // SKYHOP.DEF's reader holds the number to its rule already; settings made otherwise are held
+    // by the same rule, so the number a reply names is the one the engine gets.
+    const auto settings_ssn = static_cast<real>(setting_rule::SUNSPOT_NUMBER.held(service.settings.sunspot_number));
+    return sunspot_choice(service.sunspots, year, month, settings_ssn);
 }
 
 const char* ssn_source_name(SsnSource source) {

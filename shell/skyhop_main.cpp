@@ -24,9 +24,7 @@ namespace {
 std::vector<std::string> own_file_names(const std::string& shipped) {
     std::vector<std::string> names = {"SKYHOP.DEF", "SKYHOP.DEF.bad", WEST_CACHE_FILE, EAST_CACHE_FILE,
                                       STAMP_FILE,   "SEA-MAP.DAT"};
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(shipped, ec))
-        if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+    for (std::string& name : platform::shipped_file_names(shipped)) names.push_back(std::move(name));
     return names;
 }
 

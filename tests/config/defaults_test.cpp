@@ -222,6 +222,32 @@ std::unique_ptr<ProgramState> previous() {
 // Every item that reads is kept; every one that does not gets its start value (VGA, 40 N, 75 W,
 // sunspot number 100, 20 minutes, the eight start bands, 100 W, 3 degrees, method 1), never 0 and
 // never what was held before. The first damaged line is reported.
+// Each number outside its setting's rule is named with the value it was held to, for the server's
+// notes and skyhop-predict's warning: a gain of 3.4e38 and a height of -1e9 were once kept.
+TEST(DefaultsFile, NumbersOutsideTheirRangeAreHeldAndNamed) {
+    const std::string text = "EGA\r\n 40.5  -80  1000   15\r\n" + band_lines("14.2", "-1e9 , Hor , 3.4e38") +
+                             [] {
+                                 std::string rest;
+                                 for (int i = 1; i < 10; ++i) rest += band_lines("0", "0 , , 0");
+                                 return rest;
+                             }() +
+                             " 100 , 3 , 1\r\n";
+    auto s = std::make_unique<ProgramState>();
+    const DefaultsRead read = read_defaults(temp_file("held.def", text), *s);
+    EXPECT_EQ(read.first_bad_line, 2);
+    const std::vector<std::string> expected = {
+        "sunspot number 1000 held to 300 (range -103.78..300)",
+        "antenna height -1e+09 m held to 0 m (range 0..100)",
+        "antenna gain 3.4e+38 dBi held to 100 dBi (range -100..100)",
+        "antenna height -1e+09 m held to 0 m (range 0..100)",
+        "antenna gain 3.4e+38 dBi held to 100 dBi (range -100..100)",
+    };
+    EXPECT_EQ(read.held, expected);
+    EXPECT_FLOAT_EQ(s->sunspot_number, 300);
+    EXPECT_FLOAT_EQ(s->bands[1].home_height_m, 0);
+    EXPECT_FLOAT_EQ(s->bands[1].dx_gain_dbi, 100);
+}
+
 TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
     const std::string good = fixture({band_lines("14.2", "10 , Hor , 2.1")});
     std::string thousand = good;
@@ -264,14 +290,23 @@ TEST(DefaultsFile, DamagedFilesKeepWhatReadsAndStartValuesForTheRest) {
         {"more items on line 2", "EGA\r\n 40.5  -80  120.5   15  99\r\n", "EGA", 40.5f, -80, 120.5f, 15, 8, 100, 3, 1,
          2},
         {"two numbers run together", "EGA\r\n 40.5-80  120.5   15\r\n", "EGA", 40, -75, 100, 20, 8, 100, 3, 1, 2},
-        {"latitude off the globe", "EGA\r\n 91  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3, 1, 2},
-        {"latitude -1e9", "EGA\r\n -1e9  -80  120.5   15\r\n", "EGA", 40, -80, 120.5f, 15, 8, 100, 3, 1, 2},
+        // A number outside its setting's range is held to the nearer end; its line counts as bad.
+        {"latitude off the globe", "EGA\r\n 91  -80  120.5   15\r\n", "EGA", 90, -80, 120.5f, 15, 8, 100, 3, 1, 2},
+        {"latitude -1e9", "EGA\r\n -1e9  -80  120.5   15\r\n", "EGA", -90, -80, 120.5f, 15, 8, 100, 3, 1, 2},
+        {"longitude 1E+38", "EGA\r\n 40.5  1E+38  120.5   15\r\n", "EGA", 40.5f, 180, 120.5f, 15, 8, 100, 3, 1, 2},
+        {"sunspot number 1000", "EGA\r\n 40.5  -80  1000   15\r\n", "EGA", 40.5f, -80, 300, 15, 8, 100, 3, 1, 2},
+        {"sunspot number 1E+38", "EGA\r\n 40.5  -80  1E+38   15\r\n", "EGA", 40.5f, -80, 300, 15, 8, 100, 3, 1, 2},
+        {"sunspot number of a flux of 0", "EGA\r\n 40.5  -80  -103.78   15\r\n", "EGA", 40.5f, -80, -103.78f, 15, 8,
+         100, 3, 1, 3},
+        {"power 1E+38", fixture({band}, " 1E+38 , 5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 10000, 5, 2, 23},
+        {"power -1", fixture({band}, " -1 , 5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 0, 5, 2, 23},
+        {"power 0.001", fixture({band}, " .001 , 5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 0.001f, 5, 2, 0},
         {"method beyond 16 bits", fixture({band}, " 150 , 5 , 40000"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, 1, 23},
         {"1000 lines", thousand, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 24},
         {"unknown adapter", "Amiga\r\n", "VGA", 40, -75, 100, 20, 8, 100, 3, 1, 1},
         {"whole file", good, "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
-        {"elevation held to 60", fixture({band}, " 150 , 89.99 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 60, 2, 0},
-        {"elevation held to 0", fixture({band}, " 150 , -5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 0, 2, 0},
+        {"elevation held to 60", fixture({band}, " 150 , 89.99 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 60, 2, 23},
+        {"elevation held to 0", fixture({band}, " 150 , -5 , 2"), "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 0, 2, 23},
         {"DOS end-of-file mark", good + "\x1a", "EGA", 40.5f, -80, 120.5f, 15, 1, 100, 3, 2, 0},
         {"DOS end-of-file mark ending line 23", dos_end, "EGA", 40.5f, -80, 120.5f, 15, 1, 150, 5, -2, 0},
         {"DOS end-of-file mark inside", good.substr(0, 40) + "\x1a" + good.substr(40), "EGA", 40.5f, -80, 120.5f, 15, 1,

@@ -243,13 +243,13 @@ TEST_F(Screens, RedrawIntervalOutsideTheTimerRangeIsAskedAgain) {
     EXPECT_FLOAT_EQ(state->redraw_minutes, 0.01f) << "0.6 s rounds to a whole second";
 }
 
-TEST_F(Screens, SunspotEntryThatOverflowsIsAskedAgain) {
-    // -1e20 as a flux gives an infinite sunspot number, which would reach SKYHOP.DEF.
-    run("1-1e20\n-1e14\n{SNAP overflow}-1e12\nx", run_option_screen);
-    EXPECT_TRUE(std::isfinite(state->sunspot_number));
-    EXPECT_GT(state->sunspot_number, 4e30f);
+TEST_F(Screens, SunspotEntryOutsideTheModelsRangeIsAskedAgain) {
+    // -1e20 as a flux gives an infinite sunspot number, -1e12 one of 4e30 (shown as "%9999..."),
+    // and 1000 is beyond the models: each would have reached SKYHOP.DEF.
+    run("1-1e20\n-1e12\n1000\n300.01\n-400\n{SNAP overflow}300\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->sunspot_number, 300);
     const auto rows = snapshot_rows("overflow");
-    EXPECT_TRUE(has_row(rows, "That Solar Flux is too Large to Convert")) << rows_of(rows);
+    EXPECT_TRUE(has_row(rows, "The Sunspot Number Must Come to -103.78 .. 300")) << rows_of(rows);
     auto reread = std::make_unique<ProgramState>();
     EXPECT_EQ(read_defaults("SKYHOP.DEF", *reread).first_bad_line, 0) << "the saved file reads whole";
     EXPECT_FLOAT_EQ(reread->sunspot_number, state->sunspot_number);
@@ -259,6 +259,12 @@ TEST_F(Screens, SunspotEntryThatOverflowsIsAskedAgain) {
 TEST_F(Screens, PowerIsTakenAsTypedAndElevationOnlyFromZeroToSixty) {
     run("41500\n5-2.5\n60.01\n89.99\n{SNAP elevation}60\nx", run_option_screen);
     EXPECT_FLOAT_EQ(state->tx_power_w, 1500);
+    // Both ends of the power's range are taken, nothing beyond (1E+38 once was, and saved).
+    run("41E+38\n-0.001\n10000.01\n{SNAP power}10000\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->tx_power_w, 10000);
+    EXPECT_TRUE(has_row(snapshot_rows("power"), "The Power Must be 0 .. 10000 W")) << rows_of(snapshot_rows("power"));
+    run("40\nx", run_option_screen);
+    EXPECT_FLOAT_EQ(state->tx_power_w, 0);
     EXPECT_FLOAT_EQ(state->min_elevation, 60);
     const auto rows = snapshot_rows("elevation");
     EXPECT_TRUE(has_row(rows, "The Angle Must be 0 .. 60 Degrees")) << rows_of(rows);
@@ -474,6 +480,19 @@ TEST_F(Screens, PolarisationAnswers) {
         run(std::string("2\n5") + c.answer + "\nx\n", edit_band_table);
         EXPECT_EQ(state->bands[2].dx_pol, c.pol) << c.answer;
     }
+}
+
+// A height or a gain outside its setting's rule is asked again: a gain of 3.4e38 and a height of
+// -1e9 ft were once taken and saved. 328 ft is the rule's 100 m.
+TEST_F(Screens, AntennaHeightsAndGainsOutsideTheirRangeAreAskedAgain) {
+    run("4\n2-1e9\n329\n{SNAP height}328\n63.4e38\n-100.5\n{SNAP gain}-100\nx\n", edit_band_table);
+    EXPECT_FLOAT_EQ(state->bands[4].home_height_m, 100);
+    EXPECT_FLOAT_EQ(state->bands[4].home_gain_dbi, -100);
+    EXPECT_TRUE(has_row(snapshot_rows("height"), "The Height Must be 0 .. 328 ft")) << rows_of(snapshot_rows("height"));
+    EXPECT_TRUE(has_row(snapshot_rows("gain"), "The Gain Must be -100 .. 100 dBi")) << rows_of(snapshot_rows("gain"));
+    run("4\n30\n7100\nx\n", edit_band_table);
+    EXPECT_FLOAT_EQ(state->bands[4].dx_height_m, 0);
+    EXPECT_FLOAT_EQ(state->bands[4].dx_gain_dbi, 100);
 }
 
 TEST_F(Screens, EditScreenLeavesOnAnyOtherKeyWithoutPrompt) {

@@ -4,6 +4,8 @@
 // engine's thread test (test_engine_tsan), so it includes nothing but the engine and the core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -217,6 +219,22 @@ TEST(AreaPrediction, ThreadCountsOutsideTheRows) {
     for (unsigned threads : {0U, 3U, 19U, 1000U}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(bits_of(predict_area(query, ALL_SEA, 10, threads)), one);
+    }
+}
+
+TEST(AreaPrediction, SharesRunOnTheCallersThreadsGiveTheSameCells) {
+    // A caller's runner (a server's pool) may run the shares in any order: the cells are the same.
+    const PathQuery query = home_query(2, true);
+    const std::vector<std::uint32_t> one = bits_of(predict_area(query, ALL_SEA, 10, 1));
+    for (int shares : {0, 1, 4, 19, 1000}) {
+        SCOPED_TRACE(shares);
+        int runs = 0;
+        const AreaResult shared =
+            predict_area_shared(query, ALL_SEA, 10, shares, [&](int count, const AreaShare& share) {
+                for (int s = count - 1; s >= 0; --s, ++runs) share(s);  // backwards, on this thread
+            });
+        EXPECT_EQ(runs, std::clamp(shares, 1, shared.grid.rows));
+        EXPECT_EQ(bits_of(shared), one);
     }
 }
 

@@ -222,6 +222,26 @@ TEST(PredictFiles, DefaultsFileMustReadWhole) {
     fs::remove_all(dir);
 }
 
+// A number outside its setting's range is held to the nearer end as the window and the server
+// hold it, and said so on standard error: a sunspot number of 1000 was once refused here while the
+// server answered for 300 and the window showed 1000.
+TEST(PredictFiles, DefaultsOutsideTheirRangeAreHeldAndNamed) {
+    const fs::path dir = scratch("held");
+    std::string text = defaults_text();
+    text.replace(text.find("-75"), 3, "1E+38");
+    text.replace(text.find("100 "), 3, "1000");
+    write(dir / "SKYHOP.DEF", text);
+    const ProgramRun run = run_in(dir, "--defaults SKYHOP.DEF --dx 51.5,0 --date 06-15 --all-sea --format json", "", "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "skyhop-predict: --defaults SKYHOP.DEF: home longitude 1e+38 degrees held to 180 degrees (range "
+              "-180..180)\n"
+              "skyhop-predict: --defaults SKYHOP.DEF: sunspot number 1000 held to 300 (range -103.78..300)\n");
+    EXPECT_NE(run.out.find("\"home_lon\": 180.0000"), std::string::npos) << run.out.substr(0, 300);
+    EXPECT_NE(run.out.find("\"ssn\": 300.0000"), std::string::npos) << run.out.substr(0, 300);
+    fs::remove_all(dir);
+}
+
 TEST(PredictFiles, OnlyRegularFilesAreRead) {
     const fs::path dir = scratch("irregular");
     const fs::path fifo = dir / "fifo";

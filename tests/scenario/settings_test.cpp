@@ -43,6 +43,7 @@ TEST(ScenarioSettings, DamagedDefaultsKeepWhatReadsAndAreKeptAsBad) {
         int bad_line;
         float ssn, power, elevation;
         int bands, method;
+        float lat = 40;  // a latitude outside -90..90 is held to the nearer pole
     };
     const Case cases[] = {
         {"1OO for 100", with_line(23, " 1OO ,         5            ,              2 "), 23, 100, 100, 5, 8, 2},
@@ -53,7 +54,8 @@ TEST(ScenarioSettings, DamagedDefaultsKeepWhatReadsAndAreKeptAsBad) {
         {"1e39", with_line(9, " 14.2 ,        10 ,         Hor,           1e39 "), 9, 100, 100, 3, 8, 2},
         // Cut inside line 8: three band records read; line 23 takes its start values.
         {"cut file", shipped_defaults().substr(0, 300), 8, 100, 100, 3, 3, 1},
-        {"latitude 91", with_line(2, " 91           -75            57           20 "), 2, 57, 100, 3, 8, 2},
+        {"latitude 91", with_line(2, " 91           -75            57           20 "), 2, 57, 100, 3, 8, 2, 90},
+        {"sunspot number 1000", with_line(2, " 40           -75            1000         20 "), 2, 300, 100, 3, 8, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -78,7 +80,7 @@ TEST(ScenarioSettings, DamagedDefaultsKeepWhatReadsAndAreKeptAsBad) {
         EXPECT_FLOAT_EQ(saved->min_elevation, c.elevation);
         EXPECT_EQ(saved->band_count, c.bands);
         EXPECT_EQ(saved->method_code, c.method);
-        EXPECT_FLOAT_EQ(saved->home_lat, 40);
+        EXPECT_FLOAT_EQ(saved->home_lat, c.lat);
         EXPECT_FLOAT_EQ(saved->bands[8].freq_mhz, c.bands == 8 ? 28.5f : 0);
     }
 }

@@ -397,6 +397,44 @@ TEST(ApiCoverage, ADxIsMarkedWithItsPathAndAStationThatIsNoneIsRefused) {
 }
 
 // Every refusal is a 400 with {"error": ...} naming the parameter, and nothing is predicted.
+// OpenHamClock, refused, shows its own estimate without telling its user: what can be answered is
+// (a sunspot number beyond the model's range is held to its end and the reply says so; the power
+// and the gain are only echoed), and only a position off the globe is refused.
+TEST(ApiDashboard, ASunspotNumberOrPowerOutsideTheRangeIsAnsweredAndNamed) {
+    const std::string path = "txLat=51.5&txLon=-0.1&rxLat=40.7&rxLon=-74&month=12";
+    const struct {
+        const char* extra;
+        double ssn;        // the number used
+        double asked;      // ssnAsked, or NAN when the reply has none
+        double power;      // txPowerAsked
+    } cases[] = {
+        {"&ssn=350", 300, 350, 100},
+        {"&ssn=300", 300, NAN, 100},
+        {"&ssn=-5", 0, -5, 100},
+        {"&ssn=1000&txPower=0", 300, 1000, 0},
+        {"&ssn=71&txPower=0.0005&txGain=-3", 71, NAN, 0.0005},
+    };
+    for (const auto& c : cases) {
+        for (const char* endpoint : {"/api/predict/hourly?", "/api/bands?hour=14&"}) {
+            const std::string target = endpoint + path + c.extra;
+            const json_test::Value v = json_of(target);
+            EXPECT_EQ(v["ssn"].number, c.ssn) << target;
+            EXPECT_EQ(v["ssnSource"].text, "request") << target;
+            EXPECT_EQ(v.has("ssnAsked"), !std::isnan(c.asked)) << target;
+            if (!std::isnan(c.asked)) {
+                EXPECT_EQ(v["ssnAsked"].number, c.asked) << target;
+                EXPECT_NE(v["ssnNote"].text.find("held"), std::string::npos) << target;
+            }
+            EXPECT_NEAR(v["txPowerAsked"].number, c.power, 0.0005) << target;
+            EXPECT_EQ(v["txPower"].number, 100) << target;
+        }
+    }
+    // Held to 300, the figures are 300's.
+    const std::string held = answer("/api/predict/hourly?" + path + "&ssn=350").body,
+                      top = answer("/api/predict/hourly?" + path + "&ssn=300").body;
+    EXPECT_EQ(held.substr(held.find("\"hourly\"")), top.substr(top.find("\"hourly\"")));
+}
+
 TEST(ApiRefusals, BadInputIsAJsonError) {
     struct Case {
         const char* target;
@@ -411,7 +449,9 @@ TEST(ApiRefusals, BadInputIsAJsonError) {
         {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&ssn=nan", "ssn"},
         {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&ssn=1e999", "ssn"},
         {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&ssn=0x10", "ssn"},
-        {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&txPower=0", "txPower"},
+        {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&txPower=abc", "txPower"},
+        {"/api/bands?rxLat=10&rxLon=181&month=1&hour=1&ssn=400", "rxLon"},
+        {"/api/bands?txLat=-90.5&txLon=0&rxLat=10&rxLon=10&month=1&hour=1", "txLat"},
         {"/api/predict/hourly?rxLat=10&rxLon=10&month=1&txLat=10", "txLon"},
         {"/api/predict/hourly?rxLat=10&rxLon=10&month=1.5", "month"},
         {"/api/bands?rxLat=10&rxLon=10&month=1", "hour"},

@@ -1,6 +1,7 @@
 // The HamClock endpoints as the client reads them: the 26-line band matrix, the zlib-compressed BMP
 // pairs with their X-2Z-lengths, the refusals, and the real `skyhop serve` program's start and end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -213,6 +216,62 @@ TEST(HamClockBands, AMonthWithoutAYearIsTheOneNearestToday) {
         ASSERT_EQ(r.status, 200) << r.body;
         EXPECT_EQ(lines_of(r.body)[1], "100W,CW,TOA>3,SP,S=" + table_ssn(year, month) + "T") << month;
     }
+}
+
+// Every power a request gives is taken from 0.001 to 10000 W, both ends included: the bound was
+// once the single-precision 0.001f, above the documented 0.001 itself, so each endpoint refused
+// its own lowest power.
+TEST(PowerBounds, EachEndpointTakesBothEndsAndNothingBeyond) {
+    const std::string map = "/ham/HamClock/fetchVOACAP-MUF.pl?YEAR=2026&MONTH=12&UTC=16&TXLAT=51.5&TXLNG=-0.1&PATH=0"
+                            "&MODE=19&TOA=3&WIDTH=660&HEIGHT=330&MHZ=0&WATTS=";
+    const std::string matrix = BC + "YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&MODE=19&POW=";
+    const std::string path = "/api/v1/path?dx=40.7,-74&month=12&utc=16&power=";
+    const struct {
+        const char* power;
+        int status;
+    } cases[] = {{"0.001", 200}, {"10000", 200}, {"0.0009999", 400}, {"10000.001", 400}, {"0", 400}};
+    for (const auto& c : cases)
+        for (const std::string& base : {matrix, map, path}) {
+            const serve::Response r = answer(base + c.power);
+            EXPECT_EQ(r.status, c.status) << base << c.power << ": " << r.body.substr(0, 200);
+        }
+}
+
+// SKYHOP.DEF's numbers under their rules, once in four answers: a sunspot number of 1000 and a
+// longitude of 1E+38 are held to 300 and 180 where the file is read, so the reply names the number
+// the engine used and the moment asked stays the moment answered.
+TEST(SettingRules, ANumberOutsideItsRangeInSkyhopDefIsHeldAndNamedInEveryReply) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("skyhop-rules-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"SKYHOP.ATL", "PREFIX.ATL", "SEA-MAP.DAT", "WORLD.ALL"})
+        fs::copy_file(fs::path(SKYHOP_SOURCE_DIR "/data") / name, dir / name, fs::copy_options::overwrite_existing);
+    std::string def;
+    {
+        std::ifstream in(SKYHOP_SOURCE_DIR "/data/SKYHOP.DEF", std::ios::binary);
+        std::getline(in, def);  // the adapter's line
+        def += "\n 40  1E+38  1000  20\r\n";
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        def += rest.substr(rest.find('\n') + 1);
+    }
+    std::ofstream(dir / "SKYHOP.DEF", std::ios::binary) << def;
+    serve::Service service;
+    serve::load_service(service, dir.string());
+    fs::remove_all(dir);
+    EXPECT_FLOAT_EQ(service.settings.sunspot_number, 300);
+    EXPECT_FLOAT_EQ(service.settings.home_lon, 180);
+    EXPECT_NE(service.data_notes.find("sunspot number 1000 held to 300"), std::string::npos) << service.data_notes;
+    serve::ResponseCache none({0, 0});
+    auto reply = [&](const std::string& target) { return serve::route_request(service, parsed(target), none); };
+    const serve::Response health = reply("/api/health");
+    EXPECT_NE(health.body.find("\"ssn\":300.0"), std::string::npos) << health.body;
+    // No SUNSPOT.TBL in the folder: the number is SKYHOP.DEF's, as used.
+    const serve::Response path = reply("/api/v1/path?dx=51.5,0&month=12&utc=12");
+    EXPECT_NE(path.body.find("\"utc\":12.00"), std::string::npos) << path.body.substr(0, 400);
+    EXPECT_NE(path.body.find("\"ssn\":300.0,\"ssnSource\":\"SKYHOP.DEF\""), std::string::npos) << path.body.substr(0, 400);
+    const serve::Response matrix =
+        reply(BC + "YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&POW=100&MODE=19&TOA=3");
+    EXPECT_NE(matrix.body.find("S=300D"), std::string::npos) << matrix.body.substr(0, 200);
 }
 
 TEST(HamClockRefusals, BadNumbersAndSizesAre400WithALine) {
@@ -471,10 +530,20 @@ TEST(ServeProgram, RefusesReachableAddressesWithoutPublicAndBadOptions) {
         {"--max-connections x", "--max-connections"},
         {"--noise loud", "--noise"},
         {"--frobnicate", "unknown option"},
+        // Each option matched whole: "--listenX" once took the next argument as its value.
+        {"--listenX 127.0.0.1:0", "--listenX: unknown option"},
+        {"--threadsX=2", "--threadsX: unknown option"},
+        // A repeated option once let the last one win silently.
+        {"--threads 2 --threads 3", "--threads: given twice"},
+        {"--listen 127.0.0.1:0 --listen=127.0.0.1:1", "--listen: given twice"},
+        {"--public=yes", "--public: takes no value"},
+        {"--compute-threads", "--compute-threads: needs a value"},
+        {"--compute-threads 0", "--compute-threads: must be 1 to 256"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+        for (const char* program : {SKYHOP_BINARY_DIR "/skyhop' serve ", SKYHOP_BINARY_DIR "/skyhop-serve' "}) {
         const std::string err = (folder / "err.txt").string();
-        const std::string command = "cd '" + folder.string() + "' && '" SKYHOP_BINARY_DIR "/skyhop' serve " + c.args +
+        const std::string command = "cd '" + folder.string() + "' && '" + program + c.args +
                                     " >/dev/null 2>'" + err + "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args;
@@ -484,6 +553,25 @@ TEST(ServeProgram, RefusesReachableAddressesWithoutPublicAndBadOptions) {
         EXPECT_EQ(first.rfind("skyhop serve: ", 0), 0U) << c.args << ": " << first;
         EXPECT_NE(first.find(c.says), std::string::npos) << c.args << ": " << first;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// skyhop-serve is the service's program: the same server with the same options, and none of the
+// window's libraries loaded (`skyhop serve` loads SDL2 and its own at every start).
+TEST(ServeProgram, SkyhopServeAnswersAndLoadsNoWindowLibrary) {
+    const auto folder = data_folder("own-program");
+    Program program;
+    program.binary = SKYHOP_BINARY_DIR "/skyhop-serve";
+    ASSERT_TRUE(program.start(folder, {"--listen", "127.0.0.1:0", "--compute-threads", "2"})) << program.first_line;
+    const Reply r = get(program.port, BC + LONDON_NEW_YORK);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(lines_of(r.body).size(), 26U) << r.body;
+    std::ifstream maps("/proc/" + std::to_string(program.pid) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libmicrohttpd"), std::string::npos);
+    EXPECT_EQ(mapped.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(mapped.find("libX11"), std::string::npos);
+    EXPECT_EQ(program.stop(), 0);
     std::filesystem::remove_all(folder);
 }
 

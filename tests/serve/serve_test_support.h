@@ -109,6 +109,8 @@ inline Reply get(int port, const std::string& target, const std::string& method 
 // The real program, `skyhop serve ARGS...`, started in `folder` with its stdout read for the
 // listening line. A folder holding the data files keeps the program there (no per-user folder).
 struct Program {
+    // `skyhop serve`, or with binary set, that program alone (skyhop-serve) with the arguments.
+    std::string binary;
     pid_t pid = -1;
     int port = 0;
     std::string first_line;  // what it printed first on stdout
@@ -118,6 +120,7 @@ struct Program {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return false;
         std::vector<std::string> argv_text = {SKYHOP_BINARY_DIR "/skyhop", "serve"};
+        if (!binary.empty()) argv_text = {binary};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argv_text) argv.push_back(a.data());

@@ -230,20 +230,28 @@ serve::Request request_of(const std::string& path, serve::Fields query) {
     return r;
 }
 
-TEST(ServeCache, KeysRoundPositionsAndNumbersAndIgnoreOrder) {
+TEST(ServeCache, KeysReadNumbersAsTheEndpointsDoAndIgnoreOrder) {
     const struct {
         const char* label;
         serve::Request a, b;
         bool same;
     } cases[] = {
-        {"positions to 0.1 degree", request_of("/p", {{"TXLAT", "51.47"}, {"TXLNG", "-0.12"}}),
-         request_of("/p", {{"TXLAT", "51.5"}, {"TXLNG", "-0.1"}}), true},
+        {"positions as read, not rounded", request_of("/p", {{"TXLAT", "51.47"}, {"TXLNG", "-0.12"}}),
+         request_of("/p", {{"TXLAT", "51.5"}, {"TXLNG", "-0.1"}}), false},
         {"0.1 degree apart", request_of("/p", {{"deLat", "51.4"}}), request_of("/p", {{"deLat", "51.5"}}), false},
         {"order of parameters", request_of("/p", {{"A", "1"}, {"B", "2"}}), request_of("/p", {{"B", "2"}, {"A", "1"}}),
          true},
+        {"the first of a repeated name", request_of("/p", {{"ssn", "71"}, {"ssn", "100"}}),
+         request_of("/p", {{"ssn", "100"}, {"ssn", "71"}}), false},
         {"MHz written two ways", request_of("/p", {{"MHZ", "14.1"}}), request_of("/p", {{"MHZ", "14.10"}}), true},
+        {"a plus sign and an exponent", request_of("/p", {{"POW", "+100"}}), request_of("/p", {{"POW", "1e2"}}), true},
         {"another band", request_of("/p", {{"MHZ", "14.1"}}), request_of("/p", {{"MHZ", "18.1"}}), false},
-        {"minus zero", request_of("/p", {{"TXLNG", "-0.01"}}), request_of("/p", {{"TXLNG", "0"}}), true},
+        {"a hair above the range", request_of("/p", {{"ssn", "300"}}), request_of("/p", {{"ssn", "300.004"}}), false},
+        {"a hair below a month", request_of("/p", {{"MONTH", "1"}}), request_of("/p", {{"MONTH", "0.99999999"}}),
+         false},
+        {"a hair past the pole", request_of("/p", {{"TXLAT", "90"}}), request_of("/p", {{"TXLAT", "90.0000001"}}),
+         false},
+        {"minus zero", request_of("/p", {{"TXLNG", "-0.01"}}), request_of("/p", {{"TXLNG", "0"}}), false},
         {"texts as sent", request_of("/p", {{"mode", "CW"}}), request_of("/p", {{"mode", "cw"}}), false},
         {"not a number stays a text", request_of("/p", {{"SSN", "nan"}}), request_of("/p", {{"SSN", "inf"}}), false},
         {"another path", request_of("/p", {}), request_of("/q", {}), false},
@@ -336,8 +344,7 @@ TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
     const std::string base =
         "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"
         "&POW=100&MODE=19&TOA=3";
-    // The key writes PATH=1 as its rounded "1.00", so the carrier writes it so too.
-    const std::string carrier = base + "&P=x%26PATH%3D1.00", long_path = base + "&P=x&PATH=1";
+    const std::string carrier = base + "&P=x%26PATH%3D1", long_path = base + "&P=x&PATH=1";
     serve::ResponseCache shared, none({0, 0});
     const serve::Response first = serve::route_request(service, parsed(carrier), shared);
     const serve::Response second = serve::route_request(service, parsed(long_path), shared);
@@ -345,6 +352,46 @@ TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
     ASSERT_EQ(second.status, 200) << second.body;
     EXPECT_NE(second.body, first.body);
     EXPECT_EQ(second.body, serve::route_request(service, parsed(long_path), none).body);
+}
+
+// Each pair's first request is answered and kept; the second must get what it gets alone. A key
+// that rounded numbers once answered the second of each from the first's entry: a refusal became a
+// 200 (ssn=300.004, MONTH=0.99999999, TXLAT=90.0000001), and a dashboard's own ssn or a HamClock's
+// power got another request's figures.
+TEST(ServeCache, EachRequestGetsWhatItGetsAloneWhateverWasAskedBefore) {
+    static const serve::Service service = [] {
+        serve::Service s;
+        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
+        return s;
+    }();
+    auto parsed = [](const std::string& target) {
+        serve::Request request;
+        int status = 0;
+        std::string why;
+        EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
+        return request;
+    };
+    const std::string bands = "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&RXLAT=40.7&RXLNG=-74&TXLNG=-0.1&UTC=16"
+                              "&MODE=19&TOA=3&PATH=0";
+    const std::string hourly = "/api/predict/hourly?txLat=51.5&txLon=-0.1&rxLat=40.7&rxLon=-74&month=12";
+    const struct {
+        std::string first, second;
+    } pairs[] = {
+        {hourly + "&ssn=300", hourly + "&ssn=300.004"},
+        {bands + "&MONTH=1&TXLAT=51.5&POW=100", bands + "&MONTH=0.99999999&TXLAT=51.5&POW=100"},
+        {bands + "&MONTH=12&TXLAT=90&POW=100", bands + "&MONTH=12&TXLAT=90.0000001&POW=100"},
+        {bands + "&MONTH=12&TXLAT=51.5&POW=100", bands + "&MONTH=12&TXLAT=51.5&POW=1000"},
+        {hourly, hourly + "&ssn=71"},
+    };
+    for (const auto& pair : pairs) {
+        serve::ResponseCache shared, none({0, 0});
+        const serve::Response first = serve::route_request(service, parsed(pair.first), shared);
+        ASSERT_EQ(first.status, 200) << pair.first << ": " << first.body;
+        const serve::Response second = serve::route_request(service, parsed(pair.second), shared);
+        const serve::Response alone = serve::route_request(service, parsed(pair.second), none);
+        EXPECT_EQ(second.status, alone.status) << pair.second;
+        EXPECT_EQ(second.body, alone.body) << pair.second;
+    }
 }
 
 // Requests waiting on one key take only an answer that could be kept: another request's refusal
