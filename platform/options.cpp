@@ -46,4 +46,20 @@ std::vector<Option> read_options(const std::vector<std::string>& args, std::span
     return options;
 }
 
+std::string option_fault_text(OptionFault fault, std::string_view unknown) {
+    switch (fault) {
+        case OptionFault::NEEDS_VALUE:
+            return "needs a value";
+        case OptionFault::TAKES_NO_VALUE:
+            return "takes no value";
+        case OptionFault::UNKNOWN:
+            return std::string(unknown);
+        case OptionFault::REPEATED:
+            return "given twice";
+        case OptionFault::NONE:
+            break;
+    }
+    return "";
+}
+
 }  // namespace platform

@@ -37,4 +37,8 @@ struct Option {
 // OptionFault.
 std::vector<Option> read_options(const std::vector<std::string>& args, std::span<const OptionRule> table);
 
+// A fault in the words a program's message takes after the flag ("needs a value", ...); an unknown
+// flag is said as `unknown` (each program words it its own way); NONE is "".
+std::string option_fault_text(OptionFault fault, std::string_view unknown);
+
 }  // namespace platform

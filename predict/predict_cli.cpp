@@ -1214,21 +1214,6 @@ const std::vector<platform::OptionRule>& flag_rules() {
     return rules;
 }
 
-std::string fault_text(platform::OptionFault fault) {
-    switch (fault) {
-        case platform::OptionFault::NEEDS_VALUE:
-            return "needs a value";
-        case platform::OptionFault::TAKES_NO_VALUE:
-            return "takes no value";
-        case platform::OptionFault::UNKNOWN:
-            return "unknown argument (see --help)";
-        case platform::OptionFault::REPEATED:
-            return "given twice";
-        case platform::OptionFault::NONE:
-            break;
-    }
-    return "";
-}
 
 // The area flags and the 24-hour pictures against the rest: each clash named by the flag that
 // cannot be honoured. An area is one moment over every place; a grid or a plot is one path over
@@ -1287,7 +1272,7 @@ bool apply_args(const std::vector<std::string>& args, PredictOptions& o, std::st
     for (const platform::Option& option : platform::read_options(args, flag_rules())) {
         std::string why;
         if (option.fault != platform::OptionFault::NONE)
-            why = fault_text(option.fault);
+            why = platform::option_fault_text(option.fault, "unknown argument (see --help)");
         else if (FLAGS[static_cast<std::size_t>(option.row)].apply(o, option.value, why)) {
             if (other_flag.empty() && option.flag.rfind("--get-ccir", 0) != 0) other_flag = option.flag;
             continue;

@@ -248,6 +248,12 @@ void set_item(PyObject* d, RowKey key, PyObject* value) {
     if (fault != 0) throw py::error_already_set();
 }
 
+// The 24-hour table of a query, the interpreter left free while the engine works.
+std::vector<skyhop::Result> day_rows(const skyhop::Query& q) {
+    py::gil_scoped_release unlocked;
+    return skyhop::day(q);
+}
+
 py::dict row(const skyhop::Result& r, const std::string& now = "") {
     py::list bands(r.bands.size());
     for (std::size_t i = 0; i < r.bands.size(); ++i) {
@@ -509,11 +515,7 @@ PYBIND11_MODULE(skyhop, m) {
                 query(home, dx, month, day,
                       settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false,
                       now);
-            std::vector<skyhop::Result> rows;
-            {
-                py::gil_scoped_release unlocked;
-                rows = skyhop::day(q);
-            }
+            const std::vector<skyhop::Result> rows = day_rows(q);
             py::list out;
             for (const skyhop::Result& r : rows) out.append(row(r, now));
             return out;
@@ -530,11 +532,7 @@ PYBIND11_MODULE(skyhop, m) {
                 query(home, dx, month, day,
                       settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false,
                       now);
-            std::vector<skyhop::Result> rows;
-            {
-                py::gil_scoped_release unlocked;
-                rows = skyhop::day(q);
-            }
+            const std::vector<skyhop::Result> rows = day_rows(q);
             return day_table(rows, q.bands.size());
         },
         py::arg("home"), py::arg("dx"), py::arg("month") = py::none(), py::arg("day") = py::none(),

@@ -205,21 +205,6 @@ constexpr platform::OptionRule OPTION_RULES[] = {
     {"-h", false, false},
 };
 
-const char* option_fault_text(platform::OptionFault fault) {
-    switch (fault) {
-        case platform::OptionFault::NEEDS_VALUE:
-            return "needs a value";
-        case platform::OptionFault::TAKES_NO_VALUE:
-            return "takes no value";
-        case platform::OptionFault::UNKNOWN:
-            return "unknown option";
-        case platform::OptionFault::REPEATED:
-            return "given twice";
-        case platform::OptionFault::NONE:
-            break;
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -241,7 +226,7 @@ int run_serve_options(const std::vector<std::string>& args) {
         if (option.fault != platform::OptionFault::NONE)
             // "--threadsX=2" is no option of the table, whatever its value.
             return usage_error(option.flag + ": " +
-                               option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault));
+                               platform::option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault, "unknown option"));
         const std::string& arg = option.flag;
         const std::string& value = option.value;
         std::string why;
