@@ -1,7 +1,7 @@
 # The server's extras: zlib for the map pairs, GNU libmicrohttpd for the connections, and the
 # systemd user unit.
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
-target_link_libraries(skyhop_serve PUBLIC ZLIB::ZLIB PkgConfig::MICROHTTPD)
+target_link_libraries(skyhop_serve PRIVATE ZLIB::ZLIB PkgConfig::MICROHTTPD)
 # lib/systemd/user under the install prefix, written relative so `cmake --install --prefix` and
 # DESTDIR move it too (an absolute path would write into the configured prefix whatever is asked).
 # ExecStart names the program where the configured prefix puts it (/usr/bin in the .deb).

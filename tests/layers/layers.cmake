@@ -1,0 +1,20 @@
+# The layers' include rules as two tests (tests/layers/layers_check.cmake): each folder's library
+# compiles a probe with exactly its include path, so an include up the stack or of SDL outside
+# platform/ is refused; and a scan of the sources for what an include path cannot stop, a quoted
+# include that climbs out of its folder ("../serve/http.h" is found beside the including file)
+# and SDL named by its folder (<SDL2/SDL.h> is found in the system's include folder).
+# Included by the top CMakeLists.txt inside its tests, after the layers are defined.
+set(SKYHOP_LAYERS core platform geometry engine map atlas config reports serve shell predict)
+set(layers_check_dir ${CMAKE_BINARY_DIR}/layers_check)
+foreach(layer IN LISTS SKYHOP_LAYERS)
+  file(GENERATE OUTPUT ${layers_check_dir}/${layer}.includes
+    CONTENT "$<JOIN:$<TARGET_PROPERTY:skyhop_${layer},INCLUDE_DIRECTORIES>,\n>\n")
+endforeach()
+add_test(NAME layers_include_paths COMMAND ${CMAKE_COMMAND}
+  -DMODE=paths -DCXX=${CMAKE_CXX_COMPILER} -DCHECK_DIR=${layers_check_dir}
+  -P ${CMAKE_SOURCE_DIR}/tests/layers/layers_check.cmake)
+add_test(NAME layers_include_scan COMMAND ${CMAKE_COMMAND}
+  -DMODE=scan -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DCHECK_DIR=${layers_check_dir}
+  "-DFOLDERS=${SKYHOP_LAYERS};library"
+  -P ${CMAKE_SOURCE_DIR}/tests/layers/layers_check.cmake)
+set_tests_properties(layers_include_paths layers_include_scan PROPERTIES TIMEOUT 120)
