@@ -287,16 +287,27 @@ void put32(std::string& out, std::uint32_t v) {
 // skipped (a segment ends at most a degree past an edge).
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
                 const std::vector<std::array<real, 4>>& segments) {
+    draw_world_rows(pixels, width, height, segments, 0, height);
+}
+
+void draw_world_rows(std::vector<std::uint16_t>& pixels, int width, int height,
+                     const std::vector<std::array<real, 4>>& segments, int row_from, int row_to) {
     const std::uint16_t ink = rgb565(WORLD_LINE_RGB);
     const real sx = static_cast<real>(width) / 360.0f, sy = static_cast<real>(height) / 180.0f;
+    const int top = std::max(row_from, 0), bottom = std::min(row_to, height);
     for (const auto& s : segments) {
         const real x0 = (s[0] + 180.0f) * sx, y0 = (90.0f - s[1]) * sy;
         const real x1 = (s[2] + 180.0f) * sx, y1 = (90.0f - s[3]) * sy;
+        // A point's row is its y cut to a whole number, within a row of the ends' (the step's
+        // rounding aside): a segment wholly off the rows asked for is passed over.
+        if (std::floor(std::max(y0, y1)) + 1 < static_cast<real>(top) ||
+            std::floor(std::min(y0, y1)) - 1 >= static_cast<real>(bottom))
+            continue;
         const int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
         for (int k = 0; k <= steps; ++k) {
             const real t = static_cast<real>(k) / static_cast<real>(steps);
             const int x = static_cast<int>(x0 + (x1 - x0) * t), y = static_cast<int>(y0 + (y1 - y0) * t);
-            if (x >= 0 && x < width && y >= 0 && y < height)
+            if (x >= 0 && x < width && y >= top && y < bottom)
                 pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
                     ink;
         }
@@ -476,12 +487,11 @@ MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, con
                 day[ux] = colours[static_cast<std::size_t>(index)];
             }
         }
-    });
-    draw_world(pair.day, query.width, query.height, service.world_segments);
-    const std::size_t row_pixels = static_cast<std::size_t>(query.width);
-    service_rows(service, query.height, [&](int y0, int y1) {
-        for (std::size_t i = static_cast<std::size_t>(y0) * row_pixels; i < static_cast<std::size_t>(y1) * row_pixels;
-             ++i)
+        // The coastlines over these rows, then their night rows: each share writes its own rows.
+        draw_world_rows(pair.day, query.width, query.height, service.world_segments, y_from, y_to);
+        const std::size_t row_pixels = static_cast<std::size_t>(query.width);
+        for (std::size_t i = static_cast<std::size_t>(y_from) * row_pixels;
+             i < static_cast<std::size_t>(y_to) * row_pixels; ++i)
             // Half brightness: each channel shifted down one bit, the bit crossing into the next
             // channel masked off.
             pair.night[i] = static_cast<std::uint16_t>((pair.day[i] >> 1) & 0x7BEFU);

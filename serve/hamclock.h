@@ -97,6 +97,10 @@ MapReplyBytes hamclock_map_reply_bytes(const Service& service, const MapPair& pa
 // WORLD_LINE_RGB, one pixel wide.
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
                 const std::vector<std::array<real, 4>>& segments);
+// The same, drawing only the pixels of rows row_from .. row_to - 1 (several threads may each draw
+// rows of their own).
+void draw_world_rows(std::vector<std::uint16_t>& pixels, int width, int height,
+                     const std::vector<std::array<real, 4>>& segments, int row_from, int row_to);
 
 // A 16-bit RGB565 BMP: the 14-byte file header, a 108-byte BITMAPV4 header with BI_BITFIELDS masks
 // F800/07E0/001F, a negative height (rows top-down, as the client requires) and the rows.
