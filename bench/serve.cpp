@@ -1,7 +1,7 @@
 // The HamClock endpoints cold (no reply cache): the band matrix, and the map pairs from the
 // request to the compressed reply, at each size; and the parts of a map pair (the area prediction
 // at a few grid steps, the BMP encoding, zlib at a few levels) to choose the step and the level.
-// Run by hand. The targets: a 660 x 330 pair under 50 ms, a band matrix under 5 ms.
+// Run by hand. The targets: a 660 x 330 pair under 12 ms, a band matrix under 0.5 ms.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
