@@ -1,7 +1,7 @@
 // The HamClock endpoints cold (no reply cache): the band matrix, and the map pairs from the
 // request to the compressed reply, at each size; and the parts of a map pair (the area prediction
 // at a few grid steps, the BMP encoding, zlib at a few levels) to choose the step and the level.
-// Run by hand. The targets: a 660 x 330 pair under 50 ms, a band matrix under 5 ms.
+// Run by hand. The targets: a 660 x 330 pair under 12 ms, a band matrix under 0.5 ms.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -63,6 +63,36 @@ BENCHMARK_CAPTURE(BM_MapPair, reliability, "fetchVOACAPArea.pl", "14.10")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MapPair, muf, "fetchVOACAP-MUF.pl", "0.00")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MapPair, take_off, "fetchVOACAP-TOA.pl", "14.10")->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 660 x 330 reliability pair's steps on the service's compute pool: range(0) 0, the area
+// prediction; 1, the two pictures of that area; 2, the two BMPs of those pictures, packed and
+// compressed as the reply does it.
+void BM_MapPairStep(benchmark::State& state) {
+    const serve::Service& service = shipped_service();
+    serve::MapQuery q;
+    q.home_lat = 51.5f;
+    q.home_lon = -0.1f;
+    q.month = 12;
+    q.utc_hour = 16;
+    q.ssn = 100;
+    q.mhz = 14.1f;
+    const AreaResult area = serve::hamclock_map_area(service, q);
+    const serve::MapPair pair = serve::hamclock_map_pictures(service, q, area);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                benchmark::DoNotOptimize(serve::hamclock_map_area(service, q));
+                break;
+            case 1:
+                benchmark::DoNotOptimize(serve::hamclock_map_pictures(service, q, area));
+                break;
+            default:
+                benchmark::DoNotOptimize(serve::hamclock_map_reply_bytes(service, pair));
+                break;
+        }
+    }
+}
+BENCHMARK(BM_MapPairStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The area prediction alone at grid steps of 1, 2 and 3 degrees (range(0) tenths of a degree).
 void BM_MapArea(benchmark::State& state) {

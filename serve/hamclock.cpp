@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "core/numeric.h"
 #include "core/setting_rules.h"
@@ -83,8 +85,7 @@ struct Numbers {
     }
     bool get_int(std::string_view name, int low, int high, int& out, std::optional<int> fallback = std::nullopt) {
         real value = 0;
-        if (!get(name, low, high, value,
-                 fallback ? std::optional<real>(static_cast<real>(*fallback)) : std::nullopt))
+        if (!get(name, low, high, value, fallback ? std::optional<real>(static_cast<real>(*fallback)) : std::nullopt))
             return false;
         if (value != std::floor(value)) return fail(std::string(name) + " must be a whole number");
         out = static_cast<int>(value);
@@ -95,6 +96,19 @@ struct Numbers {
         return false;
     }
 };
+
+// Calls band(y0, y1) over [0, rows) in a few shares a pool thread, on the service's pool (on this
+// thread without one), and waits. A picture's rows take the same time each, so the shares are even.
+void service_rows(const Service& service, int rows, const std::function<void(int, int)>& band) {
+    constexpr int SHARES_PER_THREAD = 2;
+    const int threads = service.compute ? static_cast<int>(service.compute->size()) : 1;
+    const int shares = std::clamp(threads * SHARES_PER_THREAD, 1, std::max(rows, 1));
+    service_run(service, shares, [&](int share) {
+        const int y0 = static_cast<int>(static_cast<long long>(rows) * share / shares);
+        const int y1 = static_cast<int>(static_cast<long long>(rows) * (share + 1) / shares);
+        if (y1 > y0) band(y0, y1);
+    });
+}
 
 Response propagation_reply(std::string content_type, std::string body) {
     Response response;
@@ -131,9 +145,7 @@ void set_bands(PathQuery& q, const real* freqs, int count) {
 
 // HamClock's MODE is the need itself, in dB-Hz (19 for CW, 38 for SSB, ...): the figures follow it
 // rather than the mode's own need, as the client's band matrix was always computed.
-ModeNeeds needs_of_code(Mode mode, int code) {
-    return needs_in_db_hz(mode_needs(mode).name, static_cast<real>(code));
-}
+ModeNeeds needs_of_code(Mode mode, int code) { return needs_in_db_hz(mode_needs(mode).name, static_cast<real>(code)); }
 
 std::string two_decimals(real value) {
     char text[16];
@@ -239,17 +251,16 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     // Holding one of the gate's places from the area to the compressed pair, so the memory of the
     // maps made at once is bounded whatever the threads (2640 x 1320 pairs once took 1.0 GB at
     // --threads 64 and 2.96 GB at 256 when many came at once): the area's rows on the pool, then
-    // the pictures drawn and the two compressed at once, on the pool too.
+    // the pictures' rows and the BMPs' rows shared out on it, and the two compressed at once.
     Gate* gate = service.picture_gate.get();
     if (gate != nullptr) gate->enter();
     std::string day, night_z;
     try {
         const AreaResult area = hamclock_map_area(service, q);
-        MapPair pair;
-        service_run(service, 1, [&](int) { pair = hamclock_map_pictures(service, q, area); });
-        service_run(service, 2, [&](int which) {
-            (which == 0 ? day : night_z) = zlib_compressed(bmp_rgb565(which == 0 ? pair.day : pair.night, q.width, q.height));
-        });
+        const MapPair pair = hamclock_map_pictures(service, q, area);
+        MapReplyBytes bytes = hamclock_map_reply_bytes(service, pair);
+        day = std::move(bytes.day_z);
+        night_z = std::move(bytes.night_z);
     } catch (...) {
         if (gate != nullptr) gate->leave();
         throw;
@@ -276,16 +287,27 @@ void put32(std::string& out, std::uint32_t v) {
 // skipped (a segment ends at most a degree past an edge).
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
                 const std::vector<std::array<real, 4>>& segments) {
+    draw_world_rows(pixels, width, height, segments, 0, height);
+}
+
+void draw_world_rows(std::vector<std::uint16_t>& pixels, int width, int height,
+                     const std::vector<std::array<real, 4>>& segments, int row_from, int row_to) {
     const std::uint16_t ink = rgb565(WORLD_LINE_RGB);
     const real sx = static_cast<real>(width) / 360.0f, sy = static_cast<real>(height) / 180.0f;
+    const int top = std::max(row_from, 0), bottom = std::min(row_to, height);
     for (const auto& s : segments) {
         const real x0 = (s[0] + 180.0f) * sx, y0 = (90.0f - s[1]) * sy;
         const real x1 = (s[2] + 180.0f) * sx, y1 = (90.0f - s[3]) * sy;
+        // A point's row is its y cut to a whole number, within a row of the ends' (the step's
+        // rounding aside): a segment wholly off the rows asked for is passed over.
+        if (std::floor(std::max(y0, y1)) + 1 < static_cast<real>(top) ||
+            std::floor(std::min(y0, y1)) - 1 >= static_cast<real>(bottom))
+            continue;
         const int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
         for (int k = 0; k <= steps; ++k) {
             const real t = static_cast<real>(k) / static_cast<real>(steps);
             const int x = static_cast<int>(x0 + (x1 - x0) * t), y = static_cast<int>(y0 + (y1 - y0) * t);
-            if (x >= 0 && x < width && y >= 0 && y < height)
+            if (x >= 0 && x < width && y >= top && y < bottom)
                 pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
                     ink;
         }
@@ -396,22 +418,28 @@ MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, con
     // interpolation of four cells and one table read.
     const int rows = area.grid.rows, columns = area.grid.columns;
     std::vector<real> value(area.cells.size());
-    for (std::size_t i = 0; i < area.cells.size(); ++i) {
-        const AreaCell& cell = area.cells[i];
-        switch (query.kind) {
-            case MapKind::reliability:
-                value[i] =
-                    100 * band_reliability(mhz, cell.muf, cell.luf, cell.prcv_db[0], needs, service.noise_site)
-                              .reliability;
-                break;
-            case MapKind::muf:
-                value[i] = cell.muf;
-                break;
-            case MapKind::take_off:
-                value[i] = cell.elevation_deg;
-                break;
+    const auto cell_values = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const AreaCell& cell = area.cells[i];
+            switch (query.kind) {
+                case MapKind::reliability:
+                    value[i] =
+                        100 * band_reliability(mhz, cell.muf, cell.luf, cell.prcv_db[0], needs, service.noise_site)
+                                  .reliability;
+                    break;
+                case MapKind::muf:
+                    value[i] = cell.muf;
+                    break;
+                case MapKind::take_off:
+                    value[i] = cell.elevation_deg;
+                    break;
+            }
         }
-    }
+    };
+    service_rows(service, rows, [&](int r0, int r1) {
+        cell_values(static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns),
+                    std::min(static_cast<std::size_t>(r1) * static_cast<std::size_t>(columns), area.cells.size()));
+    });
     const std::vector<ScalePoint> scale = map_scale(query.kind);
     constexpr int TABLE = 1024;
     const real low = scale.front().value, span = scale.back().value - scale.front().value;
@@ -439,39 +467,65 @@ MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, con
         cw[static_cast<std::size_t>(x)] = f - static_cast<real>(whole);
     }
     const real to_table = static_cast<real>(TABLE - 1) / span;
-    for (int y = 0; y < query.height; ++y) {
-        const real lat = 90.0f - (static_cast<real>(y) + 0.5f) * 180.0f / static_cast<real>(query.height);
-        const real f = std::clamp((lat + 90.0f) / step, 0.0f, static_cast<real>(rows - 1));
-        const int r0 = std::min(static_cast<int>(f), rows - 1);
-        const int r1 = std::min(r0 + 1, rows - 1);
-        const real rw = f - static_cast<real>(r0);
-        const real* row0 = &value[static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns)];
-        const real* row1 = &value[static_cast<std::size_t>(r1) * static_cast<std::size_t>(columns)];
-        std::uint16_t* day = &pair.day[static_cast<std::size_t>(y) * static_cast<std::size_t>(query.width)];
-        for (int x = 0; x < query.width; ++x) {
-            const std::size_t ux = static_cast<std::size_t>(x);
-            const real w = cw[ux];
-            const real south = row0[c0[ux]] + (row0[c1[ux]] - row0[c0[ux]]) * w;
-            const real north = row1[c0[ux]] + (row1[c1[ux]] - row1[c0[ux]]) * w;
-            const real v = south + (north - south) * rw;
-            const int index = std::clamp(static_cast<int>((v - low) * to_table + 0.5f), 0, TABLE - 1);
-            day[ux] = colours[static_cast<std::size_t>(index)];
+    service_rows(service, query.height, [&](int y_from, int y_to) {
+        for (int y = y_from; y < y_to; ++y) {
+            const real lat = 90.0f - (static_cast<real>(y) + 0.5f) * 180.0f / static_cast<real>(query.height);
+            const real f = std::clamp((lat + 90.0f) / step, 0.0f, static_cast<real>(rows - 1));
+            const int r0 = std::min(static_cast<int>(f), rows - 1);
+            const int r1 = std::min(r0 + 1, rows - 1);
+            const real rw = f - static_cast<real>(r0);
+            const real* row0 = &value[static_cast<std::size_t>(r0) * static_cast<std::size_t>(columns)];
+            const real* row1 = &value[static_cast<std::size_t>(r1) * static_cast<std::size_t>(columns)];
+            std::uint16_t* day = &pair.day[static_cast<std::size_t>(y) * static_cast<std::size_t>(query.width)];
+            for (int x = 0; x < query.width; ++x) {
+                const std::size_t ux = static_cast<std::size_t>(x);
+                const real w = cw[ux];
+                const real south = row0[c0[ux]] + (row0[c1[ux]] - row0[c0[ux]]) * w;
+                const real north = row1[c0[ux]] + (row1[c1[ux]] - row1[c0[ux]]) * w;
+                const real v = south + (north - south) * rw;
+                const int index = std::clamp(static_cast<int>((v - low) * to_table + 0.5f), 0, TABLE - 1);
+                day[ux] = colours[static_cast<std::size_t>(index)];
+            }
         }
-    }
-    draw_world(pair.day, query.width, query.height, service.world_segments);
-    for (std::size_t i = 0; i < pixels; ++i)
-        // Half brightness: each channel shifted down one bit, the bit crossing into the next
-        // channel masked off.
-        pair.night[i] = static_cast<std::uint16_t>((pair.day[i] >> 1) & 0x7BEFU);
+        // The coastlines over these rows, then their night rows: each share writes its own rows.
+        draw_world_rows(pair.day, query.width, query.height, service.world_segments, y_from, y_to);
+        const std::size_t row_pixels = static_cast<std::size_t>(query.width);
+        for (std::size_t i = static_cast<std::size_t>(y_from) * row_pixels;
+             i < static_cast<std::size_t>(y_to) * row_pixels; ++i)
+            // Half brightness: each channel shifted down one bit, the bit crossing into the next
+            // channel masked off.
+            pair.night[i] = static_cast<std::uint16_t>((pair.day[i] >> 1) & 0x7BEFU);
+    });
     return pair;
 }
 
-std::string bmp_rgb565(const std::vector<std::uint16_t>& pixels, int width, int height) {
+MapReplyBytes hamclock_map_reply_bytes(const Service& service, const MapPair& pair) {
+    const int width = pair.width, height = pair.height;
+    std::string day_bmp = bmp_rgb565_header(width, height), night_bmp = day_bmp;
+    const std::size_t header = day_bmp.size(), image = bmp_rgb565_image_bytes(width, height);
+    day_bmp.resize(header + image, '\0');
+    night_bmp.resize(header + image, '\0');
+    service_rows(service, height, [&](int y0, int y1) {
+        bmp_rgb565_rows(pair.day.data(), width, y0, y1, day_bmp.data() + header);
+        bmp_rgb565_rows(pair.night.data(), width, y0, y1, night_bmp.data() + header);
+    });
+    MapReplyBytes bytes;
+    service_run(service, 2, [&](int which) {
+        (which == 0 ? bytes.day_z : bytes.night_z) = zlib_compressed(which == 0 ? day_bmp : night_bmp);
+    });
+    return bytes;
+}
+
+std::size_t bmp_rgb565_image_bytes(int width, int height) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) * 2 + 3) / 4 * 4;
+    return row_bytes * static_cast<std::size_t>(height);
+}
+
+std::string bmp_rgb565_header(int width, int height) {
     constexpr std::uint32_t FILE_HEADER = 14, V4_HEADER = 108;
-    const std::uint32_t row_bytes = (static_cast<std::uint32_t>(width) * 2 + 3) / 4 * 4;
-    const std::uint32_t image_bytes = row_bytes * static_cast<std::uint32_t>(height);
+    const auto image_bytes = static_cast<std::uint32_t>(bmp_rgb565_image_bytes(width, height));
     std::string out;
-    out.reserve(FILE_HEADER + V4_HEADER + image_bytes);
+    out.reserve(FILE_HEADER + V4_HEADER);
     out += "BM";
     put32(out, FILE_HEADER + V4_HEADER + image_bytes);
     put32(out, 0);
@@ -493,17 +547,27 @@ std::string bmp_rgb565(const std::vector<std::uint16_t>& pixels, int width, int 
     put32(out, 0);              // no alpha
     put32(out, 0x73524742);     // 'sRGB'
     out.append(36 + 12, '\0');  // endpoints and gammas, unused with sRGB
-    const std::size_t start = out.size();
-    out.resize(start + image_bytes, '\0');
-    char* rows = out.data() + start;
-    for (int y = 0; y < height; ++y) {
-        char* p = rows + static_cast<std::size_t>(y) * row_bytes;
-        const std::uint16_t* src = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    return out;
+}
+
+void bmp_rgb565_rows(const std::uint16_t* pixels, int width, int y0, int y1, char* image) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) * 2 + 3) / 4 * 4;
+    for (int y = y0; y < y1; ++y) {
+        char* p = image + static_cast<std::size_t>(y) * row_bytes;
+        const std::uint16_t* src = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) {
             p[2 * x] = static_cast<char>(src[x] & 0xFF);
             p[2 * x + 1] = static_cast<char>(src[x] >> 8);
         }
+        // the row's padding to 4 bytes stays as the caller zeroed it
     }
+}
+
+std::string bmp_rgb565(const std::vector<std::uint16_t>& pixels, int width, int height) {
+    std::string out = bmp_rgb565_header(width, height);
+    const std::size_t start = out.size();
+    out.resize(start + bmp_rgb565_image_bytes(width, height), '\0');
+    bmp_rgb565_rows(pixels.data(), width, 0, height, out.data() + start);
     return out;
 }
 

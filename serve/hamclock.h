@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -86,14 +87,29 @@ MapPair hamclock_maps(const Service& service, const MapQuery& query);
 // Its two steps: the area prediction (on the service's pool) and the pictures of that area.
 AreaResult hamclock_map_area(const Service& service, const MapQuery& query);
 MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, const AreaResult& area);
+// The reply's two parts: each picture as a BMP, compressed; the BMPs' rows packed and the two
+// compressed on the service's pool.
+struct MapReplyBytes {
+    std::string day_z, night_z;
+};
+MapReplyBytes hamclock_map_reply_bytes(const Service& service, const MapPair& pair);
 // WORLD.ALL's segments (Service::world_segments) over an equirectangular picture, in
 // WORLD_LINE_RGB, one pixel wide.
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
                 const std::vector<std::array<real, 4>>& segments);
+// The same, drawing only the pixels of rows row_from .. row_to - 1 (several threads may each draw
+// rows of their own).
+void draw_world_rows(std::vector<std::uint16_t>& pixels, int width, int height,
+                     const std::vector<std::array<real, 4>>& segments, int row_from, int row_to);
 
 // A 16-bit RGB565 BMP: the 14-byte file header, a 108-byte BITMAPV4 header with BI_BITFIELDS masks
 // F800/07E0/001F, a negative height (rows top-down, as the client requires) and the rows.
 std::string bmp_rgb565(const std::vector<std::uint16_t>& pixels, int width, int height);
+// Its parts, so the rows may be packed on several threads: the 122 header bytes, the image's size
+// (each row padded to 4 bytes), and rows y0 .. y1 - 1 of `pixels` written into a zeroed image.
+std::string bmp_rgb565_header(int width, int height);
+std::size_t bmp_rgb565_image_bytes(int width, int height);
+void bmp_rgb565_rows(const std::uint16_t* pixels, int width, int y0, int y1, char* image);
 // zlib's compress format (what the client inflates), at the level measured best for these maps.
 std::string zlib_compressed(const std::string& bytes);
 
