@@ -20,9 +20,11 @@ add_library(skyhop_library_readers STATIC
   ${CMAKE_SOURCE_DIR}/platform/ccir_files.cpp
   ${CMAKE_SOURCE_DIR}/platform/cpus.cpp
   ${CMAKE_SOURCE_DIR}/atlas/records.cpp
-  ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp)
-target_include_directories(skyhop_library_readers PUBLIC ${CMAKE_BINARY_DIR}/layers/platform ${CMAKE_BINARY_DIR}/layers/atlas)
-target_link_libraries(skyhop_library_readers PUBLIC skyhop_core)
+  ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp
+  ${CMAKE_SOURCE_DIR}/reports/ccir_load.cpp)
+target_include_directories(skyhop_library_readers PUBLIC ${CMAKE_BINARY_DIR}/layers/platform ${CMAKE_BINARY_DIR}/layers/atlas
+  ${CMAKE_BINARY_DIR}/layers/reports)
+target_link_libraries(skyhop_library_readers PUBLIC skyhop_core skyhop_engine)
 set_target_properties(skyhop_library_readers PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(skyhop_shared SHARED ${CMAKE_SOURCE_DIR}/library/skyhop.cpp)

@@ -30,6 +30,7 @@
 #include "platform/data_search.h"
 #include "platform/sunspot_file.h"
 #include "platform/utc_clock.h"
+#include "reports/ccir_load.h"
 
 namespace skyhop {
 
@@ -118,24 +119,13 @@ std::shared_ptr<const CcirLoaded> ccir_loaded(const std::string& explicit_dir) {
     const std::lock_guard<std::mutex> hold(guard);
     std::shared_ptr<const CcirLoaded>& slot = loads[explicit_dir];
     if (slot) return slot;
+    // The search and the load the programs make (reports/ccir_load.cpp), kept per folder asked.
+    const CcirLoad found = find_and_load_ccir(explicit_dir);
     auto load = std::make_shared<CcirLoaded>();
-    const platform::CcirSearch search = platform::find_ccir_dir(explicit_dir);
-    load->found = !search.found.empty();
-    if (!load->found) {
-        load->error = platform::ccir_not_found_message(search);
-    } else {
-        platform::CcirTexts texts;
-        auto maps = std::make_shared<CcirMaps>();
-        std::string why;
-        if (!platform::read_ccir_files(search.found, texts, why)) {
-            load->error = why;
-        } else if (!parse_ccir_texts(texts.fof2, texts.months, *maps, why)) {
-            load->error = search.found + ": " + why;
-        } else {
-            load->folder = search.found;
-            load->maps = std::move(maps);
-        }
-    }
+    load->found = !found.search.found.empty();
+    load->folder = found.dir;
+    load->maps = found.maps;
+    load->error = found.error;
     slot = load;
     return slot;
 }
@@ -390,9 +380,13 @@ SunspotTable load_sunspot_table(const std::string& path) {
 SunspotTable load_sunspot_table() { return load_sunspot_table(found_or_fail(platform::SUNSPOT_TABLE_NAME)); }
 
 std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, int month) {
-    const auto it = std::find_if(table.months.begin(), table.months.end(),
-                                 [&](const SunspotMonth& m) { return m.year == year && m.month == month; });
-    if (it == table.months.end()) return std::nullopt;
+    // The months are in order, each once (as the header says and the loader gives them): a halving
+    // search, where every query without a sunspot number of the Python module looks one up.
+    const auto before = [](const SunspotMonth& m, std::pair<int, int> key) {
+        return std::pair(m.year, m.month) < key;
+    };
+    const auto it = std::lower_bound(table.months.begin(), table.months.end(), std::pair(year, month), before);
+    if (it == table.months.end() || it->year != year || it->month != month) return std::nullopt;
     return *it;
 }
 

@@ -77,29 +77,48 @@ skyhop::SeaMask default_sea_mask() {
 }
 
 // SUNSPOT.TBL as the data search finds it, kept on the module as the atlas is; none found is an
-// empty table (the queries then take skyhop-predict's 100), one that does not read raises.
-skyhop::SunspotTable default_sunspot_table() {
-    return module_default<skyhop::SunspotTable>("_default_sunspot_table", [] {
+// empty table (the queries then take skyhop-predict's 100), one that does not read raises. Handed
+// out by reference into the module's copy: every query without a sunspot number reads it.
+const skyhop::SunspotTable& default_sunspot_table() {
+    constexpr const char* ATTRIBUTE = "_default_sunspot_table";
+    py::module_ self = py::module_::import("skyhop");
+    if (!py::hasattr(self, ATTRIBUTE)) {
+        skyhop::SunspotTable table;
         try {
-            return skyhop::load_sunspot_table();
+            table = skyhop::load_sunspot_table();
         } catch (const skyhop::Error& e) {
-            if (std::string(e.what()).rfind("SUNSPOT.TBL not found", 0) == 0) return skyhop::SunspotTable{};
-            throw;
+            if (std::string(e.what()).rfind("SUNSPOT.TBL not found", 0) != 0) throw;
         }
-    });
+        self.attr(ATTRIBUTE) = py::cast(std::move(table));
+    }
+    return self.attr(ATTRIBUTE).cast<const skyhop::SunspotTable&>();
 }
 
 // The sunspot number of a month given neither ssn nor flux, as skyhop-predict takes it: the table's
 // month in the year given (none: the year of that month nearest today's UTC date), else 100.
+constexpr double BUILT_IN_SSN = 100;
+struct TableSsn {
+    int year = 0;
+    std::optional<skyhop::SunspotMonth> month;
+};
+TableSsn table_ssn(int month, const py::object& year, const py::object& table) {
+    const skyhop::SunspotTable& t = table.is_none() ? default_sunspot_table()
+                                                    : object_of<const skyhop::SunspotTable&>("table", table,
+                                                                                             "a SunspotTable");
+    TableSsn found;
+    found.year = year.is_none() ? skyhop::year_nearest_today(month) : whole_number("year", year);
+    found.month = skyhop::sunspot_month(t, found.year, month);
+    return found;
+}
+
 py::dict sunspot_number(int month, const py::object& year, const py::object& table) {
-    const skyhop::SunspotTable t = table.is_none() ? default_sunspot_table() : object_of<skyhop::SunspotTable>("table", table, "a SunspotTable");
-    const int y = year.is_none() ? skyhop::year_nearest_today(month) : whole_number("year", year);
-    const std::optional<skyhop::SunspotMonth> m = skyhop::sunspot_month(t, y, month);
+    const TableSsn found = table_ssn(month, year, table);
     py::dict d;
-    d["year"] = y, d["month"] = month;
-    d["ssn"] = m ? m->r12 : 100.0;
-    d["source"] = m ? "table" : "built-in";
-    d["kind"] = m ? py::object(py::str(m->predicted ? "predicted" : "observed")) : py::object(py::none());
+    d["year"] = found.year, d["month"] = month;
+    d["ssn"] = found.month ? found.month->r12 : BUILT_IN_SSN;
+    d["source"] = found.month ? "table" : "built-in";
+    d["kind"] = found.month ? py::object(py::str(found.month->predicted ? "predicted" : "observed"))
+                            : py::object(py::none());
     return d;
 }
 
@@ -197,8 +216,10 @@ skyhop::Query query(const py::object& home, const py::object& dx, const py::obje
     if (!s.ssn.is_none() && !s.flux.is_none()) fail("ssn: give one of ssn and flux");
     if (!s.ssn.is_none()) q.ssn = number("ssn", s.ssn);
     if (!s.flux.is_none()) q.flux = number("flux", s.flux);
-    if (s.ssn.is_none() && s.flux.is_none() && month_number >= 1 && month_number <= 12)
-        q.ssn = sunspot_number(month_number, py::none(), py::none())["ssn"].cast<double>();
+    if (s.ssn.is_none() && s.flux.is_none() && month_number >= 1 && month_number <= 12) {
+        const TableSsn found = table_ssn(month_number, py::none(), py::none());
+        q.ssn = found.month ? found.month->r12 : BUILT_IN_SSN;
+    }
     q.method = s.method;
     q.power_w = s.power;
     q.min_elev_deg = s.min_elev;
