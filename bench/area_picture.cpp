@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "core/state.h"
+#include "engine_bench_support.h"
 #include "engine/area.h"
 #include "engine/sea_lookup.h"
 #include "platform/data_search.h"
@@ -88,30 +89,12 @@ void BM_AreaJson(benchmark::State& state) {
 
 // The same area in the engine alone: the settings the command runs with, the mask read once.
 void BM_AreaEngine(benchmark::State& state) {
-    const platform::DataSearch search = platform::find_data_file("SEA-MAP.DAT");
-    std::string bytes, why;
     SeaMask mask;
-    if (search.found.empty() || !platform::read_regular_file(search.found, 1 << 22, bytes, why) ||
-        !parse_sea_mask(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mask, why)) {
+    if (!enginebench::shipped_sea_mask(mask)) {
         state.SkipWithError("SEA-MAP.DAT not found or not read");
         return;
     }
-    Settings s;
-    s.home_lat = 40;
-    s.home_lon = -75;
-    s.sunspot_number = 100;
-    s.method_code = 1;
-    s.tx_power_w = 100;
-    s.min_elevation = 3;
-    s.band_count = 3;
-    const real freqs[] = {7.1f, 14.2f, 28.5f};
-    for (int b = 1; b <= 3; ++b) {
-        BandEntry& e = s.bands[b];
-        e.freq_mhz = freqs[b - 1];
-        e.wavelength_m = 300 / e.freq_mhz;
-        e.home_height_m = e.dx_height_m = 10;
-        e.home_pol = e.dx_pol = "Hor";
-    }
+    const Settings s = enginebench::three_band_settings(40, -75);
     PathQuery q = settings_query(s);
     q.month = 6;
     q.day = 15;

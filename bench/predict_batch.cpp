@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "engine_bench_support.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
 #include "platform/data_search.h"
@@ -92,30 +93,12 @@ void BM_Batch1000Moments(benchmark::State& state) { run(state, true); }
 // The same 1000 days in the engine alone, one thread: the settings the batch's lines run with
 // (FN20 is 40.5 N, 75 W), the shipped sea mask read once.
 void BM_Engine1000Days(benchmark::State& state) {
-    const platform::DataSearch search = platform::find_data_file("SEA-MAP.DAT");
-    std::string bytes, why;
     SeaMask mask;
-    if (search.found.empty() || !platform::read_regular_file(search.found, 1 << 22, bytes, why) ||
-        !parse_sea_mask(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mask, why)) {
+    if (!enginebench::shipped_sea_mask(mask)) {
         state.SkipWithError("SEA-MAP.DAT not found or not read");
         return;
     }
-    Settings s;
-    s.home_lat = 40.5f;
-    s.home_lon = -75;
-    s.sunspot_number = 100;
-    s.method_code = 1;
-    s.tx_power_w = 100;
-    s.min_elevation = 3;
-    s.band_count = 3;
-    const real freqs[] = {7.1f, 14.2f, 28.5f};
-    for (int b = 1; b <= 3; ++b) {
-        BandEntry& e = s.bands[b];
-        e.freq_mhz = freqs[b - 1];
-        e.wavelength_m = 300 / e.freq_mhz;
-        e.home_height_m = e.dx_height_m = 10;
-        e.home_pol = e.dx_pol = "Hor";
-    }
+    const Settings s = enginebench::three_band_settings(40.5f, -75);
     std::array<real, 25> local{};
     for (int hour = 0; hour <= 24; ++hour)
         local[static_cast<std::size_t>(hour)] = home_local_time(static_cast<real>(hour), s.home_lon);

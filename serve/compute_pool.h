@@ -61,4 +61,21 @@ class Gate {
     unsigned free_;
 };
 
+// One of a gate's places, held from construction to destruction (whatever leaves the scope: a
+// reply made or an exception); no gate, no wait.
+class GatePass {
+  public:
+    explicit GatePass(Gate* gate) : gate_(gate) {
+        if (gate_ != nullptr) gate_->enter();
+    }
+    ~GatePass() {
+        if (gate_ != nullptr) gate_->leave();
+    }
+    GatePass(const GatePass&) = delete;
+    GatePass& operator=(const GatePass&) = delete;
+
+  private:
+    Gate* gate_;
+};
+
 }  // namespace serve

@@ -252,20 +252,15 @@ Response maps(const Service& service, const Request& request, MapKind kind) {
     // maps made at once is bounded whatever the threads (2640 x 1320 pairs once took 1.0 GB at
     // --threads 64 and 2.96 GB at 256 when many came at once): the area's rows on the pool, then
     // the pictures' rows and the BMPs' rows shared out on it, and the two compressed at once.
-    Gate* gate = service.picture_gate.get();
-    if (gate != nullptr) gate->enter();
     std::string day, night_z;
-    try {
+    {
+        const GatePass pass(service.picture_gate.get());
         const AreaResult area = hamclock_map_area(service, q);
         const MapPair pair = hamclock_map_pictures(service, q, area);
         MapReplyBytes bytes = hamclock_map_reply_bytes(service, pair);
         day = std::move(bytes.day_z);
         night_z = std::move(bytes.night_z);
-    } catch (...) {
-        if (gate != nullptr) gate->leave();
-        throw;
     }
-    if (gate != nullptr) gate->leave();
     Response response = propagation_reply("application/octet-stream", day + night_z);
     response.headers.emplace_back("X-2Z-lengths", std::to_string(day.size()) + " " + std::to_string(night_z.size()));
     response.headers.emplace_back("X-SSN-Source", ssn_source_name(source));
