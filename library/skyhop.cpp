@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <sstream>
 
@@ -105,42 +103,18 @@ void check(const Query& q, bool needs_moment) {
         fail("sea_mask: none loaded (load_sea_mask), and neither all-sea nor all-land chosen");
 }
 
-// The CCIR maps of a folder, read once per process and shared read-only; null with why when the
-// folder holds none or they do not read.
-struct CcirLoaded {
-    bool found = false;  // a folder holds fof2CCIR.asc
-    std::string folder;
-    std::shared_ptr<const CcirMaps> maps;
-    std::string error;
-};
-std::shared_ptr<const CcirLoaded> ccir_loaded(const std::string& explicit_dir) {
-    static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<const CcirLoaded>> loads;
-    const std::lock_guard<std::mutex> hold(guard);
-    std::shared_ptr<const CcirLoaded>& slot = loads[explicit_dir];
-    if (slot) return slot;
-    // The search and the load the programs make (reports/ccir_load.cpp), kept per folder asked.
-    const CcirLoad found = find_and_load_ccir(explicit_dir);
-    auto load = std::make_shared<CcirLoaded>();
-    load->found = !found.search.found.empty();
-    load->folder = found.dir;
-    load->maps = found.maps;
-    load->error = found.error;
-    slot = load;
-    return slot;
-}
-
 // The method and maps of a query: 0 takes the maps' method where they load, else MAXIMUF; 3 and
 // -3 need them.
 int16 method_of(const Query& q, const CcirMaps*& maps) {
     maps = nullptr;
     if (q.method != 0 && q.method != 3 && q.method != -3) return static_cast<int16>(q.method);
-    const std::shared_ptr<const CcirLoaded> load = ccir_loaded(q.ccir_dir);
+    // Read once a process for each folder asked, as skyhop-predict reads them.
+    const std::shared_ptr<const CcirLoad> load = shared_ccir_load(q.ccir_dir);
     if (load->maps) {
         maps = load->maps.get();
         return static_cast<int16>(q.method == 0 ? 3 : q.method);
     }
-    if (q.method == 0 && !load->found) return 1;
+    if (q.method == 0 && load->search.found.empty()) return 1;
     fail("method: " + load->error);
 }
 

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -1707,17 +1706,6 @@ DayPlotRequest day_of(const std::vector<Row>& rows, const ClassRule& rule) {
 
 namespace {
 
-// The maps are read once per process and shared read-only: a batch's lines (run on several
-// threads, each through run_predict) all take the first load of their folder.
-std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir) {
-    static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<const CcirLoad>> loads;
-    const std::lock_guard<std::mutex> hold(guard);
-    std::shared_ptr<const CcirLoad>& load = loads[explicit_dir];
-    if (!load) load = std::make_shared<const CcirLoad>(find_and_load_ccir(explicit_dir));
-    return load;
-}
-
 // The method's maps: without a method given (--method, the defaults file) the CCIR maps' method
 // where they are found, else MAXIMUF as before; a method of 3 or -3 needs them. False with one
 // line on err when it cannot have them.
@@ -1725,6 +1713,7 @@ bool choose_ccir(const PredictOptions& o, Settings& state, std::ostream& err) {
     const bool told = o.method_set || !o.defaults_file.empty();
     const bool wants = state.method_code == 3 || state.method_code == -3;
     if (told && !wants) return true;
+    // Read once a process: a batch's lines (run on several threads) all take the first load.
     const std::shared_ptr<const CcirLoad> load = shared_ccir_load(o.ccir_dir);
     if (load->maps) {
         use_ccir(*load, state);
