@@ -19,6 +19,7 @@ add_library(skyhop_library_readers STATIC
   ${CMAKE_SOURCE_DIR}/platform/utc_clock.cpp
   ${CMAKE_SOURCE_DIR}/platform/ccir_files.cpp
   ${CMAKE_SOURCE_DIR}/platform/cpus.cpp
+  ${CMAKE_SOURCE_DIR}/platform/process_memo.cpp
   ${CMAKE_SOURCE_DIR}/atlas/records.cpp
   ${CMAKE_SOURCE_DIR}/atlas/whole_call.cpp
   ${CMAKE_SOURCE_DIR}/reports/ccir_load.cpp)

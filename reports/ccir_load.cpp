@@ -1,9 +1,9 @@
 // Loading the CCIR maps for the programs.
 #include "reports/ccir_load.h"
 
-#include <map>
-#include <mutex>
 #include <new>
+
+#include "platform/process_memo.h"
 
 bool load_ccir_maps(const std::string& dir, CcirMaps& maps, std::string& error) {
     platform::CcirTexts texts;
@@ -31,12 +31,9 @@ CcirLoad find_and_load_ccir(const std::string& explicit_dir) {
 }
 
 std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir) {
-    static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<const CcirLoad>> loads;
-    const std::lock_guard<std::mutex> hold(guard);
-    std::shared_ptr<const CcirLoad>& load = loads[explicit_dir];
-    if (!load) load = std::make_shared<const CcirLoad>(find_and_load_ccir(explicit_dir));
-    return load;
+    return platform::process_memo_of<CcirLoad>("ccir", explicit_dir, [&explicit_dir] {
+        return std::make_shared<const CcirLoad>(find_and_load_ccir(explicit_dir));
+    });
 }
 
 void use_ccir(const CcirLoad& load, Settings& settings) {
