@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace platform {
 

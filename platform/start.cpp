@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
 #include "platform/options.h"
 #include "platform/png_image.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 
 namespace platform {

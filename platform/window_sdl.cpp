@@ -14,8 +14,10 @@
 #include <deque>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/internal.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/testcard.h"
 
 namespace platform::detail {
