@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/console.h"
+#include "platform/files.h"
 
 void load_atlas(ProgramState& state);
 void lookup_by_prefix(ProgramState& state);

@@ -3,6 +3,7 @@
 
 #include "atlas/atlas.h"
 #include "map/screen.h"
+#include "platform/screen.h"
 
 namespace {
 

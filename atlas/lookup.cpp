@@ -10,6 +10,8 @@
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 bool name_matches(const std::string& name, const std::string& typed) {
     if (name.empty()) return false;

@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "engine/engine.h"
 #include "map/sea_mask.h"
-#include "platform/console.h"
+#include "platform/start.h"
 #include "reports/predict_adapter.h"
 #include "reports/reports.h"
 

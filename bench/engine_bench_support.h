@@ -9,7 +9,6 @@
 
 #include "core/state.h"
 #include "engine/sea_lookup.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
 
 namespace enginebench {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

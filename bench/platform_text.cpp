@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
-#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "core/numeric.h"
 #include "core/text.h"
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include "config/config.h"
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 namespace {
 const char* const DEFAULTS_FILE = "SKYHOP.DEF";

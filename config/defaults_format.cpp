@@ -12,7 +12,7 @@
 #include "core/numeric.h"
 #include "core/setting_rules.h"
 #include "core/text.h"
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "map/map.h"
 #include "map/screen.h"
 #include "platform/ccir_files.h"
-#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <cmath>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::start_headless();

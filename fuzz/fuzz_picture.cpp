@@ -7,7 +7,7 @@
 
 #include "core/number_text.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/console.h"
+#include "platform/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

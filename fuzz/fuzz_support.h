@@ -66,7 +66,7 @@ inline std::string write_scratch(const std::string& name, const std::uint8_t* da
 
 #include "map/map.h"
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/start.h"
 #include "shell/shell.h"
 
 namespace fuzz {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,7 +11,7 @@
 #include "core/state.h"
 #include "engine/area.h"
 #include "engine/coverage.h"
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/png_image.h"
 
 inline constexpr int PICTURE_WIDTH = 1280;

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "map/map.h"
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

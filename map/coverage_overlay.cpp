@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

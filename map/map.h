@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/state.h"
-#include "platform/console.h"
+#include "platform/files.h"
 
 // Graphics type -> mode number, layout values, colour table and day tile; switches the screen into
 // the mode, or shows the error screen and sets video_error when the machine cannot show it.

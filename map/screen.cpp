@@ -5,7 +5,10 @@
 #include <string>
 
 #include "map/map.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 void set_colour(const Display& display, int foreground, int background) {

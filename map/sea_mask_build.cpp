@@ -10,7 +10,8 @@
 #include "core/text.h"
 #include "map/screen.h"
 #include "map/sea_mask.h"
-#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "map/sea_mask.h"
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "geometry/geometry.h"
 #include "map/map.h"
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

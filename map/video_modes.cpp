@@ -5,7 +5,8 @@
 #include <string>
 
 #include "map/map.h"
-#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include "map/map.h"
 #include "map/screen.h"
 #include "map/sea_mask.h"
-#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

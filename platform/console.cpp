@@ -6,8 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/internal.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
 
 namespace platform {
 

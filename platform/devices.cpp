@@ -16,9 +16,11 @@
 #include <string>
 
 #include "core/calendar.h"
-#include "platform/console.h"
+#include "platform/clock.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/picture.h"
+#include "platform/printer.h"
 #include "platform/utc_clock.h"
 
 namespace platform {

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/internal.h"
 
 namespace platform {

@@ -1,6 +1,7 @@
 // What the platform's own files share: the screen record (framebuffer, text grid, window and
 // viewport), the key queue, the event switches and the backend choice. Nothing outside platform/
-// includes this header; the rest of the program sees console.h and surface.h only.
+// includes this header; the rest of the program sees the headers of one concern each (start.h,
+// screen.h, keys.h, printer.h, clock.h, files.h, picture.h) and surface.h only.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "core/number_text.h"
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
 
 namespace platform {
 // A typed or filed number (sign, digits, one point, exponent E or D); blanks around it are allowed,

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -34,7 +34,7 @@ bool encode_png(const PaletteImage& image, std::vector<std::uint8_t>& bytes) {
     }
     png_set_write_fn(png, &bytes, append_bytes, nullptr);
     // A palette of 16 colours or fewer packs into 4 bits a pixel: the picture files stay small.
-    const int depth = image.palette.size() <= 16 ? 4 : 8;
+    const int depth = image.bit_depth != 0 ? image.bit_depth : image.palette.size() <= 16 ? 4 : 8;
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
@@ -55,7 +55,10 @@ bool encode_png(const PaletteImage& image, std::vector<std::uint8_t>& bytes) {
 // An empty picture, a palette libpng cannot hold or a pixel count that does not match is no
 // picture: refused before libpng sees it.
 bool is_picture(const PaletteImage& image) {
+    const bool depth_holds_palette =
+        image.bit_depth == 0 || image.bit_depth == 8 || (image.bit_depth == 4 && image.palette.size() <= 16);
     return image.width > 0 && image.height > 0 && !image.palette.empty() && image.palette.size() <= 256 &&
+           depth_holds_palette &&
            image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
 }
 

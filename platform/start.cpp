@@ -1,7 +1,6 @@
 // Start-up and end of the platform: the command-line options (they belong to the platform only;
 // the operator's settings live in SKYHOP.DEF), the backend choice, snapshots, and the two ways out.
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
 #include "platform/options.h"
+#include "platform/png_image.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 
 namespace platform {
@@ -43,34 +46,22 @@ const std::uint8_t PALETTE_RGB[16][3] = {
 
 namespace {
 
-void append_png_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 // The PNG is made in memory and saved as every file is (a temporary name, synced, renamed), so a
-// snapshot keeps a linked or private file's identity as SKYHOP.DEF does.
+// snapshot keeps a linked or private file's identity as SKYHOP.DEF does. A byte a pixel, the
+// 16 colours' palette.
 bool write_png(const std::string& name, std::string& error) {
     const Screen& s = screen();
+    PaletteImage image;
+    image.width = s.width;
+    image.height = s.height;
+    image.pixels = s.pixels;
+    image.bit_depth = 8;
+    for (const auto& rgb : PALETTE_RGB) image.palette.push_back({rgb[0], rgb[1], rgb[2]});
     std::vector<std::uint8_t> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!png_bytes(image, bytes)) {
         error = "writing snapshot " + name + " failed";
         return false;
     }
-    png_set_write_fn(png, &bytes, append_png_bytes, nullptr);
-    png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {PALETTE_RGB[i][0], PALETTE_RGB[i][1], PALETTE_RGB[i][2]};
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < s.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&s.pixels[static_cast<std::size_t>(y) * s.width]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     std::string why;
     if (!write_binary(name, bytes, why)) {
         error = "cannot write snapshot " + name + ": " + why;

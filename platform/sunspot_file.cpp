@@ -1,8 +1,8 @@
 // Reading SUNSPOT.TBL through the guarded whole-file read, and the UTC date of the system clock.
 #include "platform/sunspot_file.h"
 
-#include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
 #include "platform/utc_clock.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace platform {

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "core/number_text.h"
-#include "platform/console.h"
 #include "platform/internal.h"
+#include "platform/keys.h"
+#include "platform/picture.h"
 
 namespace platform {
 

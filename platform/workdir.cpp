@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "core/sha256.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
 #include "platform/internal.h"
 
 namespace fs = std::filesystem;

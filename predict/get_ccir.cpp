@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "core/sha256.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/download.h"
+#include "platform/files.h"
 
 const std::vector<CcirFile>& ccir_files() {
     static const std::vector<CcirFile> files = {

@@ -11,8 +11,8 @@
 #include "atlas/atlas.h"
 #include "core/locator.h"
 #include "core/text.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
 #include "predict/predict_cli.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/numeric.h"
 #include "core/text.h"
 #include "engine/predict.h"
-#include "platform/console.h"
+#include "platform/printer.h"
 #include "reports/report_text.h"
 #include "reports/reports.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
 #include "reports/predict_adapter.h"
 #include "reports/reports.h"
 

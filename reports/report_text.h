@@ -6,7 +6,7 @@
 
 #include "core/state.h"
 #include "geometry/great_circle.h"
-#include "platform/console.h"
+#include "platform/printer.h"
 
 namespace report_text {
 

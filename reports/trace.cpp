@@ -5,7 +5,7 @@
 #include "core/numeric.h"
 #include "core/text.h"
 #include "engine/engine.h"
-#include "platform/console.h"
+#include "platform/printer.h"
 #include "reports/predict_adapter.h"
 #include "reports/reports.h"
 

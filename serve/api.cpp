@@ -17,7 +17,6 @@
 #include "engine/coverage.h"
 #include "engine/predict.h"
 #include "map/area_picture.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
 #include "platform/png_image.h"
 #include "platform/utc_clock.h"

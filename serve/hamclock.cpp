@@ -18,6 +18,7 @@
 #include "core/setting_rules.h"
 #include "core/text.h"
 #include "engine/area.h"
+#include "platform/line_steps.h"
 #include "reports/predict_adapter.h"
 #include "serve/background.h"
 #include "serve/compute_pool.h"
@@ -278,8 +279,8 @@ void put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-// The segments, one pixel wide, each stepped along its longer axis; points off the picture are
-// skipped (a segment ends at most a degree past an edge).
+// The segments, one pixel wide, each stepped along its longer axis (line_steps_fractional);
+// points off the picture are skipped (a segment ends at most a degree past an edge).
 void draw_world(std::vector<std::uint16_t>& pixels, int width, int height,
                 const std::vector<std::array<real, 4>>& segments) {
     draw_world_rows(pixels, width, height, segments, 0, height);
@@ -298,14 +299,11 @@ void draw_world_rows(std::vector<std::uint16_t>& pixels, int width, int height,
         if (std::floor(std::max(y0, y1)) + 1 < static_cast<real>(top) ||
             std::floor(std::min(y0, y1)) - 1 >= static_cast<real>(bottom))
             continue;
-        const int steps = static_cast<int>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
-        for (int k = 0; k <= steps; ++k) {
-            const real t = static_cast<real>(k) / static_cast<real>(steps);
-            const int x = static_cast<int>(x0 + (x1 - x0) * t), y = static_cast<int>(y0 + (y1 - y0) * t);
+        platform::line_steps_fractional(x0, y0, x1, y1, [&](int x, int y) {
             if (x >= 0 && x < width && y >= top && y < bottom)
                 pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
                     ink;
-        }
+        });
     }
 }
 

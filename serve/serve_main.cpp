@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
 #include "platform/workdir.h"
 #include "serve/command.h"
 

@@ -14,7 +14,7 @@
 #include "engine/area.h"
 #include "engine/reliability.h"
 #include "engine/sea_lookup.h"
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/sunspot_file.h"
 #include "platform/utc_clock.h"
 #include "serve/http.h"

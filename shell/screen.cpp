@@ -4,7 +4,7 @@
 #include <string>
 
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/screen.h"
 
 void draw_menu_bar(ProgramState& state) {
     platform::locate(state.text_rows, 1);

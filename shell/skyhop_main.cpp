@@ -10,8 +10,9 @@
 
 #include "core/state.h"
 #include "map/map.h"
-#include "platform/console.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
+#include "platform/start.h"
 #include "platform/workdir.h"
 #include "serve/command.h"
 #include "shell/shell.h"

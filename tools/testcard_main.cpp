@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 #include "platform/testcard.h"
 

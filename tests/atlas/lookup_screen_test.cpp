@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "atlas/atlas.h"
-#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/key_script.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 
 namespace fs = std::filesystem;

@@ -20,10 +20,12 @@
 #include "core/numeric.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "engine/predict.h"
 #include "engine/ccir.h"
-#include "platform/console.h"
+#include "engine/predict.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,8 @@
 # compiles a probe with exactly its include path, so an include up the stack or of SDL outside
 # platform/ is refused; and a scan of the sources for what an include path cannot stop, a quoted
 # include that climbs out of its folder ("../serve/http.h" is found beside the including file)
-# and SDL named by its folder (<SDL2/SDL.h> is found in the system's include folder).
+# SDL named by its folder (<SDL2/SDL.h> is found in the system's include folder), and the screen or
+# the keys (platform/screen.h, keys.h) taken by serve/ or library/, which read files only.
 # Included by the top CMakeLists.txt inside its tests, after the layers are defined.
 set(SKYHOP_LAYERS core platform geometry engine map atlas config reports serve shell predict)
 set(layers_check_dir ${CMAKE_BINARY_DIR}/layers_check)

@@ -6,8 +6,9 @@
 #   A row marked "builds" must compile (the probe itself works); one marked "refused" must fail
 #   for the want of that very header, not for another error.
 # scan: SOURCE_DIR, FOLDERS, CHECK_DIR. Fails on any include in those folders that climbs out of
-#   its folder ("../), or that names SDL outside platform/; it first shows that it finds both in a
-#   small tree of its own.
+#   its folder ("../), that names SDL outside platform/, or that takes the screen or the keys
+#   (platform/screen.h, keys.h) in serve/ or library/; it first shows that it finds each in a small
+#   tree of its own.
 
 # layer | include | expected
 set(probes
@@ -15,7 +16,7 @@ set(probes
   "engine|\"engine/predict.h\"|builds"
   "engine|\"map/map.h\"|refused"
   "engine|\"serve/http.h\"|refused"
-  "engine|\"platform/console.h\"|refused"
+  "engine|\"platform/screen.h\"|refused"
   "engine|\"geometry/geometry.h\"|refused"
   "geometry|\"engine/predict.h\"|refused"
   "map|\"engine/predict.h\"|builds"
@@ -85,6 +86,8 @@ function(scan root folders out)
           list(APPEND found "${folder}/${file_name}: climbs out of ${folder}/: ${line}")
         elseif(NOT folder STREQUAL "platform" AND line MATCHES "include[ \t]*[<\"](SDL2/)?SDL")
           list(APPEND found "${folder}/${file_name}: SDL outside platform/: ${line}")
+        elseif(folder MATCHES "^(serve|library)$" AND line MATCHES "include[ \t]*\"platform/(screen|keys)\\.h\"")
+          list(APPEND found "${folder}/${file_name}: the screen or the keys in ${folder}/: ${line}")
         endif()
       endforeach()
     endforeach()
@@ -97,18 +100,19 @@ function(check_scan)
   file(REMOVE_RECURSE ${tree})
   file(WRITE ${tree}/engine/stray.cpp "#include \"engine/predict.h\"\n#include \"../serve/http.h\"\n")
   file(WRITE ${tree}/reports/stray.h "#pragma once\n#include <SDL2/SDL.h>\n")
-  file(WRITE ${tree}/platform/window.cpp "#include <SDL.h>\n#include \"platform/console.h\"\n")
-  scan(${tree} "engine;reports;platform" found)
+  file(WRITE ${tree}/platform/window.cpp "#include <SDL.h>\n#include \"platform/screen.h\"\n")
+  file(WRITE ${tree}/serve/stray.cpp "#include \"platform/files.h\"\n#include \"platform/keys.h\"\n")
+  scan(${tree} "engine;reports;platform;serve" found)
   list(LENGTH found count)
-  if(NOT count EQUAL 2)
-    message(FATAL_ERROR "The scan should find the two stray includes of its own tree, found: ${found}")
+  if(NOT count EQUAL 3)
+    message(FATAL_ERROR "The scan should find the three stray includes of its own tree, found: ${found}")
   endif()
   scan(${SOURCE_DIR} "${FOLDERS}" found)
   if(found)
     list(JOIN found "\n" text)
     message(FATAL_ERROR "Includes the layers do not allow:\n${text}")
   endif()
-  message("ok: no include in ${FOLDERS} climbs out of its folder or names SDL outside platform/")
+  message("ok: no include in ${FOLDERS} climbs out of its folder, names SDL outside platform/ or the screen or the keys in serve/ or library/")
 endfunction()
 
 if(MODE STREQUAL "paths")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map_test_support.h"
+#include "platform/screen.h"
 
 namespace {
 

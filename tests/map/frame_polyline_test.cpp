@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "map_test_support.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "map/sea_mask.h"
 #include "map_test_support.h"
 #include "platform/key_script.h"
+#include "platform/screen.h"
 
 namespace {
 

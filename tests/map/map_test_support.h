@@ -14,7 +14,7 @@
 #include "core/state.h"
 #include "map/map.h"
 #include "map/screen.h"
-#include "platform/console.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 #include "shell/shell.h"
 

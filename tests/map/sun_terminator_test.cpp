@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "geometry/geometry.h"
 #include "map_test_support.h"
+#include "platform/screen.h"
 
 namespace {
 

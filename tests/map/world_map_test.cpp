@@ -6,6 +6,7 @@
 
 #include "map/sea_mask.h"
 #include "map_test_support.h"
+#include "platform/screen.h"
 
 namespace {
 

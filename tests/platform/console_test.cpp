@@ -5,8 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/console.h"
+#include "platform/clock.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 #include "platform/surface.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

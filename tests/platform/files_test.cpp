@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
 #include "platform/surface.h"
 
 namespace {

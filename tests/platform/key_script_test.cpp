@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/key_script.h"
 
 namespace {

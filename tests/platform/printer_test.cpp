@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/printer.h"
 
 namespace {
 

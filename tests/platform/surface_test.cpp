@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/console.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 
 namespace {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/number_text.h"
-#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/picture.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "core/text.h"
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/printer.h"
 #include "reports/reports.h"
 
 namespace {

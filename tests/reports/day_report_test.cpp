@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/printer.h"
 #include "report_fixture.h"
 #include "reports/reports.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "report_fixture.h"
 #include "reports/reports.h"
 

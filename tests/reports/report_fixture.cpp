@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "map/sea_mask.h"
-#include "platform/console.h"
+#include "platform/screen.h"
+#include "platform/start.h"
 
 namespace report_test {
 

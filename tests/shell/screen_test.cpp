@@ -6,8 +6,9 @@
 #include <fstream>
 
 #include "map/screen.h"
-#include "platform/console.h"
 #include "platform/key_script.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 #include "platform/surface.h"
 #include "shell/shell.h"
 
