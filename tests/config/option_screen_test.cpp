@@ -72,10 +72,15 @@ TEST_F(Screens, HomeLongitudeIsTypedWestAndFolded) {
         const char* shown;
     };
     const Case cases[] = {
-        {"80", -80, "  80.0"},        {"-10", 10, " -10.0"},   {"200", 160, "-160.0"},
-        {"-180", 180, "-180.0"},      {"3600.5", -0.5f, "   0.5"},
+        {"80", -80, "  80.0"},
+        {"-10", 10, " -10.0"},
+        {"200", 160, "-160.0"},
+        {"-180", 180, "-180.0"},
+        {"3600.5", -0.5f, "   0.5"},
         // Kept as typed (to a tenth before, so 72.73 was saved as 72.7 and -151.21 as -151.2).
-        {"72.73", -72.73f, "  72.7"}, {"-151.21", 151.21f, "-151.2"}, {"77.25", -77.25f, "  77.3"},
+        {"72.73", -72.73f, "  72.7"},
+        {"-151.21", 151.21f, "-151.2"},
+        {"77.25", -77.25f, "  77.3"},
     };
     // SKYHOP.DEF's second line: the latitude's print zone, then the longitude as typed.
     const std::pair<const char*, const char*> saved[] = {{"72.73", "-72.73 "}, {"-151.21", " 151.21 "}};

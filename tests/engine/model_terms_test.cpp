@@ -136,18 +136,20 @@ TEST(AbsorptionLatitude, MethodMinusOneTakesTheDipoleLatitudeAsMinimufDoes) {
         int16 month;
         real local_h, ssn;
     } paths[] = {
-        {40, -75, 51.5f, 0, 6, 14, 100},     {51.5f, -0.1f, -33.9f, 151.2f, 12, 8, 150},
-        {64.1f, -21.9f, 35.7f, 139.7f, 1, 22, 20}, {-54.8f, -68.3f, 71.3f, -156.8f, 9, 3, 60},
+        {40, -75, 51.5f, 0, 6, 14, 100},
+        {51.5f, -0.1f, -33.9f, 151.2f, 12, 8, 150},
+        {64.1f, -21.9f, 35.7f, 139.7f, 1, 22, 20},
+        {-54.8f, -68.3f, 71.3f, -156.8f, 9, 3, 60},
         {0, 0, 0, 90, 3, 12, 0},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(testing::Message() << p.tx_lat << "," << p.tx_lon << " to " << p.rx_lat << "," << p.rx_lon);
-        const PathResult a = predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, -1, p.month, p.local_h, p.ssn),
-                                     ALL_SEA);
-        const PathResult b = predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, -2, p.month, p.local_h, p.ssn),
-                                     ALL_SEA);
-        const PathResult c = predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, 1, p.month, p.local_h, p.ssn),
-                                     ALL_SEA);
+        const PathResult a =
+            predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, -1, p.month, p.local_h, p.ssn), ALL_SEA);
+        const PathResult b =
+            predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, -2, p.month, p.local_h, p.ssn), ALL_SEA);
+        const PathResult c =
+            predict(path_between(p.tx_lat, p.tx_lon, p.rx_lat, p.rx_lon, 1, p.month, p.local_h, p.ssn), ALL_SEA);
         Bits minus_one_bands, minus_two_bands, plus_one_bands;
         for (std::size_t k = 0; k < 3; ++k) {
             minus_one_bands.add(a.bands[k]);

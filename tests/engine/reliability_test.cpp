@@ -111,9 +111,9 @@ TEST(Reliability, EachModesNeedIsTheTables) {
         const char* name;
         real bandwidth_hz, required_snr_db, db_hz;
     } table[] = {
-        {Mode::cw, "CW", 500, -3, 24.0f},       {Mode::rtty, "RTTY", 500, 3, 30.0f},
-        {Mode::ssb, "SSB", 2700, 10, 44.3f},    {Mode::am, "AM", 6000, 18, 55.8f},
-        {Mode::ft8, "FT8", 2500, -21, 13.0f},   {Mode::ft4, "FT4", 2500, -17.5f, 16.5f},
+        {Mode::cw, "CW", 500, -3, 24.0f},      {Mode::rtty, "RTTY", 500, 3, 30.0f},
+        {Mode::ssb, "SSB", 2700, 10, 44.3f},   {Mode::am, "AM", 6000, 18, 55.8f},
+        {Mode::ft8, "FT8", 2500, -21, 13.0f},  {Mode::ft4, "FT4", 2500, -17.5f, 16.5f},
         {Mode::wspr, "WSPR", 2500, -28, 6.0f},
     };
     for (const auto& row : table) {
@@ -151,7 +151,8 @@ TEST(Reliability, NeedsInDbHzAndTheSpreadOnEachSide) {
         {"two lower spreads above", 27.0f, 0.9772f},
     };
     for (const Row& row : rows)
-        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr, 0.002f)
+        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr,
+                    0.002f)
             << row.label;
     // HamClock's 38 dB-Hz asks less than SSB's own 44.3, so it is the more reliable on any signal.
     for (real prcv = -40.0f; prcv <= 40.0f; prcv += 10.0f)

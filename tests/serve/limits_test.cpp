@@ -34,8 +34,7 @@ TEST(RequestLineLimit, TheParserTakesTheLimitAndRefusesOneByteMore) {
         const char* line_end;
         bool taken;
     } cases[] = {
-        {8192, "\r\n", true},  {8193, "\r\n", false}, {8192, "\n", true},
-        {8193, "\n", false},   {8191, "\r\n", true},
+        {8192, "\r\n", true}, {8193, "\r\n", false}, {8192, "\n", true}, {8193, "\n", false}, {8191, "\r\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " bytes, " << (c.line_end[0] == '\r' ? "CR LF" : "LF"));
@@ -129,7 +128,9 @@ TEST(ConnectionLimit, TheLimitsLastConnectionIsAnsweredAndTheNextHears429) {
     options.max_connections = LIMIT;
     options.read_timeout_ms = 5000;
     std::string why;
-    ASSERT_TRUE(server.start(options, [&](const serve::Request& r) { return holder(r); }, why)) << why;
+    ASSERT_TRUE(server.start(
+        options, [&](const serve::Request& r) { return holder(r); }, why))
+        << why;
     // Whatever fails below, the held requests are let go before the server stops (it waits for them).
     struct LetGo {
         Holder& holder;
