@@ -51,6 +51,9 @@ void absorption_step(const BandInputs& bands, int band_count, const int16& metho
 void absorption_step(const BandInputs& bands, int band_count, const int16& method_code, const real& ssn,
                      const AbsorptionTerms& terms, HopRecord& hop, BandResults& results) {
     const SunAtPoint& sun = hop.sun;
+    // MAXIMUF's corrected latitude is the magnetic latitude only with method +1 (MAXIMUF, every hop
+    // counting). Method -1 runs MAXIMUF for the hop MUFs too, yet takes the dipole latitude here,
+    // as the MINIMUF methods do: so its absorption, and the whole signal budget, are those of -2.
     if (method_code == 1) {
         hop.gyro_lat = hop.z_mag / DEG_PER_RAD;
     } else {

@@ -101,6 +101,38 @@ TEST(Reliability, ModesInOrderOfWhatTheyNeed) {
     }
 }
 
+// Each mode's need as the README's mode table gives it: the bandwidth, the ratio needed in it, and
+// the same in dB-Hz. The ratio a band clears is reckoned with exactly that need: a mode's chance
+// on any signal is that of its dB-Hz figure (to the table's tenth of a dB), and half at the prcv
+// whose median ratio meets it.
+TEST(Reliability, EachModesNeedIsTheTables) {
+    const struct {
+        Mode mode;
+        const char* name;
+        real bandwidth_hz, required_snr_db, db_hz;
+    } table[] = {
+        {Mode::cw, "CW", 500, -3, 24.0f},      {Mode::rtty, "RTTY", 500, 3, 30.0f},
+        {Mode::ssb, "SSB", 2700, 10, 44.3f},   {Mode::am, "AM", 6000, 18, 55.8f},
+        {Mode::ft8, "FT8", 2500, -21, 13.0f},  {Mode::ft4, "FT4", 2500, -17.5f, 16.5f},
+        {Mode::wspr, "WSPR", 2500, -28, 6.0f},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const ModeNeeds needs = mode_needs(row.mode);
+        EXPECT_EQ(needs.name, row.name);
+        EXPECT_EQ(needs.bandwidth_hz, row.bandwidth_hz);
+        EXPECT_EQ(needs.required_snr_db, row.required_snr_db);
+        const ModeNeeds in_db_hz = needs_in_db_hz(row.name, row.db_hz);
+        for (real prcv = -40.0f; prcv <= 40.0f; prcv += 5.0f)
+            EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, prcv, row.mode).p_snr,
+                        band_reliability(14.0f, 28.0f, 0.0f, prcv, in_db_hz).p_snr, 0.005f)
+                << prcv;
+        const BandReliability probe = band_reliability(14.0f, 28.0f, 0.0f, 0.0f, row.mode);
+        const real at_need = row.required_snr_db - probe.snr_db;  // the prcv whose median ratio is the need
+        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need, row.mode).p_snr, 0.5f, 1e-4f);
+    }
+}
+
 // A need given in dB-Hz (HamClock's codes), and the two sides of the ratio's spread: the lower one
 // decides when the median clears the need, the upper one when it falls short.
 TEST(Reliability, NeedsInDbHzAndTheSpreadOnEachSide) {
@@ -119,7 +151,8 @@ TEST(Reliability, NeedsInDbHzAndTheSpreadOnEachSide) {
         {"two lower spreads above", 27.0f, 0.9772f},
     };
     for (const Row& row : rows)
-        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr, 0.002f)
+        EXPECT_NEAR(band_reliability(14.0f, 28.0f, 0.0f, at_need + row.margin_db, hamclock_ssb).p_snr, row.p_snr,
+                    0.002f)
             << row.label;
     // HamClock's 38 dB-Hz asks less than SSB's own 44.3, so it is the more reliable on any signal.
     for (real prcv = -40.0f; prcv <= 40.0f; prcv += 10.0f)

@@ -85,6 +85,38 @@ TEST(PredictSunspots, WithoutSsnTheTablesMonthAndTheOutputsSaySo) {
     }
 }
 
+// A solar flux below about 67 gives a sunspot number below zero, and the prediction takes it as
+// it is: --flux 60 is SSN -7.14, whose MINIMUF MUF lies below that of SSN 0.
+TEST(PredictSunspots, AFluxBelowSixtySevenGivesANegativeNumberThatIsKept) {
+    const fs::path dir = scratch("negative");
+    const struct {
+        std::string flags;
+        std::string ssn_json;
+        std::string header;
+        std::string csv_row;
+    } cases[] = {
+        {"--flux 60", "\"ssn\": -7.1400, ", "  SSN -7.1  MINIMUF 3.5, all hops  ",
+         "14.0000,9.0000,14.0000,2,16.5489,10.9855,9.0821,4.1419,14.2000,-7.2839,-7.2839,-1.1641,24.7197,-8.3411,1\n"},
+        {"--ssn 0", "\"ssn\": 0.0000, ", "  SSN 0.0  MINIMUF 3.5, all hops  ",
+         "14.0000,9.0000,14.0000,2,17.0355,11.3381,9.1871,4.2745,14.2000,-7.0195,-7.0195,-1.1462,25.2638,-8.3446,1\n"},
+        {"--flux 0", "\"ssn\": -103.7800, ", "  SSN -103.8  MINIMUF 3.5, all hops  ",
+         "14.0000,9.0000,14.0000,3,7.4149,6.7656,7.6630,8.7325,14.2000,-1.2217,-1.2217,-2.2303,18.9421,8.4393,0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const std::string flags = MOMENT + c.flags + " --method 2 --all-sea ";
+        const ProgramRun table = run_in(dir, flags);
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_NE(header_of(table.out).find(c.header), std::string::npos) << header_of(table.out);
+        const ProgramRun json = run_in(dir, flags + "--format json");
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_NE(json.out.find(c.ssn_json), std::string::npos) << json.out.substr(0, 400);
+        const ProgramRun csv = run_in(dir, flags + "--format csv");
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        EXPECT_NE(csv.out.find("\n" + c.csv_row), std::string::npos) << csv.out;
+    }
+}
+
 TEST(PredictSunspots, OutsideTheTableTheDefaultsNumberAndTheHeaderSaysWhose) {
     const fs::path dir = scratch("outside");
     write(dir / "SUNSPOT.TBL", every_year("07", "50.0", "predicted"));  // no June in any year

@@ -112,6 +112,9 @@ TEST(Maximuf, ReferencePoints) {
         {85, 100, 1, 0, 50, 5, 93.780f, 300.000f, 4.246f, 13.782f},
         {-20, 300, 3, 6, 0, 20, 32.015f, 287.941f, 5.890f, 13.449f},
         {3, 200, 9, 18, 80, 8, 1.515f, 315.000f, 3.850f, 11.624f},
+        // A winter point at corrected latitude 25 in its evening, where the term that grows with
+        // R w (a[13], r w / 250) carries weight.
+        {12.5f, 80, 12, 1.5f, 150, 15, 24.994f, 350.000f, 8.271f, 20.566f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << "," << c.lon_w << " month " << c.month);

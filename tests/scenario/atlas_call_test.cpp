@@ -19,11 +19,40 @@ TEST(ScenarioAtlasCall, WholeCallsReachTheReportBanner) {
                              "{F1}K1ABC\n\n{SNAP more}1\n{SNAP k}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
 
-    // One record, listed and chosen as any single match is.
-    EXPECT_EQ(run.row("list", 5), " 1 VP8  Falkland Island");
-    EXPECT_EQ(run.row("list", 6), "");
-    EXPECT_EQ(run.row("list", 7), "Select one");
-    EXPECT_EQ(run.row("list", 8), "<CR> for More?");
+    // One record, listed and chosen as any single match is: the whole F1 list screen.
+    const std::string expected_list = R"(
+RECORD  78944
+
+                         15 Jun  14:00 Local .. Sunspot Number =  100 19:00 UTC
+
+ 1 VP8  Falkland Island
+
+Select one
+<CR> for More?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!
+)";
+    EXPECT_EQ(run.snapshot("list"), expected_list.substr(1));
 
     EXPECT_EQ(run.row("vp8", 1), "Predicting Short Path to  *********** VP8  Falkland Islands *************");
     EXPECT_EQ(run.row("w1", 1), "Predicting Short Path to  ********** W1  New England (Boston) ***********");

@@ -21,7 +21,40 @@ TEST(ScenarioData, StationsByPrefixAndCountryReachThePathReport) {
     const scenario::Run run = scenario::run_skyhop(
         dir, "xx{F1}ja\n{SNAP ja}1\n{SNAP japan}{F1}DR1ABC\n{SNAP dl}1\n{SNAP germany}{F2}united\n{SNAP united}");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
-    EXPECT_EQ(run.row("ja", 5), " 1 JA  Japan");
+    // The whole F1 list of JA: its first page of eleven records, names cut to the list's width.
+    const std::string expected_ja = R"(
+RECORD  78944
+
+                         15 Jun  14:00 Local .. Sunspot Number =  100 19:00 UTC
+
+ 1 JA  Japan
+ 2 JA1  Kanto (Tokyo)
+ 3 JA2  Tokai (Nagoya)
+ 4 JA3  Kinki (Osaka)
+ 5 JA4  Chugoku (Hirosh
+ 6 JA5  Shikoku (Matsuy
+ 7 JA6  Kyushu (Fukuoka
+ 8 JA7  Tohoku (Sendai)
+ 9 JA8  Hokkaido (Sappo
+10 JA9  Hokuriku (Kanaz
+11 JA0  Shinetsu (Niiga
+
+Select one
+<CR> for More?
+
+
+
+
+
+
+
+
+
+
+
+    Executing an Option .. Don't Use Function Keys Until Menu Bar Comes Back!
+)";
+    EXPECT_EQ(run.snapshot("ja"), expected_ja.substr(1));
     EXPECT_TRUE(contains(run.row("japan", 1), " JA  Japan ")) << run.row("japan", 1);
     EXPECT_TRUE(contains(run.row("japan", 2), "Hops")) << run.row("japan", 2);
     EXPECT_EQ(run.row("dl", 6), " 1 DA-DR  Germany") << run.snapshot("dl");
