@@ -44,7 +44,7 @@ constexpr int MAP_BASE_WIDTH = 660, MAP_BASE_HEIGHT = 330, MAP_MAX_ZOOM = 4;
 // the time to make it counts and a few kilobytes do not; on a small host the encoding, not the
 // engine, is the cost.
 constexpr int ZLIB_LEVEL = 1;
-constexpr const char* PROPAGATION_CACHE = "public, max-age=600";
+constexpr char PROPAGATION_CACHE[] = "public, max-age=600";
 
 struct ModeCode {
     int code;
