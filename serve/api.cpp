@@ -214,6 +214,7 @@ JsonObject path_head(const Setup& setup, const Settings& s) {
 
 JsonObject hour_json(const Setup& setup, const PathResult& r) {
     std::vector<std::string> bands;
+    bands.reserve(static_cast<std::size_t>(std::max(setup.query.band_count, 0)));
     for (int b = 0; b < setup.query.band_count; ++b)
         bands.push_back(band_json(band_figures(setup.query, r, b, setup.mode, setup.site)));
     JsonObject o;
