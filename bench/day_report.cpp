@@ -23,6 +23,7 @@ void start_platform() {
     started = true;
     std::vector<std::string> args = {"skyhop", "--headless", "--keys", "/dev/null", "--printer", "/dev/null"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     int status = 0;

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,6 +37,7 @@ int run_program(const Setup& s, const std::string& keys_file) {
     std::vector<std::string> args = {program,   "--headless",          "--keys",    keys_file,
                                      "--clock", "06-15-2026 14:00:00", "--printer", "/dev/null"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

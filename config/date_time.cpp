@@ -132,7 +132,7 @@ template <typename Reader>
 std::string ask(ProgramState& state, const char* prompt, Reader reader, const char* bad_form,
                 const char* no_such_value) {
     for (;;) {
-        const std::string answer = platform::input_text(prompt);
+        std::string answer = platform::input_text(prompt);
         std::string text;
         if (answer.empty()) return answer;
         const Entry entry = reader(answer, text);

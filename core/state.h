@@ -24,7 +24,7 @@ constexpr int IMAGE_WORDS = 32501;  // one cached map half: words 0 to 32 500
 // A cached map half. The platform's capture writes it and its put reads it back; the first bytes
 // record width, height and graphics mode so a put of a foreign image is detectable.
 struct ImageBuffer {
-    std::array<std::uint8_t, IMAGE_WORDS * 2> bytes{};
+    std::array<std::uint8_t, static_cast<std::size_t>(IMAGE_WORDS) * 2> bytes{};
 };
 
 struct MapWindow {

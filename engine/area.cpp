@@ -96,7 +96,8 @@ AreaResult area_result(const PathQuery& query, real step_deg) {
     result.grid = area_grid(step_deg);
     result.band_count = std::clamp(query.band_count, 0, BAND_SLOTS);
     result.long_path = query.long_path;
-    // The engine's own UTC of the moment (predict, step 1), the same for every cell.
+    // The engine's own UTC of the moment (as predict reckons it from the home local time), the
+    // same for every cell.
     result.utc = utc_of_home_local_time(query.local_time_h, query.tx_lon_east_deg);
     result.cells.resize(static_cast<std::size_t>(result.grid.rows) * static_cast<std::size_t>(result.grid.columns));
     return result;

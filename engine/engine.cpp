@@ -225,8 +225,8 @@ PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
     const real re = EARTH_RADIUS_KM;
     PathGeometry& path = setup.path;
 
-    // Step 1: set-up.
-    path.f2_layer_height_km = ssn / 2.0f + 275.0f;
+    // The F2 height and the longest hop the minimum elevation allows.
+    path.f2_layer_height_km = ssn / 2.0f + F2_HEIGHT_BASE_KM;
     const real hf = path.f2_layer_height_km;
     const real phi_t = query.tx_lat_deg * RAD_PER_DEG, lambda_t = -query.tx_lon_east_deg * RAD_PER_DEG;
     const real phi_r = query.rx_lat_deg * RAD_PER_DEG, lambda_r = -query.rx_lon_east_deg * RAD_PER_DEG;
@@ -237,7 +237,8 @@ PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
     const real half_hop_deg = 180.0f - incidence_deg - 90.0f - min_elev;
     path.max_hop_km = 2.0f * half_hop_deg * re / DEG_PER_RAD;
 
-    // Step 2: path geometry.
+    // The path: its angle, the hop count, each hop's slant range and elevation, the path loss and
+    // the E ray's secant.
     const real cos_d =
         std::sin(phi_t) * std::sin(phi_r) + std::cos(phi_t) * std::cos(phi_r) * std::cos(lambda_r - lambda_t);
     real d = arc_cosine(cos_d);
@@ -280,7 +281,7 @@ PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
     const real e_ratio = re * std::cos(e_elevation) / (re + E_HEIGHT_KM);
     path.e_secant = 1.0f / std::sqrt(1.0f - e_ratio * e_ratio);
 
-    // Step 3: antenna ground gains. The bounce loss depends only on the band and the kind of
+    // The antennas' ground gains and the ground bounce losses. The bounce loss depends only on the band and the kind of
     // ground, so each band's sea and land losses are worked out once here for all its hops.
     band_ground_terms(path.elevation_deg, query.bands, setup.band_count, hops > 1, setup.ground, setup.sea_loss,
                       setup.land_loss);
@@ -357,7 +358,7 @@ PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local
     real e_cutoff = 0;
     real luf = 0;
 
-    // Step 4: the hops, from the receiver.
+    // The hops, from the receiver: each hop's sun, F2 and E layers and absorption, and the sums.
     if (query.trace) result.trace.reserve(static_cast<std::size_t>(hops));
     HopRecord hop = hop_from(carry);
     // The count runs in a wide integer: a 16-bit one wraps after the largest hop count (32 767,

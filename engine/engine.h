@@ -14,6 +14,8 @@
 #include "engine/sea_lookup.h"
 
 constexpr real E_HEIGHT_KM = 110.0f;  // E-layer height
+// The F2 reflection height at sunspot number 0; it rises half a kilometre a sunspot (R / 2 + 275).
+constexpr real F2_HEIGHT_BASE_KM = 275.0f;
 constexpr real D_HEIGHT_KM = 90.0f;   // height of the absorbing layer
 constexpr real POLE_LAT_DEG = 78.3f;  // geomagnetic north pole ...
 constexpr real POLE_LON_DEG = 69.0f;  // ... longitude WEST

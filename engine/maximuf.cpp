@@ -8,6 +8,13 @@
 
 namespace {
 
+// The earth's distance from the sun swings foF2 by 3.4 % over the year, most in early January.
+constexpr real SUN_DISTANCE_SWING = 0.034f;
+constexpr real DEG_PER_MONTH = 30.0f;  // the season's angle, a month at a time
+// Above this corrected latitude the point lies in the polar cap, with terms of its own.
+constexpr real POLAR_CAP_Z_DEG = 77.5f;
+constexpr real DEG_PER_HOUR = 15.0f;  // of longitude, for the local time
+
 real cos_deg(real x) { return std::cos(x * RAD_PER_DEG); }
 real sin_deg(real x) { return std::sin(x * RAD_PER_DEG); }
 
@@ -54,14 +61,14 @@ void maximuf_point(const real& lat, const real& lon_west, const real& month, con
     p.lon_west = lon_west;
     real z;
     corrected_latitude(lat, lon_west, z);
-    p.distance_factor = 1.0f - 0.034f * cos_deg((month - 6.25f) * 30.0f);
+    p.distance_factor = 1.0f - SUN_DISTANCE_SWING * cos_deg((month - 6.25f) * DEG_PER_MONTH);
     real season_month = month;
     if (z < 0) {  // southern side: the seasons turn half a year
         z = -z;
         season_month = month + 6.0f;
     }
     p.z = z;
-    const real cs = cos_deg((season_month - 6.5f) * 30.0f);
+    const real cs = cos_deg((season_month - 6.5f) * DEG_PER_MONTH);
     const real s = (std::fabs(cs) + cs) / 2.0f;  // summer weight
     const real w = (std::fabs(cs) - cs) / 2.0f;  // winter weight
     p.s = s;
@@ -69,7 +76,7 @@ void maximuf_point(const real& lat, const real& lon_west, const real& month, con
     auto& a = p.amplitude;
     auto& f = p.latitude_factor;
 
-    p.polar_cap = z > 77.5f;
+    p.polar_cap = z > POLAR_CAP_Z_DEG;
     if (p.polar_cap) {
         // Polar cap, on the geographic latitude.
         const real l = std::fabs(lat);
@@ -144,9 +151,9 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
     const real r = p.r, z = p.z, s = p.s, w = p.w;
     const auto& a = p.amplitude;
     const auto& f = p.latitude_factor;
-    real t = utc - p.lon_west / 15.0f;  // local time at the point
-    if (t > 24.0f) t -= 24.0f;
-    if (t < 0.0f) t += 24.0f;
+    real t = utc - p.lon_west / DEG_PER_HOUR;  // local time at the point
+    if (t > HOURS_PER_DAY) t -= HOURS_PER_DAY;
+    if (t < 0.0f) t += HOURS_PER_DAY;
     z_mag = z;
 
     if (p.polar_cap) {
@@ -225,8 +232,8 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
         }
         fv = (g1 + g2 + w * g3) * p.distance_factor;
     }
-    // Step 12: reflection height by corrected latitude and local time; later lines override.
-    const real b = r / 2.0f + 275.0f;
+    // The reflection height by corrected latitude and local time; later lines override.
+    const real b = r / 2.0f + F2_HEIGHT_BASE_KM;
     f2_height = b;
     if (z <= 5.0f) {
         f2_height = b + 50.0f;
@@ -241,7 +248,7 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
         if (t > 23.0f || t < 3.0f) f2_height = b + 50.0f * w;
     }
 
-    // Step 13: the secant law at the ray's angle of incidence on the layer.
+    // The hop MUF: foF2 by the secant law at the ray's angle of incidence on the layer.
     const real q = cos_deg(elevation) * EARTH_RADIUS_KM / (f2_height + EARTH_RADIUS_KM);
     hop_muf = fv / std::sqrt(1.0f - q * q);
 }

@@ -23,7 +23,7 @@ using SeaMaskWords = std::array<std::uint16_t, SEA_MASK_WORDS>;
 
 // The file image: the image files' header (core/image_header.h) with the data length 9412, then
 // the words little-endian.
-constexpr std::size_t SEA_MASK_DATA_BYTES = SEA_MASK_WORDS * 2;
+constexpr std::size_t SEA_MASK_DATA_BYTES = static_cast<std::size_t>(SEA_MASK_WORDS) * 2;
 constexpr std::size_t SEA_MASK_FILE_BYTES = IMAGE_HEADER_BYTES + SEA_MASK_DATA_BYTES;  // 9419
 
 struct SeaMask {

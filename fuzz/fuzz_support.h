@@ -54,7 +54,7 @@ inline const std::filesystem::path& scratch_dir() {
 }
 
 inline std::string write_scratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    const std::string path = (scratch_dir() / name).string();
+    std::string path = (scratch_dir() / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();  // the fuzzing machine itself is broken: stop loudly
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();

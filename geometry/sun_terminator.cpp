@@ -15,6 +15,7 @@ constexpr int TERMINATOR_STEPS = 363;     // whole degrees; the last three repea
 constexpr real WRAP_STEP_DEG = 60;        // a longer step crossed an edge or went over a pole
 constexpr real OUTSIDE_EDGE_DEG = 185;    // 5 degrees outside the window: the viewport cuts it
 constexpr real SEED_LIMIT_DEG = 178;      // inside the frame box at 179.5
+constexpr real EQUATION_OF_TIME_SECOND_H = 0.156f;
 
 real fold_map_x(real x) {
     if (std::fabs(x) > 180) x -= sign_of(x) * 360;
@@ -31,13 +32,17 @@ bool daylight_saving_month(const Moment& moment) {
 
 SunPosition sun_position(const Moment& moment, real home_lon) {
     SunPosition sun;
-    const real x = ((static_cast<real>(moment.month_index) * 30.4f + 10) + moment.day_of_month) * 0.0172f;
+    // The year angle, the declination (north positive) and the clock time of noon at the home
+    // meridian, the equation of time's second term 0.156 h sin 2y.
+    const real x = ((static_cast<real>(moment.month_index) * DAYS_PER_MONTH + SOLSTICE_DAYS_BEFORE_YEAR) +
+                    moment.day_of_month) *
+                   YEAR_ANGLE_PER_DAY_RAD;
     sun.year_angle = x;
-    sun.declination = -0.409f * std::cos(x);
-    sun.noon_clock_h = 12 + 0.13f * std::sin(x) + 0.156f * std::sin(2 * x);
+    sun.declination = -TILT_RAD * std::cos(x);
+    sun.noon_clock_h = 12 + EQUATION_OF_TIME_H * std::sin(x) + EQUATION_OF_TIME_SECOND_H * std::sin(2 * x);
     if (daylight_saving_month(moment)) sun.noon_clock_h += 1;  // daylight saving, April to October
     // At clock time noon_clock_h the sun stands over the home meridian.
-    sun.subsolar_lon = -2 * PI * (moment.local_time_h - sun.noon_clock_h) / 24 + home_lon / DEG_PER_RAD;
+    sun.subsolar_lon = -2 * PI * (moment.local_time_h - sun.noon_clock_h) / HOURS_PER_DAY + home_lon / DEG_PER_RAD;
     return sun;
 }
 

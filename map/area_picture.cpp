@@ -423,9 +423,9 @@ real plot_top_mhz(const DayPlotRequest& request) {
 }
 
 void draw_curve(Painter& paint, const PlotFrame& f, const std::array<real, 25>& mhz, std::uint8_t ink) {
-    for (int h = 0; h < 24; ++h)
-        paint.line(f.x_of(static_cast<real>(h)), f.y_of(mhz[static_cast<std::size_t>(h)]),
-                   f.x_of(static_cast<real>(h + 1)), f.y_of(mhz[static_cast<std::size_t>(h + 1)]), ink, 3);
+    for (std::size_t h = 0; h < 24; ++h)
+        paint.line(f.x_of(static_cast<real>(h)), f.y_of(mhz[h]), f.x_of(static_cast<real>(h + 1)), f.y_of(mhz[h + 1]),
+                   ink, 3);
 }
 
 }  // namespace

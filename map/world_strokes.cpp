@@ -89,10 +89,9 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
             if (r > 1) tracer.flush(r);
             b.line_count = 0;
             b.draw_colour = class_colour(state, code / 1000);
-        } else if (std::fabs(lat - last_lat) > JUMP_DEG) {
-            tracer.flush(r);
-            b.line_count = 0;
-        } else if (std::fabs(x - last_x) > JUMP_DEG && std::fabs(last_x) < EDGE_ZONE_DEG) {
+        } else if (std::fabs(lat - last_lat) > JUMP_DEG ||
+                   (std::fabs(x - last_x) > JUMP_DEG && std::fabs(last_x) < EDGE_ZONE_DEG)) {
+            // A jump in latitude, or a long step away from the edges: a new stroke.
             tracer.flush(r);
             b.line_count = 0;
         } else if (std::fabs(x - last_x) > JUMP_DEG) {

@@ -226,13 +226,11 @@ void skip_blanks_and_line_ends(SeqReader& f) {
 void take_separator(SeqReader& f) {
     while (f.pos < f.data.size() && is_blank(f.data[f.pos])) ++f.pos;
     if (f.pos >= f.data.size()) return;
-    if (f.data[f.pos] == ',') {
+    if (f.data[f.pos] == ',' || f.data[f.pos] == '\n') {
         ++f.pos;
     } else if (f.data[f.pos] == '\r') {
         ++f.pos;
         if (f.pos < f.data.size() && f.data[f.pos] == '\n') ++f.pos;
-    } else if (f.data[f.pos] == '\n') {
-        ++f.pos;
     }
 }
 
@@ -394,7 +392,9 @@ int remove_stale_temporaries(const std::string& folder, const std::vector<std::s
             continue;
         const long pid = std::stol(tail.substr(0, dash));
         if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
-        const std::string path = folder + "/" + file;
+        std::string path = folder;
+        path += '/';
+        path += file;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (::unlink(path.c_str()) == 0) ++removed;

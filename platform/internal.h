@@ -53,8 +53,8 @@ struct Screen {
     int mode = 0;
     int width = 640, height = 400;
     int rows = 25, cell_height = 16;
-    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 400, 0);
-    std::vector<Cell> grid = std::vector<Cell>(TEXT_COLUMNS * 25);
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{640} * 400, 0);
+    std::vector<Cell> grid = std::vector<Cell>(static_cast<std::size_t>(TEXT_COLUMNS) * 25);
 
     // Text state
     int row = 1, col = 1;

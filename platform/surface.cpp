@@ -239,7 +239,7 @@ bool set_mode(int mode) {
     s.rows = g->rows;
     s.cell_height = g->cell_height;
     s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, 0);
-    s.grid.assign(detail::TEXT_COLUMNS * s.rows, detail::Cell{});
+    s.grid.assign(static_cast<std::size_t>(detail::TEXT_COLUMNS) * static_cast<std::size_t>(s.rows), detail::Cell{});
     s.row = s.col = 1;
     // A mode switch starts from the mode's default colours, as the adapter's BIOS does.
     s.fg = mode == 0 ? 7 : 15;

@@ -11,7 +11,8 @@ if(SKYHOP_PYTHON AND NOT SKYHOP_SANITIZE)
   find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
   find_package(pybind11 REQUIRED CONFIG)
 
-  pybind11_add_module(skyhop_python MODULE ${CMAKE_SOURCE_DIR}/python/skyhop_module.cpp)
+  pybind11_add_module(skyhop_python MODULE ${CMAKE_SOURCE_DIR}/python/skyhop_module.cpp
+                    ${CMAKE_SOURCE_DIR}/python/skyhop_rows.cpp)
   target_link_libraries(skyhop_python PRIVATE skyhop::skyhop)
   set_target_properties(skyhop_python PROPERTIES OUTPUT_NAME skyhop LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 

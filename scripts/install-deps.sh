@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libmicrohttpd-dev libgtest-dev
           libbenchmark-dev console-setup-linux xvfb xauth python3-dev python3-pybind11 python3-numpy
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium clang-format-14 clang-tidy-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,6 +23,7 @@
 #include "reports/ccir_load.h"
 #include "reports/predict_adapter.h"
 #include "serve/api_inputs.h"
+#include "serve/api_setup.h"
 #include "serve/service.h"
 
 namespace serve {
@@ -31,247 +32,17 @@ namespace {
 
 using namespace api;
 
-// Input ranges: the settings' rules, as skyhop-predict and the window hold them. A request gives a
-// sunspot number itself, never a flux, so from 0.
-constexpr double MIN_SSN = setting_rule::SSN_GIVEN_LOW, MAX_SSN = setting_rule::SUNSPOT_NUMBER.high;
-constexpr double MIN_POWER_W = setting_rule::POWER_ASKED_LOW_W, MAX_POWER_W = setting_rule::TX_POWER_W.high;
-// The power the dashboards that ask in the ITURHFProp-service form take the figures to be for.
-constexpr real DASHBOARD_REFERENCE_POWER_W = 100;
-constexpr double MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
-constexpr double BAND_LOW_MHZ = setting_rule::BAND_MHZ.low, BAND_HIGH_MHZ = setting_rule::BAND_MHZ.high;
-// A month's prediction without a day is the middle of the month.
-constexpr int DEFAULT_DAY = 15;
-// The area replies: 5 degrees (37 x 72 cells) unless asked; at 1 degree 65 160 cells (a JSON
-// reply of about half a megabyte a field, and 65 160 predictions), finer than the mask's own
-// one-degree sea answers and refused below that.
-constexpr real AREA_JSON_STEP_DEFAULT = 5, AREA_PICTURE_STEP_DEFAULT = 2, AREA_STEP_LOWEST = 1;
-
-// prcv is dB over the power of 0.5 uV across 50 ohms, (0.5e-6)^2 / 50 = 5e-15 W: -143.0103 dBW.
-const double PRCV_REFERENCE_DBW = 10.0 * std::log10(5e-15);
-
 // The bands OpenHamClock names (160 to 10 m, no 60 m), each at the frequency HamClock's band
 // matrix and the band table use; its server maps a reply's frequency to the nearest of 1.8, 3.5,
 // 7, 10, 14, 18, 21, 24 and 28 MHz within 2 MHz.
+// The names are held in place (no pointers), so the table is read-only data.
 struct NamedBand {
     real freq_mhz;
-    const char* name;
+    char name[5];
 };
 constexpr NamedBand DASHBOARD_BANDS[] = {{1.9f, "160m"},  {3.6f, "80m"},  {7.1f, "40m"},
                                          {10.12f, "30m"}, {14.2f, "20m"}, {18.1f, "17m"},
                                          {21.2f, "15m"},  {24.9f, "12m"}, {28.5f, "10m"}};
-
-// The MUF model of the method in force: |1| MAXIMUF 3.0, |3| with the maps the CCIR maps, any
-// other MINIMUF 3.5.
-std::string method_name(const Settings& settings) {
-    return method_model_name(settings.method_code, settings.ccir != nullptr);
-}
-
-std::string model_name(const Settings& settings) {
-    return std::string("SKYHOP ") + SKYHOP_VERSION + " " + method_name(settings);
-}
-
-// A band's class by its reliability, taken as the whole percent the reply shows beside it, so the
-// two agree at the steps (a reliability of 9.6 % shows as 10 and is weak, not closed).
-SignalClass percent_class(long percent) { return reliability_class(static_cast<real>(percent) / 100.0f); }
-
-// The dashboard's status word of a band: its class by the reliability, in the dashboard's words.
-const char* status_word(long percent) {
-    constexpr const char* WORDS[] = {"CLOSED", "POOR", "FAIR", "GOOD"};
-    return WORDS[static_cast<int>(percent_class(percent))];
-}
-
-// What every path and area request reads: the stations, the moment, the sunspot number, the power,
-// the mode and the noise at the receiver, made into the engine's query.
-struct Setup {
-    Station de, dx;
-    int month = 1;
-    real day = DEFAULT_DAY;
-    real ssn = 0;
-    bool ssn_given = false;
-    SsnChoice ssn_choice;  // where the number came from; the table's month when from the table
-    real power_w = 0;
-    real asked_power_w = 0, asked_gain_dbi = 0;  // the dashboard form's txPower and txGain, echoed
-    real asked_ssn = 0;                          // the dashboard form's ssn as sent, when held
-    bool ssn_held = false;
-    Mode mode = Mode::ssb;
-    NoiseSite site = NoiseSite::residential;
-    bool long_path = false;
-    PathQuery query;
-    // What the clock gave where the request left it out: its reading, and the date or the hour.
-    std::string now;
-    bool date_from_clock = false, utc_from_clock = false;
-};
-
-platform::UtcMoment clock_now(const Service& service) { return service.now ? service.now() : platform::utc_now(); }
-
-// The request's utc; without it and a month, the clock's hour and minute (UTC). A month without a
-// utc is refused as before.
-real read_utc(const Service& service, Params& p, Setup& setup) {
-    if (p.given("utc") || !setup.date_from_clock) return p.utc_hours("utc", true);
-    const platform::UtcMoment now = clock_now(service);
-    setup.now = platform::moment_text(now);
-    setup.utc_from_clock = true;
-    return static_cast<real>(now.hour) + static_cast<real>(now.minute) / 60.0f;
-}
-
-// The engine's query of a request's setup: the settings in force (method, minimum elevation,
-// bands) with the request's stations, moment, sunspot number, power and path.
-PathQuery query_of(const Setup& setup, const Settings& s) {
-    PathQuery q = settings_query(s);
-    q.tx_lat_deg = setup.de.lat;
-    q.tx_lon_east_deg = setup.de.lon;
-    q.rx_lat_deg = setup.dx.lat;
-    q.rx_lon_east_deg = setup.dx.lon;
-    q.long_path = setup.long_path;
-    q.month = static_cast<int16>(setup.month);
-    q.day = setup.day;
-    q.ssn = setup.ssn;
-    q.tx_power_w = setup.power_w;
-    q.extra_hops = 0;  // as the reports predict
-    return q;
-}
-
-void place(const Service& service, Params& p, std::string_view name, Station& station) {
-    std::string why;
-    if (!locate(service, *p.text(name), station, why)) p.refuse(std::string(name) + ": " + why);
-}
-
-// The request's ssn, else the month's number of SUNSPOT.TBL, else SKYHOP.DEF's. Both forms send a
-// month without a year: the table is read for the occurrence of that month nearest to today's UTC
-// date. The month is read before.
-void read_ssn(const Service& service, Params& p, Setup& setup) {
-    setup.ssn_given = p.given("ssn");
-    if (setup.ssn_given) {
-        setup.ssn = p.number("ssn", 0, MIN_SSN, MAX_SSN);
-        setup.ssn_choice.source = SsnSource::request;
-        return;
-    }
-    setup.ssn_choice = unrequested_ssn(service, 0, setup.month);
-    setup.ssn = setup.ssn_choice.ssn;
-}
-
-// The dashboard form's ssn: held to the engine's range rather than refused. OpenHamClock, refused
-// (ssn=350 once was), shows its own estimate in place of ours and never says so to its user; the
-// reply names the number used and the one asked.
-void read_dashboard_ssn(const Service& service, Params& p, Setup& setup) {
-    if (!p.given("ssn")) {
-        read_ssn(service, p, setup);
-        return;
-    }
-    setup.ssn_given = true;
-    setup.ssn_choice.source = SsnSource::request;
-    setup.ssn = p.held_number("ssn", 0, MIN_SSN, MAX_SSN, setup.ssn_held);
-    if (setup.ssn_held) setup.asked_ssn = static_cast<real>(std::strtod(p.text("ssn")->c_str(), nullptr));
-}
-
-// "ssnSource" ("request", "table" or "SKYHOP.DEF") after the number, and for the table the month
-// read and its kind: "ssnMonth": "2027-01", "ssnKind": "observed" or "predicted".
-void ssn_fields(JsonObject& o, const Setup& setup) {
-    o.number("ssn", setup.ssn, 1).string("ssnSource", ssn_source_name(setup.ssn_choice.source));
-    if (setup.ssn_choice.source != SsnSource::table) return;
-    char month[16];
-    std::snprintf(month, sizeof month, "%04d-%02d", setup.ssn_choice.year % 10000, setup.ssn_choice.month % 100);
-    o.string("ssnMonth", month).string("ssnKind", sunspot_kind_name(setup.ssn_choice.kind));
-}
-
-// The /api/v1/ form: de (default home), dx, month, day, ssn, power, mode, noise, path.
-Setup read_setup(const Service& service, Params& p, bool with_dx) {
-    const Settings& s = service.settings;
-    Setup setup;
-    setup.de = home_station(s);
-    if (p.given("de")) place(service, p, "de", setup.de);
-    if (with_dx) {
-        if (p.given("dx"))
-            place(service, p, "dx", setup.dx);
-        else
-            p.refuse("dx: required (a call sign, a Maidenhead locator or LAT,LON)");
-    }
-    // Without a month, the clock's UTC date (its day unless one is given).
-    if (p.given("month")) {
-        setup.month = p.whole("month", 1, 1, 12, true);
-        setup.day = static_cast<real>(p.whole("day", DEFAULT_DAY, 1, 31));
-    } else {
-        const platform::UtcMoment now = clock_now(service);
-        setup.now = platform::moment_text(now);
-        setup.date_from_clock = true;
-        setup.month = now.month;
-        setup.day = static_cast<real>(p.whole("day", now.day, 1, 31));
-    }
-    if (p.ok() && !month_day_exists(setup.month, static_cast<int>(setup.day)))
-        p.refuse("day: no day " + std::to_string(static_cast<int>(setup.day)) + " in month " +
-                 std::to_string(setup.month));
-    read_ssn(service, p, setup);
-    setup.power_w = p.number("power", s.tx_power_w, MIN_POWER_W, MAX_POWER_W);
-    setup.mode = p.mode("mode", Mode::ssb);
-    setup.site = p.noise_site("noise", service.noise_site);
-    setup.long_path = p.long_path("path");
-
-    setup.query = query_of(setup, s);
-    return setup;
-}
-
-// The home local time of a UTC hour, the engine's moment.
-real local_time_of(const Setup& setup, real utc) { return home_local_time(utc, setup.de.lon); }
-
-std::string station_json(const Station& s) {
-    JsonObject o;
-    o.string("text", s.text).string("kind", s.kind).string("name", s.name);
-    if (!s.prefix.empty()) o.string("prefix", s.prefix);
-    return o.number("lat", s.lat, 4).number("lon", s.lon, 4).done();
-}
-
-std::string inputs_json(const Setup& setup, bool with_dx, const Settings& s) {
-    JsonObject o;
-    o.raw("de", station_json(setup.de));
-    if (with_dx) o.raw("dx", station_json(setup.dx));
-    o.whole("month", setup.month).whole("day", static_cast<long>(setup.day));
-    if (!setup.now.empty()) {
-        o.string("now", setup.now).string("fromClock", setup.utc_from_clock ? "date and utc" : "date");
-    }
-    ssn_fields(o, setup);
-    o.number("power_w", setup.power_w, 3).string("mode", mode_needs(setup.mode).name);
-    o.string("noise", noise_site_name(setup.site)).string("path", setup.long_path ? "LP" : "SP");
-    o.string("model", model_name(s)).flag("lon_east_positive", true);
-    return o.done();
-}
-
-// One band of one prediction, as every reply gives it.
-struct BandFigures {
-    real freq_mhz = 0;
-    real prcv_db = 0;
-    bool open = false;
-    BandReliability estimate;
-    long percent = 0;  // reliability in percent, 0..100
-    double sdbw = 0;   // the received power in dBW
-};
-BandFigures band_figures(const PathQuery& q, const PathResult& r, int b, Mode mode, NoiseSite site) {
-    BandFigures f;
-    f.freq_mhz = q.bands[static_cast<std::size_t>(b)].freq_mhz;
-    f.prcv_db = r.bands[static_cast<std::size_t>(b)].prcv;
-    f.open = band_open(f.freq_mhz, f.prcv_db, r.muf, r.luf);
-    f.estimate = band_reliability(f.freq_mhz, r.muf, r.luf, f.prcv_db, mode, site);
-    f.percent = std::lround(std::clamp(f.estimate.reliability * 100.0f, 0.0f, 100.0f));
-    f.sdbw = f.prcv_db + PRCV_REFERENCE_DBW;
-    return f;
-}
-
-std::string band_json(const BandFigures& f) {
-    return JsonObject{}
-        .number("freq", f.freq_mhz, 2)
-        .string("band", metre_band_label(f.freq_mhz))
-        .number("prcv", f.prcv_db, 1)
-        .flag("open", f.open)
-        .whole("reliability", f.percent)
-        .number("snr", f.estimate.snr_db, 1)
-        .number("sdbw", f.sdbw, 1)
-        .done();
-}
-
-std::vector<PathResult> predict_hours(const Service& service, const Setup& setup) {
-    std::array<real, 24> local{};
-    for (int h = 0; h < 24; ++h) local[static_cast<std::size_t>(h)] = local_time_of(setup, static_cast<real>(h));
-    return predict_day(setup.query, sea_lookup_of(service.sea_mask), local);
-}
 
 // ---- the ITURHFProp-service form ----------------------------------------------------------------
 
@@ -442,6 +213,7 @@ JsonObject path_head(const Setup& setup, const Settings& s) {
 
 JsonObject hour_json(const Setup& setup, const PathResult& r) {
     std::vector<std::string> bands;
+    bands.reserve(static_cast<std::size_t>(std::max(setup.query.band_count, 0)));
     for (int b = 0; b < setup.query.band_count; ++b)
         bands.push_back(band_json(band_figures(setup.query, r, b, setup.mode, setup.site)));
     JsonObject o;

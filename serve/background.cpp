@@ -19,7 +19,7 @@ constexpr std::uint32_t SEA_RGB = 0x2C5A9C;
 constexpr std::array<std::uint32_t, 6> LAND_RGB = {0xD8C89A, 0xB9CF96, 0xE0B894, 0xC9BCD6, 0xE6D98E, 0xA9CDBB};
 // The background maps change only with WORLD.ALL: a day's caching is safe, and they stay out of the
 // router's cache (no "public"), since they are kept here already.
-constexpr const char* BACKGROUND_CACHE = "max-age=86400";
+constexpr char BACKGROUND_CACHE[] = "max-age=86400";
 
 enum : std::uint8_t { UNSET = 0, LINE = 1, SEA = 2, LAND = 3 };  // LAND + n: the n-th land colour
 

@@ -6,12 +6,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -106,8 +108,10 @@ void use_compute_threads(Service& service, unsigned threads) {
     service.picture_gate = std::make_shared<Gate>(std::min(service.compute->size(), MAP_PICTURES_AT_ONCE));
 }
 
-void load_service(Service& service, const std::string& folder) {
-    use_compute_threads(service, platform::usable_cpus());
+namespace {
+
+// SKYHOP.DEF, else the start settings; the band table made ready for the engine.
+void load_settings(Service& service, const std::string& folder) {
     set_start_settings(service.settings);
     if (const std::string path = found(service, folder, "SKYHOP.DEF"); !path.empty()) {
         const DefaultsRead read = read_defaults(path, service.settings);
@@ -125,7 +129,10 @@ void load_service(Service& service, const std::string& folder) {
         e.home_vertical = !e.home_pol.empty() && (e.home_pol[0] == 'V' || e.home_pol[0] == 'v');
         e.dx_vertical = !e.dx_pol.empty() && (e.dx_pol[0] == 'V' || e.dx_pol[0] == 'v');
     }
+}
 
+// SKYHOP.ATL, PREFIX.ATL and ALIAS.ATL, for DX stations given as calls.
+void load_atlas(Service& service, const std::string& folder) {
     for (const auto& [name, ranges] : {std::pair{"SKYHOP.ATL", false}, std::pair{"PREFIX.ATL", true}}) {
         const std::string path = found(service, folder, name);
         if (path.empty()) continue;
@@ -146,7 +153,10 @@ void load_service(Service& service, const std::string& folder) {
         else
             note(service, std::string("ALIAS.ATL: ") + file.error);
     }
+}
 
+// SUNSPOT.TBL, whose month a request without a sunspot number takes.
+void load_sunspots(Service& service, const std::string& folder) {
     if (const std::string path = found(service, folder, platform::SUNSPOT_TABLE_NAME); !path.empty()) {
         platform::SunspotLoad load = platform::load_sunspot_table(path);
         if (!load.fault.empty())
@@ -155,7 +165,10 @@ void load_service(Service& service, const std::string& folder) {
         else
             service.sunspots = std::move(load.table);
     }
+}
 
+// SEA-MAP.DAT, else every bounce on land.
+void load_sea_mask(Service& service, const std::string& folder) {
     if (const std::string path = found(service, folder, "SEA-MAP.DAT"); !path.empty()) {
         std::string bytes, why;
         if (!platform::read_regular_file(path, MAX_SEA_MASK_BYTES, bytes, why)) {
@@ -167,7 +180,10 @@ void load_service(Service& service, const std::string& folder) {
                 note(service, "SEA-MAP.DAT: damaged (" + why + "); every bounce reads land");
         }
     }
+}
 
+// WORLD.ALL, its coastlines and borders as segments, and the HamClock background maps drawn from them.
+void load_world(Service& service, const std::string& folder) {
     if (const std::string path = found(service, folder, "WORLD.ALL"); !path.empty()) {
         platform::RecordFile& world = service.world;
         if (!platform::record_open(world, path, WORLD_FILE_MAX_BYTES)) {
@@ -193,18 +209,105 @@ void load_service(Service& service, const std::string& folder) {
     }
 }
 
+}  // namespace
+
+void load_service(Service& service, const std::string& folder) {
+    use_compute_threads(service, platform::usable_cpus());
+    load_settings(service, folder);
+    load_atlas(service, folder);
+    load_sunspots(service, folder);
+    load_sea_mask(service, folder);
+    load_world(service, folder);
+}
+
 namespace {
 
 // The options, read by the platform's parser: each flag matched whole (a prefix such as
 // "--listenX" once took the next argument as its value), and a flag that takes a value refused when
-// given twice rather than the last one winning silently. --allow-host alone may come again.
-constexpr platform::OptionRule OPTION_RULES[] = {
-    {"--listen", true, true},          {"--public", false, true},      {"--allow-host", true, false},
-    {"--threads", true, true},         {"--compute-threads", true, true}, {"--max-connections", true, true},
-    {"--noise", true, true},           {"--ccir", true, true},         {"--help", false, false},
-    {"-h", false, false},
+// given twice rather than the last one winning silently. --allow-host alone may come again. Made
+// where it is read, so the table (whose names point at their texts) is no object of the library.
+constexpr std::array<platform::OptionRule, 10> option_rules() {
+    return {{
+        {"--listen", true, true},
+        {"--public", false, true},
+        {"--allow-host", true, false},
+        {"--threads", true, true},
+        {"--compute-threads", true, true},
+        {"--max-connections", true, true},
+        {"--noise", true, true},
+        {"--ccir", true, true},
+        {"--help", false, false},
+        {"-h", false, false},
+    }};
+}
+
+// What the command line asks for.
+struct ServeChoices {
+    ServerOptions options;
+    bool is_public = false;
+    std::vector<std::string> allowed_names;
+    NoiseSite noise_site = NoiseSite::residential;
+    std::string ccir_dir;
+    unsigned compute_threads = 0;
 };
 
+// One option read into the choices: nothing to go on, or the exit status (0 after --help, 2 with
+// the usage after a bad value).
+std::optional<int> take_option(const platform::Option& option, ServeChoices& c) {
+    if (option.fault != platform::OptionFault::NONE)
+        // "--threadsX=2" is no option of the table, whatever its value.
+        return usage_error(option.flag + ": " +
+                           platform::option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault, "unknown option"));
+    const std::string& arg = option.flag;
+    const std::string& value = option.value;
+    std::string why;
+    int n = 0;
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    } else if (arg == "--public") {
+        c.is_public = true;
+    } else if (arg == "--allow-host") {
+        std::string name = value;
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name.empty() || name.size() > 253 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-[]:") != std::string::npos)
+            return usage_error("--allow-host: not a host name: \"" + value + "\"");
+        c.allowed_names.push_back(name);
+    } else if (arg == "--listen") {
+        if (!parse_listen_address(value, c.options.host, c.options.port, why)) return usage_error("--listen: " + why);
+    } else if (arg == "--threads") {
+        if (!count_option(value, 1, 256, n))
+            return usage_error("--threads: must be 1 to 256, got \"" + value + "\"");
+        c.options.threads = static_cast<unsigned>(n);
+    } else if (arg == "--compute-threads") {
+        if (!count_option(value, 1, 256, n))
+            return usage_error("--compute-threads: must be 1 to 256, got \"" + value + "\"");
+        c.compute_threads = static_cast<unsigned>(n);
+    } else if (arg == "--max-connections") {
+        if (!count_option(value, 1, 10000, n))
+            return usage_error("--max-connections: must be 1 to 10000, got \"" + value + "\"");
+        c.options.max_connections = n;
+    } else if (arg == "--ccir") {
+        if (value.empty()) return usage_error("--ccir: needs a folder");
+        c.ccir_dir = value;
+    } else if (arg == "--noise") {
+        if (!noise_site_from_name(value, c.noise_site))
+            return usage_error("--noise: must be city, residential, rural or quiet-rural, got \"" + value + "\"");
+    }
+    return std::nullopt;
+}
+
+// Without --public only the names of the listening address are answered (a browser sends the
+// page's own name as Host, so a page of another site that resolves to 127.0.0.1 is refused).
+void allow_own_hosts(ServeChoices& c) {
+    ServerOptions& options = c.options;
+    options.allowed_hosts = {"127.0.0.1", "localhost", "[::1]"};
+    const std::string own = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+    if (std::find(options.allowed_hosts.begin(), options.allowed_hosts.end(), own) == options.allowed_hosts.end())
+        options.allowed_hosts.push_back(own);
+    options.allowed_hosts.insert(options.allowed_hosts.end(), c.allowed_names.begin(), c.allowed_names.end());
+}
 
 }  // namespace
 
@@ -215,70 +318,18 @@ int run_serve(int argc, char** argv) {
 }
 
 int run_serve_options(const std::vector<std::string>& args) {
-    ServerOptions options;
-    options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
-    bool is_public = false;
-    std::vector<std::string> allowed_names;
-    NoiseSite noise_site = NoiseSite::residential;
-    std::string ccir_dir;
-    unsigned compute_threads = platform::usable_cpus();
-    for (const platform::Option& option : platform::read_options(args, OPTION_RULES)) {
-        if (option.fault != platform::OptionFault::NONE)
-            // "--threadsX=2" is no option of the table, whatever its value.
-            return usage_error(option.flag + ": " +
-                               platform::option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault, "unknown option"));
-        const std::string& arg = option.flag;
-        const std::string& value = option.value;
-        std::string why;
-        int n = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        } else if (arg == "--public") {
-            is_public = true;
-        } else if (arg == "--allow-host") {
-            std::string name = value;
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (name.empty() || name.size() > 253 ||
-                name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-[]:") != std::string::npos)
-                return usage_error("--allow-host: not a host name: \"" + value + "\"");
-            allowed_names.push_back(name);
-        } else if (arg == "--listen") {
-            if (!parse_listen_address(value, options.host, options.port, why)) return usage_error("--listen: " + why);
-        } else if (arg == "--threads") {
-            if (!count_option(value, 1, 256, n))
-                return usage_error("--threads: must be 1 to 256, got \"" + value + "\"");
-            options.threads = static_cast<unsigned>(n);
-        } else if (arg == "--compute-threads") {
-            if (!count_option(value, 1, 256, n))
-                return usage_error("--compute-threads: must be 1 to 256, got \"" + value + "\"");
-            compute_threads = static_cast<unsigned>(n);
-        } else if (arg == "--max-connections") {
-            if (!count_option(value, 1, 10000, n))
-                return usage_error("--max-connections: must be 1 to 10000, got \"" + value + "\"");
-            options.max_connections = n;
-        } else if (arg == "--ccir") {
-            if (value.empty()) return usage_error("--ccir: needs a folder");
-            ccir_dir = value;
-        } else if (arg == "--noise") {
-            if (!noise_site_from_name(value, noise_site))
-                return usage_error("--noise: must be city, residential, rural or quiet-rural, got \"" + value + "\"");
-        }
-    }
-    if (!is_public && !is_loopback_address(options.host)) {
+    ServeChoices choices;
+    choices.options.threads = std::min(4U, std::max(1U, std::thread::hardware_concurrency()));
+    choices.compute_threads = platform::usable_cpus();
+    for (const platform::Option& option : platform::read_options(args, option_rules()))
+        if (const std::optional<int> status = take_option(option, choices)) return *status;
+    ServerOptions& options = choices.options;
+    if (!choices.is_public && !is_loopback_address(options.host)) {
         std::fprintf(stderr, "skyhop serve: %s can be reached from other machines; give --public to answer there\n",
                      options.host.c_str());
         return 2;
     }
-    // Without --public only the names of the listening address are answered (a browser sends the
-    // page's own name as Host, so a page of another site that resolves to 127.0.0.1 is refused).
-    if (!is_public) {
-        options.allowed_hosts = {"127.0.0.1", "localhost", "[::1]"};
-        const std::string own = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-        if (std::find(options.allowed_hosts.begin(), options.allowed_hosts.end(), own) == options.allowed_hosts.end())
-            options.allowed_hosts.push_back(own);
-        options.allowed_hosts.insert(options.allowed_hosts.end(), allowed_names.begin(), allowed_names.end());
-    }
+    if (!choices.is_public) allow_own_hosts(choices);
 
     // A client that closes early must not end the program on the next write; the ending signals
     // are taken by this thread alone (sigwait), so every thread started below (the compute pool's
@@ -292,9 +343,9 @@ int run_serve_options(const std::vector<std::string>& args) {
 
     Service service;
     load_service(service);
-    use_compute_threads(service, compute_threads);
-    use_ccir_maps(service, ccir_dir);
-    service.noise_site = noise_site;
+    use_compute_threads(service, choices.compute_threads);
+    use_ccir_maps(service, choices.ccir_dir);
+    service.noise_site = choices.noise_site;
     if (!service.data_notes.empty()) std::fputs(service.data_notes.c_str(), stderr);
     ResponseCache cache;
 

@@ -45,7 +45,7 @@ constexpr int MAP_BASE_WIDTH = 660, MAP_BASE_HEIGHT = 330, MAP_MAX_ZOOM = 4;
 // the time to make it counts and a few kilobytes do not; on a small host the encoding, not the
 // engine, is the cost.
 constexpr int ZLIB_LEVEL = 1;
-constexpr const char* PROPAGATION_CACHE = "public, max-age=600";
+constexpr char PROPAGATION_CACHE[] = "public, max-age=600";
 
 struct ModeCode {
     int code;
@@ -476,7 +476,8 @@ MapPair hamclock_map_pictures(const Service& service, const MapQuery& query, con
                 const real south = row0[c0[ux]] + (row0[c1[ux]] - row0[c0[ux]]) * w;
                 const real north = row1[c0[ux]] + (row1[c1[ux]] - row1[c0[ux]]) * w;
                 const real v = south + (north - south) * rw;
-                const int index = std::clamp(static_cast<int>((v - low) * to_table + 0.5f), 0, TABLE - 1);
+                // Rounded half up; below 0 is the table's first colour either way.
+                const int index = std::clamp(static_cast<int>(std::floor((v - low) * to_table + 0.5f)), 0, TABLE - 1);
                 day[ux] = colours[static_cast<std::size_t>(index)];
             }
         }
@@ -548,7 +549,7 @@ void bmp_rgb565_rows(const std::uint16_t* pixels, int width, int y0, int y1, cha
     for (int y = y0; y < y1; ++y) {
         char* p = image + static_cast<std::size_t>(y) * row_bytes;
         const std::uint16_t* src = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
             p[2 * x] = static_cast<char>(src[x] & 0xFF);
             p[2 * x + 1] = static_cast<char>(src[x] >> 8);
         }

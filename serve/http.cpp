@@ -174,14 +174,12 @@ bool head_too_long(std::string_view bytes, const RequestLimits& limits, int& sta
     return false;
 }
 
-bool parse_request_head(std::string_view head, const RequestLimits& limits, Request& request, int& status,
-                        std::string& why) {
-    std::string_view rest = head;
-    const std::string_view line = next_line(rest);
-    if (line.size() > limits.max_request_line)
-        return refuse(414, "request line longer than " + std::to_string(limits.max_request_line) + " bytes", status,
-                      why);
+namespace {
 
+// The request line, METHOD SP target SP HTTP/1.x: the method, the version, and the target split
+// into its decoded path and query.
+bool parse_request_line(std::string_view line, const RequestLimits& limits, Request& request, int& status,
+                        std::string& why) {
     // METHOD SP target SP HTTP/1.x, single blanks, as the grammar has it.
     const std::size_t sp1 = line.find(' ');
     const std::size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
@@ -216,7 +214,12 @@ bool parse_request_head(std::string_view head, const RequestLimits& limits, Requ
         return refuse(414, "query longer than " + std::to_string(limits.max_query) + " bytes", status, why);
     if (!percent_decode(path, false, request.path)) return refuse(400, "bad percent-encoding in the path", status, why);
     if (!parse_query(query, request.query)) return refuse(400, "bad percent-encoding in the query", status, why);
+    return true;
+}
 
+// The header lines after the request line, up to the blank line, their names lower-cased.
+bool parse_header_lines(std::string_view rest, const RequestLimits& limits, Request& request, int& status,
+                        std::string& why) {
     std::size_t header_bytes = 0;
     int header_lines = 0;
     while (!rest.empty()) {
@@ -242,9 +245,12 @@ bool parse_request_head(std::string_view head, const RequestLimits& limits, Requ
         for (char& c : lower_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         request.headers.emplace_back(std::move(lower_name), std::string(value));
     }
+    return true;
+}
 
-    // A request with a body is refused whole: no endpoint takes one, and reading it would let a
-    // client hold a worker while it sends.
+// A request with a body is refused whole: no endpoint takes one, and reading it would let a
+    // client hold a worker while it sends. Only GET and HEAD are answered.
+bool check_no_body(const Request& request, int& status, std::string& why) {
     if (const std::string* te = header_value(request, "transfer-encoding"))
         return refuse(413, "a request body is not accepted (Transfer-Encoding: " + *te + ")", status, why);
     if (const std::string* length = header_value(request, "content-length")) {
@@ -257,6 +263,19 @@ bool parse_request_head(std::string_view head, const RequestLimits& limits, Requ
     if (request.method != "GET" && request.method != "HEAD")
         return refuse(405, "only GET and HEAD are answered", status, why);
     return true;
+}
+
+}  // namespace
+
+bool parse_request_head(std::string_view head, const RequestLimits& limits, Request& request, int& status,
+                        std::string& why) {
+    std::string_view rest = head;
+    const std::string_view line = next_line(rest);
+    if (line.size() > limits.max_request_line)
+        return refuse(414, "request line longer than " + std::to_string(limits.max_request_line) + " bytes", status,
+                      why);
+    return parse_request_line(line, limits, request, status, why) &&
+           parse_header_lines(rest, limits, request, status, why) && check_no_body(request, status, why);
 }
 
 std::string response_bytes(const Response& response, bool head_only) {

@@ -41,9 +41,9 @@ Response error_response(int status, std::string_view why);
 // What a request may hold. A HamClock query is under 300 bytes and its request under 1 KiB; the
 // limits only have to keep a hostile client from making the server hold or scan much more.
 struct RequestLimits {
-    std::size_t max_request_line = 8 * 1024;   // beyond: 414
-    std::size_t max_query = 4 * 1024;          // the part after '?': beyond, 414
-    std::size_t max_header_bytes = 16 * 1024;  // all header lines together: beyond, 431
+    std::size_t max_request_line = std::size_t{8} * 1024;   // beyond: 414
+    std::size_t max_query = std::size_t{4} * 1024;          // the part after '?': beyond, 414
+    std::size_t max_header_bytes = std::size_t{16} * 1024;  // all header lines together: beyond, 431
     int max_header_lines = 64;                 // beyond: 431
 };
 

@@ -305,16 +305,16 @@ std::string map_legend() {
     return "{muf: [" + muf + "], classes: [" + classes + "]}";
 }
 
-std::string page_text() {
+}  // namespace
+
+std::string page_html() {
     std::string page = PAGE;
     const std::string mark = "@MAP_LEGEND@";
     page.replace(page.find(mark), mark.size(), map_legend());
     return page;
 }
 
-}  // namespace
-
-std::optional<Response> page_route(const Service&, const Request& request) {
+std::optional<Response> page_route(const Service& service, const Request& request) {
     if (request.path == "/favicon.svg" || request.path == "/favicon.ico") {
         Response icon;
         icon.content_type = "image/svg+xml";
@@ -322,10 +322,9 @@ std::optional<Response> page_route(const Service&, const Request& request) {
         return icon;
     }
     if (request.path != "/" && request.path != "/index.html") return std::nullopt;
-    static const std::string page = page_text();
     Response response;
     response.content_type = "text/html; charset=utf-8";
-    response.body = page;
+    response.body = service.page;
     return response;
 }
 

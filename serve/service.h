@@ -25,6 +25,9 @@ class BackgroundMaps;
 class ComputePool;
 class Gate;
 
+// The page served at /, its map legend filled in from the colour steps (serve/page.cpp).
+std::string page_html();
+
 struct Service {
     Atlas atlas;             // SKYHOP.ATL and PREFIX.ATL, for DX stations given as calls
     SeaMask sea_mask;        // SEA-MAP.DAT, all land when it could not be read
@@ -53,6 +56,8 @@ struct Service {
     // HamClock map replies pass while each is made. Null: each area on threads of its own.
     std::shared_ptr<ComputePool> compute;
     std::shared_ptr<Gate> picture_gate;
+    // The page at /, made once with the service (it depends on nothing the service loads).
+    std::string page = page_html();
 };
 
 // The area prediction of a request, its rows shared out on the service's pool.

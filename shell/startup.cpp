@@ -15,9 +15,11 @@ namespace {
 
 // The credits: 25 rows so that they fill a 25-row text screen whatever the cursor row at start.
 void show_credits(ProgramState&) {
+    // The version joined to its row here, where no comma can be missing between rows.
+    constexpr const char* VERSION_ROW = "                          SKYHOP  Version " SKYHOP_VERSION;
     const char* rows[] = {
         "",
-        "                          SKYHOP  Version " SKYHOP_VERSION,
+        VERSION_ROW,
         "          DX Mapping and HF Ionospheric Propagation Prediction",
         "      MUF models adapted from the published MINIMUF 3.5 and MAXIMUF 3.0",
         "                   Written and maintained by the SKYHOP project",

@@ -53,7 +53,7 @@ TEST(SunspotTable, ACutOrMangledLineRefusesTheWholeTable) {
         {"2025 06 124.7 Observed", "line 1: expected"},
         {"2025 06 124.7 observed extra", "line 1: expected"},
         {"2025,06,124.7,observed", "line 1: expected"},
-        {"\x89PNG\r\n\x1a\n\x00\x00", "line 1: expected \"YYYY MM R12 observed|predicted\", got \"?PNG\""},
+        {"\x89PNG\r\n\x1a\n", "line 1: expected \"YYYY MM R12 observed|predicted\", got \"?PNG\""},
         {"2025 13 1.0 observed", "line 1: month 13 outside 1..12"},
         {"2025 00 1.0 observed", "line 1: month 0 outside 1..12"},
         {"1600 01 1.0 observed", "line 1: year 1600 outside 1700..9999"},

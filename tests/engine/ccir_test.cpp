@@ -287,7 +287,7 @@ TEST(CcirReaders, CutOrGarbledFilesGiveAMessage) {
         {"XFM3CF cut short", false, m3000_text(3, 500), "500 numbers where 882"},
         {"XFM3CF cut at the end", false, m3000_text(3, CCIR_M3000_COUNT).substr(0, 4000), "where 882"},
         {"another month's file", false, m3000_text(4, CCIR_M3000_COUNT), "holds month 4"},
-        {"binary junk", false, std::string("\0\xff\x01XFM3CF(9,49,2)\n\xfe\xfd", 21), "XFM3CF"},
+        {"binary junk", false, std::string("\0\xff\x01XFM3CF(9,49,2)\n\xfe\xfd\0", 21), "XFM3CF"},
     };
     for (const Case& c : cases) {
         auto maps = std::make_unique<CcirMaps>();

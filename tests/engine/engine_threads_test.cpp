@@ -30,7 +30,7 @@ std::vector<Case> random_cases(std::mt19937& rng) {
     // 3 and -3 share one set of CCIR maps between the threads (when the files are there).
     const int16 methods[] = {1, 2, -1, -2, 3, -3};
     const CcirMaps* maps = ccir_test_maps();
-    std::vector<Case> cases(CHAINS * PER_CHAIN);
+    std::vector<Case> cases(static_cast<std::size_t>(CHAINS) * PER_CHAIN);
     for (Case& c : cases) {
         PathQuery& q = c.query;
         q.method_code = methods[pick(6)];

@@ -3,16 +3,17 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/predict.h"
 
 // A field added to a record must join the comparison below; these sizes say when one was.
-static_assert(sizeof(BandResult) == 5 * 4);
-static_assert(sizeof(PathGeometry) == 11 * 4);
-static_assert(sizeof(SunAtPoint) == 11 * 4);
-static_assert(sizeof(HopRecord) == 4 + 4 * 4 + 4 + sizeof(SunAtPoint) + 16 * 4);
+static_assert(sizeof(BandResult) == std::size_t{5} * 4);
+static_assert(sizeof(PathGeometry) == std::size_t{11} * 4);
+static_assert(sizeof(SunAtPoint) == std::size_t{11} * 4);
+static_assert(sizeof(HopRecord) == 4 + std::size_t{4} * 4 + 4 + sizeof(SunAtPoint) + std::size_t{16} * 4);
 static_assert(sizeof(EngineCarry) == 4 + 8 * 4);
 
 struct Bits {

@@ -16,7 +16,7 @@ std::vector<std::uint8_t> one_sea_cell_file() {
     bytes[0] = 0xFD;
     bytes[5] = SEA_MASK_DATA_BYTES & 0xFF;
     bytes[6] = SEA_MASK_DATA_BYTES >> 8;
-    bytes[IMAGE_HEADER_BYTES + 2 * (90 * SEA_MASK_ROW_WORDS + 2)] = 1;
+    bytes[IMAGE_HEADER_BYTES + 2 * (std::size_t{90} * SEA_MASK_ROW_WORDS + 2)] = 1;
     return bytes;
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int ROW_WORDS = 26;
 
 struct MaskFile {
-    std::vector<std::uint16_t> words = std::vector<std::uint16_t>(181 * ROW_WORDS, 0);
+    std::vector<std::uint16_t> words = std::vector<std::uint16_t>(std::size_t{181} * ROW_WORDS, 0);
     void set(int column, int row) { words[row * ROW_WORDS + column / 15] |= 1u << (column % 15); }
     std::string write(const std::string& name, std::uint8_t marker = 0xFD, int length = 9412, size_t keep = 0) const {
         std::vector<std::uint8_t> bytes = {

@@ -140,7 +140,7 @@ TEST(Surface, CapturePutRoundTripAndForeignBuffers) {
     map_frame(MODE_ROWS[0], 14);
     for (int i = 0; i < 60; ++i) line(-180 + i * 6, -90, -170 + i * 5, 89, i % 16);
     flood_fill(-100, 50, 3, 14);
-    std::vector<std::uint8_t> before(framebuffer(), framebuffer() + 640 * 480);
+    std::vector<std::uint8_t> before(framebuffer(), framebuffer() + std::ptrdiff_t{640} * 480);
     auto west = std::make_unique<ImageBuffer>(), east = std::make_unique<ImageBuffer>();
     capture(-180, -90, 0, 89, *west);
     capture(0, -90, 179, 89, *east);

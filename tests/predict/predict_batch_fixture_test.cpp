@@ -31,6 +31,21 @@ struct Lcg {
     }
 };
 
+// One line of the input, its names and values as JSON Lines (the empty ones left out) or as CSV.
+std::string line_text(bool json, const std::vector<std::pair<std::string, std::string>>& q) {
+    std::string line;
+    for (const auto& [name, value] : q) {
+        if (json) {
+            if (value.empty()) continue;
+            line += (line.empty() ? "{\"" : ", \"") + name + "\": \"" + value + '"';
+        } else {
+            const bool quote = value.find(',') != std::string::npos;
+            line += std::string(name == "id" ? "" : ",") + (quote ? '"' + value + '"' : value);
+        }
+    }
+    return line + (json ? "}\n" : "\n");
+}
+
 // The lines, CSV (a header row) or JSON Lines, every value given as text. Each line gives its
 // method and the command line a sunspot number, so neither the maps found nor today's date (the
 // sunspot table's month) enter the figures. One line in 40 is the 24 hours, one in 53 is bad.
@@ -63,17 +78,7 @@ std::string generated_input(bool json, int lines, const std::vector<const char*>
             for (auto& [name, value] : q)
                 if (name == b[0]) value = b[1];
         }
-        std::string line;
-        for (const auto& [name, value] : q) {
-            if (json) {
-                if (value.empty()) continue;
-                line += (line.empty() ? "{\"" : ", \"") + name + "\": \"" + value + '"';
-            } else {
-                const bool quote = value.find(',') != std::string::npos;
-                line += std::string(name == "id" ? "" : ",") + (quote ? '"' + value + '"' : value);
-            }
-        }
-        text += line + (json ? "}\n" : "\n");
+        text += line_text(json, q);
     }
     return text;
 }

@@ -329,6 +329,7 @@ TEST(PredictBatch, FormsAndTheirFaults) {
                                          "{\"id\": \"f\", \"ssn\": 01}\n"
                                          "{\"id\": \"g\\q\"}\n",
          {"a,error,1,\"the value of \"\"dx\"\" is not a string, number, true, false or null\"",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, written over two lines
           "b,error,2,\"unknown name \"\"hom\"\" (the names are id, home, dx, long, date, local, utc, ssn, flux, method, "
           "power, min_elev)\"",
           "c,error,3,\"\"\"id\"\" given twice\"", "e,error,4,\"text after the object\"",

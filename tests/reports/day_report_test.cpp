@@ -123,7 +123,7 @@ TEST(DayReport, TwoPagesWithTwentyFiveHoursAndTheChart) {
     EXPECT_EQ(lines2[5], blanks(19) + "0    5   10   15   20   25   30   35   40 MHZ");
     EXPECT_EQ(lines2[6], blanks(9) + "UTC" + blanks(7) + ":----:----:----:----:----:----:----:----:");
     for (int r = 0; r < 25; ++r) {
-        const std::string& row = lines2[static_cast<std::size_t>(7 + r)];
+        const std::string& row = lines2[7 + static_cast<std::size_t>(r)];
         const std::string label = blanks(9) + " " + std::to_string(r) + " ";
         EXPECT_EQ(row.substr(0, label.size()), label) << r;
         EXPECT_EQ(std::count(row.begin(), row.end(), '*'), 1) << row;

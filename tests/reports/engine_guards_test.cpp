@@ -57,8 +57,8 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
         BandEntry& e = state.bands[b];
         e.freq_mhz = (b == 1) ? 1 : (b == 10 ? 100 : static_cast<real>(1 + 11 * b));
         e.wavelength_m = 300 / e.freq_mhz;
-        e.home_height_m = static_cast<real>((b * 37 + call) % 101);
-        e.dx_height_m = static_cast<real>((b * 13 + call) % 101);
+        e.home_height_m = static_cast<real>((37L * b + call) % 101);
+        e.dx_height_m = static_cast<real>((13L * b + call) % 101);
         e.home_vertical = (b + call) % 2 == 0;
         e.dx_vertical = b % 3 == 0;
         e.home_gain_dbi = 3;

@@ -121,10 +121,10 @@ Image read_palette_png(const std::string& path) {
     image.height = static_cast<int>(png_get_image_height(png, info));
     if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
     png_read_update_info(png, info);
-    image.index.resize(static_cast<std::size_t>(image.width * image.height));
+    image.index.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y * image.width)];
+        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return image;

@@ -35,7 +35,7 @@ TEST(ComputePool, EachTaskRunsOnceAndNoMoreAtOnceThanItsThreads) {
                 for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-                ++runs[static_cast<std::size_t>(c * 50 + i)];
+                ++runs[static_cast<std::size_t>(c) * 50 + static_cast<std::size_t>(i)];
                 --running;
             });
         });

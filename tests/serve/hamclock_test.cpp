@@ -79,7 +79,7 @@ TEST(HamClockBands, TheMatrixReadsAsTheClientReadsIt) {
     // No SSN: SUNSPOT.TBL's December 2026, marked T.
     EXPECT_EQ(lines[1], "100W,CW,TOA>3,SP,S=" + table_ssn(2026, 12) + "T");
     for (int i = 0; i < 24; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i + 2)];
+        const std::string& line = lines[static_cast<std::size_t>(i) + 2];
         // The client's own reading: the hour, then 80 m, 60 m skipped, and the seven others.
         int hour = -1;
         float rel[8];

@@ -97,42 +97,44 @@ class Reader {
         out = std::strtod(std::string(t_.substr(start, i_ - start)).c_str(), nullptr);
         return true;
     }
+    bool object(Value& v) {
+        v.kind = Value::Kind::object;
+        ++i_;
+        blanks();
+        if (i_ < t_.size() && t_[i_] == '}') return ++i_, true;
+        for (;;) {
+            blanks();
+            std::string key;
+            if (!string(key)) return false;
+            blanks();
+            if (i_ >= t_.size() || t_[i_++] != ':') return false;
+            if (!value(v.fields[key])) return false;
+            blanks();
+            if (i_ >= t_.size()) return false;
+            if (t_[i_] == '}') return ++i_, true;
+            if (t_[i_++] != ',') return false;
+        }
+    }
+    bool array(Value& v) {
+        v.kind = Value::Kind::array;
+        ++i_;
+        blanks();
+        if (i_ < t_.size() && t_[i_] == ']') return ++i_, true;
+        for (;;) {
+            v.items.emplace_back();
+            if (!value(v.items.back())) return false;
+            blanks();
+            if (i_ >= t_.size()) return false;
+            if (t_[i_] == ']') return ++i_, true;
+            if (t_[i_++] != ',') return false;
+        }
+    }
     bool value(Value& v) {
         blanks();
         if (i_ >= t_.size()) return false;
         const char c = t_[i_];
-        if (c == '{') {
-            v.kind = Value::Kind::object;
-            ++i_;
-            blanks();
-            if (i_ < t_.size() && t_[i_] == '}') return ++i_, true;
-            for (;;) {
-                blanks();
-                std::string key;
-                if (!string(key)) return false;
-                blanks();
-                if (i_ >= t_.size() || t_[i_++] != ':') return false;
-                if (!value(v.fields[key])) return false;
-                blanks();
-                if (i_ >= t_.size()) return false;
-                if (t_[i_] == '}') return ++i_, true;
-                if (t_[i_++] != ',') return false;
-            }
-        }
-        if (c == '[') {
-            v.kind = Value::Kind::array;
-            ++i_;
-            blanks();
-            if (i_ < t_.size() && t_[i_] == ']') return ++i_, true;
-            for (;;) {
-                v.items.emplace_back();
-                if (!value(v.items.back())) return false;
-                blanks();
-                if (i_ >= t_.size()) return false;
-                if (t_[i_] == ']') return ++i_, true;
-                if (t_[i_++] != ',') return false;
-            }
-        }
+        if (c == '{') return object(v);
+        if (c == '[') return array(v);
         if (c == '"') {
             v.kind = Value::Kind::string;
             return string(v.text);
