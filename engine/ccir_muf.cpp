@@ -26,6 +26,12 @@ constexpr double DMAX_FLOOR_KM = 500.0;
 constexpr double SHORTEST_PATH_KM = 1e-6;
 // A path of more hops than this is not an HF path any more (the long way round is 40 000 km).
 constexpr int MOST_CCIR_HOPS = 1000;
+// M(3000)F2 of a map gone wrong: held where the mirror stays above the ground and below infinity
+// (the maps give 2 to 4; M = 1 puts the mirror at infinity, M above 8.5 under the ground).
+constexpr double MIRROR_M_FLOOR = 1.1;
+constexpr double MIRROR_M_CEILING = 8.0;
+// Half the angle of a 3000-km hop on P.533's sphere.
+constexpr double HALF_3000_KM_RAD = 1500.0 / CCIR_EARTH_RADIUS_KM;
 
 }  // namespace
 
@@ -196,4 +202,43 @@ double ccir_f2_dmuf(const CcirValues& point, double gyro_mhz, double d_km, doubl
     const double c3000 = cd_factor(1.0 - 2.0 * 3000.0 / dmax_km);  // C3000 = Cd at d = 3000 km
     // F2(d)MUF = [1 + (Cd / C3000)(B - 1)] foF2 + (fH / 2)(1 - d / dmax)
     return (1.0 + (cd / c3000) * (b - 1.0)) * point.fof2 + 0.5 * gyro_mhz * (1.0 - d / dmax_km);
+}
+
+double ccir_mirror_height_km(double m3000) {
+    const double m = std::isnan(m3000) ? MIRROR_M_FLOOR : std::clamp(m3000, MIRROR_M_FLOOR, MIRROR_M_CEILING);
+    const double i = std::acos(1.0 / m);  // cos i = 1 / M
+    return CCIR_EARTH_RADIUS_KM * (std::sin(HALF_3000_KM_RAD + i) / std::sin(i) - 1.0);
+}
+
+namespace {
+
+// The elevation (radians) of a hop of half angle theta from a mirror at height_km.
+double hop_elevation_rad(double theta, double height_km) {
+    const double rho = CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
+    return std::atan2(std::cos(theta) - rho, std::sin(theta));  // straight up at theta = 0
+}
+
+}  // namespace
+
+double ccir_hop_elevation_deg(double hop_km, double height_km) {
+    return hop_elevation_rad(0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM, height_km) / DEG;
+}
+
+int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg) {
+    if (!(path_km > SHORTEST_PATH_KM)) return 1;
+    const double min_elev = std::isnan(min_elevation_deg) ? 0.0 : std::clamp(min_elevation_deg, 0.0, 90.0) * DEG;
+    // The longest hop at the minimum elevation: i = asin(rho cos D), theta = 90 degrees - D - i.
+    const double rho = CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
+    const double theta = 0.5 * std::numbers::pi - min_elev - std::asin(rho * std::cos(min_elev));
+    const double longest_hop_km = 2.0 * CCIR_EARTH_RADIUS_KM * theta;
+    if (!(longest_hop_km > 0)) return MOST_CCIR_HOPS;
+    const double n = std::ceil(path_km / longest_hop_km);
+    return n >= MOST_CCIR_HOPS ? MOST_CCIR_HOPS : std::max(1, static_cast<int>(n));
+}
+
+double ccir_f2_mirror_muf(double fof2, double m3000, double hop_km) {
+    const double theta = 0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM;
+    const double elevation = hop_elevation_rad(theta, ccir_mirror_height_km(m3000));
+    // theta + D >= theta / 2 > 0 (D >= -theta / 2 at any height): the secant stays finite.
+    return fof2 / std::sin(theta + elevation);
 }
