@@ -236,9 +236,9 @@ int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg) {
     return n >= MOST_CCIR_HOPS ? MOST_CCIR_HOPS : std::max(1, static_cast<int>(n));
 }
 
-double ccir_f2_mirror_muf(double fof2, double m3000, double hop_km) {
+double ccir_f2_mirror_muf(double fof2, double m3000, double gyro_mhz, double hop_km) {
     const double theta = 0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM;
     const double elevation = hop_elevation_rad(theta, ccir_mirror_height_km(m3000));
     // theta + D >= theta / 2 > 0 (D >= -theta / 2 at any height): the secant stays finite.
-    return fof2 / std::sin(theta + elevation);
+    return fof2 / std::sin(theta + elevation) + 0.5 * gyro_mhz;
 }

@@ -153,13 +153,13 @@ real ccir_path_muf(const PathSetup& setup, real utc) {
     const double hop_km = path_km / hops;
     double muf = 0;
     if (!setup.ccir_end_control) {
-        muf = ccir_f2_mirror_muf(mid_fof2, mid_m3000, hop_km);
+        muf = ccir_f2_mirror_muf(mid_fof2, mid_m3000, setup.ccir_mid.gyro_mhz, hop_km);
     } else {
         double fof2 = 0, m3000 = 0;
         ccir_map_values(setup.ccir_tx_end, ut, fof2, m3000);
-        const double at_tx = ccir_f2_mirror_muf(fof2, m3000, hop_km);
+        const double at_tx = ccir_f2_mirror_muf(fof2, m3000, setup.ccir_tx_end.gyro_mhz, hop_km);
         ccir_map_values(setup.ccir_rx_end, ut, fof2, m3000);
-        muf = std::min(at_tx, ccir_f2_mirror_muf(fof2, m3000, hop_km));
+        muf = std::min(at_tx, ccir_f2_mirror_muf(fof2, m3000, setup.ccir_rx_end.gyro_mhz, hop_km));
     }
     // A hand-made map could give a negative or NaN foF2: the MUF stays inside the engine's span.
     if (!(muf > PATH_MUF_FLOOR_MHZ)) muf = PATH_MUF_FLOOR_MHZ;

@@ -20,7 +20,7 @@ antennas, 100 W, 3 degrees): circuits.csv and voacap-rel.csv.gz, found by defaul
 otherwise; 1 and 2 start it without the CCIR maps, which it would take where they are found); --half A or B scores only every other circuit (the even or odd rows of circuits.csv), to
 check that figures fitted on one half hold on the other. --check exits with status 1 when a figure
 misses its target (RMS 0.115 for SSB and 0.19 for CW, 0.00 on at most 1 % of the open band-hours,
-and with the CCIR maps the MUF within 1.7 MHz RMS, what the maps reach today), and with status 77 (skipped) when the reference
+and with the CCIR maps the MUF within 1.5 MHz RMS), and with status 77 (skipped) when the reference
 runs or the CCIR coefficient files are not there.
 """
 import argparse
@@ -37,10 +37,9 @@ import urllib.request
 
 TARGETS = {"SSB": 0.115, "CW": 0.19}
 ZERO_TARGET_PCT = 1.0
-# The CCIR maps' path MUF (the lowest-order mode's, the layer as M(3000)F2's mirror) stands 1.65 MHz
-# RMS from VOACAP's on these circuits (the aim is 1.5: see the README's Accuracy); the check holds
-# what is reached.
-MUF_GUARD_MHZ = 1.7
+# The CCIR maps' path MUF (the lowest-order mode's, the layer as M(3000)F2's mirror) within 1.5 MHz
+# RMS of VOACAP's on these circuits (1.41 reached: see the README's Accuracy).
+MUF_GUARD_MHZ = 1.5
 SKIPPED = 77
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -105,8 +105,8 @@ TEST(CcirMuf, GuardsGiveFiniteValues) {
     // The mirror's: M from a map gone wrong, hop counts at any minimum elevation.
     for (const double m : {0.0, -1.0, 1.0, 1e6, std::nan("")}) {
         EXPECT_TRUE(std::isfinite(ccir_mirror_height_km(m)) && ccir_mirror_height_km(m) > 0) << m;
-        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 2000))) << m;
-        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 0))) << m;
+        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 1, 2000))) << m;
+        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 1, 0))) << m;
     }
     for (const double elevation : {-5.0, 0.0, 89.9, 90.0, 120.0, std::nan("")}) {
         const int n = ccir_mode_hops(6000, 300, elevation);
@@ -223,14 +223,14 @@ TEST(CcirMuf, PathsTakeTheLowestOrderModeAtTheirControlPoints) {
             EXPECT_GE(hops, row.least_hops) << row.label << " at " << utc << " UT";
             EXPECT_GE(ccir_hop_elevation_deg(path_km / hops, ccir_mirror_height_km(at_mid.m3000)), 3 - 1e-9);
             const double d = path_km / hops;
-            double expected = ccir_f2_mirror_muf(at_mid.fof2, at_mid.m3000, d);
+            double expected = ccir_f2_mirror_muf(at_mid.fof2, at_mid.m3000, mid.gyro_mhz, d);
             if (path_km > 4000) {
                 CcirPoint tx_end, rx_end;
                 point_at(2000, tx_end);
                 point_at(path_km - 2000, rx_end);
                 const CcirValues at_tx = ccir_at(tx_end, utc), at_rx = ccir_at(rx_end, utc);
-                expected = std::min(ccir_f2_mirror_muf(at_tx.fof2, at_tx.m3000, d),
-                                    ccir_f2_mirror_muf(at_rx.fof2, at_rx.m3000, d));
+                expected = std::min(ccir_f2_mirror_muf(at_tx.fof2, at_tx.m3000, tx_end.gyro_mhz, d),
+                                    ccir_f2_mirror_muf(at_rx.fof2, at_rx.m3000, rx_end.gyro_mhz, d));
             }
             const PathQuery q = ccir_query(row.tx_lat, row.tx_lon, row.rx_lat, row.rx_lon, 3, 100, utc);
             EXPECT_NEAR(predict(q, ALL_LAND).muf, expected, 0.05) << row.label << " at " << utc << " UT";
@@ -238,15 +238,16 @@ TEST(CcirMuf, PathsTakeTheLowestOrderModeAtTheirControlPoints) {
     }
 }
 
-// The mirror that M(3000)F2 gives returns M foF2 for a 3000-km hop, whatever M; a shorter hop a
-// lower MUF, a longer one (above the horizon) a higher; and the hop count is the least whose elevation reaches the
+// The mirror that M(3000)F2 gives returns M foF2 for a 3000-km hop, whatever M (and fH / 2 above
+// it); a shorter hop a lower MUF, a longer one (above the horizon) a higher; and the hop count is the least whose elevation reaches the
 // minimum.
 TEST(CcirMuf, TheMirrorOfM3000) {
     for (const double m : {2.2, 2.8, 3.4, 4.0}) {
-        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 3000), 10.0 * m, 1e-9) << m;
-        EXPECT_LT(ccir_f2_mirror_muf(10.0, m, 1000), 10.0 * m) << m;
-        EXPECT_GT(ccir_f2_mirror_muf(10.0, m, 3100), 10.0 * m) << m;
-        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 0), 10.0, 1e-9) << m;  // straight up: foF2
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 0, 3000), 10.0 * m, 1e-9) << m;
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 1.2, 3000), 10.0 * m + 0.6, 1e-9) << m;
+        EXPECT_LT(ccir_f2_mirror_muf(10.0, m, 0, 1000), 10.0 * m) << m;
+        EXPECT_GT(ccir_f2_mirror_muf(10.0, m, 0, 3100), 10.0 * m) << m;
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 1.2, 0), 10.6, 1e-9) << m;  // straight up: fxF2
     }
     // The mirror is higher for a lower M (a thicker, higher layer): 280 to 390 km for M 3.4 to 2.8.
     EXPECT_NEAR(ccir_mirror_height_km(2.8), 392.5, 0.5);
