@@ -117,6 +117,12 @@ void ccir_point(const CcirMaps& maps, int month, double day, double ssn, double 
 // The maps' halves of ccir_season and ccir_point (a point whose place and modip are set).
 void ccir_season_maps(const CcirMaps& maps, int month, double ssn, CcirSeason& season);
 void ccir_point_maps(const CcirSeason& season, CcirPoint& point);  // its trig terms set too
+// The M(3000)F2 map's half alone: fof2_time is left as it was.
+void ccir_point_m3000_map(const CcirSeason& season, CcirPoint& point);
+// A point's place, field and map coefficients without foE's terms, which ccir_point adds (the
+// path MUF takes no foE); with m3000_only, of the M(3000)F2 map alone (fof2_time left 0). The
+// season needs only its maps (ccir_season_maps).
+void ccir_map_point(const CcirSeason& season, double lat_deg, double lon_east_deg, bool m3000_only, CcirPoint& point);
 
 // An hour (UTC) with the sine and cosine of its time angle T = (15 UT - 180) degrees, the same at
 // every point.

@@ -64,7 +64,7 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
     season.cos_eot = std::cos(season.eot_h * HOUR_ANGLE_DEG_PER_H * DEG);
 }
 
-void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
+void ccir_map_point(const CcirSeason& season, double lat_deg, double lon_east_deg, bool m3000_only, CcirPoint& point) {
     point.lat_deg = lat_deg;
     point.lon_east_deg = lon_east_deg;
     const double cos_lat = std::cos(lat_deg * DEG);
@@ -83,9 +83,18 @@ void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, C
         point.sin_modip = field.dip_rad >= 0 ? 1.0 : -1.0;
     }
     point.gyro_mhz = field.gyro_mhz;
-    ccir_point_maps(season, point);
+    if (m3000_only) {
+        point.fof2_time.fill(0);
+        ccir_point_m3000_map(season, point);
+    } else {
+        ccir_point_maps(season, point);
+    }
+}
 
+void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
+    ccir_map_point(season, lat_deg, lon_east_deg, false, point);
     // foE's terms of the place and the day.
+    const double cos_lat = point.cos_lat;
     const double abs_lat = std::fabs(lat_deg);
     point.sin_decl = season.sin_decl;
     point.cos_decl = season.cos_decl;

@@ -133,12 +133,13 @@ struct PathSetup {
     CcirPoint ccir_mid, ccir_tx_end, ccir_rx_end;
 };
 
-// The CCIR point at the given fraction of the path from the transmitter.
-void ccir_point_on_path(const PathSetup& setup, double from_tx, CcirPoint& point) {
+// The CCIR point at the given fraction of the path from the transmitter: its maps (with
+// m3000_only, M(3000)F2's alone), not foE's terms, which the path MUF does not take.
+void ccir_point_on_path(const PathSetup& setup, double from_tx, bool m3000_only, CcirPoint& point) {
     const real a = setup.path.path_angle * static_cast<real>(1.0 - from_tx);  // from the receiver
     real lat_deg, lon_west_deg;
     path_point_deg(setup.arc, a, lat_deg, lon_west_deg);
-    ccir_point(setup.ccir_season(), lat_deg, -static_cast<double>(lon_west_deg), point);
+    ccir_map_point(setup.ccir_season(), lat_deg, -static_cast<double>(lon_west_deg), m3000_only, point);
 }
 
 // The CCIR maps' path MUF at utc (see ccir_f2_mirror_muf): the lowest-order F2 mode that the
@@ -257,15 +258,16 @@ PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
         if (season != nullptr)
             setup.given_season = season;
         else
-            ccir_season(*query.ccir, query.month, query.day, ssn, setup.own_season.emplace());
+            ccir_season_maps(*query.ccir, query.month, ssn, setup.own_season.emplace());
         setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
         setup.ccir_min_elevation_deg = static_cast<double>(min_elev);
-        ccir_point_on_path(setup, 0.5, setup.ccir_mid);
         setup.ccir_end_control = setup.ccir_path_km > CCIR_MID_CONTROL_LIMIT_KM;
+        // With the end points, the mid-path point gives only the mode, from its M(3000)F2.
+        ccir_point_on_path(setup, 0.5, setup.ccir_end_control, setup.ccir_mid);
         if (setup.ccir_end_control) {
             const double from_end = CCIR_END_CONTROL_KM / setup.ccir_path_km;
-            ccir_point_on_path(setup, from_end, setup.ccir_tx_end);
-            ccir_point_on_path(setup, 1.0 - from_end, setup.ccir_rx_end);
+            ccir_point_on_path(setup, from_end, false, setup.ccir_tx_end);
+            ccir_point_on_path(setup, 1.0 - from_end, false, setup.ccir_rx_end);
         }
     }
     return setup;
@@ -296,8 +298,8 @@ void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& 
         maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn, place.f2);
     }
     if (setup.ccir != nullptr && query.trace) {
-        ccir_point(setup.ccir_season(), place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
-                   place.ccir);
+        ccir_map_point(setup.ccir_season(), place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
+                       false, place.ccir);
     }
 }
 
@@ -394,7 +396,7 @@ constexpr int MOST_KEPT_PLACES = 512;
 
 bool ccir_season_of(const PathQuery& query, CcirSeason& season) {
     if (!takes_ccir_maps(query)) return false;
-    ccir_season(*query.ccir, query.month, query.day, held_ssn(query), season);
+    ccir_season_maps(*query.ccir, query.month, held_ssn(query), season);
     return true;
 }
 
