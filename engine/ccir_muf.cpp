@@ -30,8 +30,10 @@ constexpr int MOST_CCIR_HOPS = 1000;
 // (the maps give 2 to 4; M = 1 puts the mirror at infinity, M above 8.5 under the ground).
 constexpr double MIRROR_M_FLOOR = 1.1;
 constexpr double MIRROR_M_CEILING = 8.0;
-// Half the angle of a 3000-km hop on P.533's sphere.
+// Half the angle of a 3000-km hop on P.533's sphere, its cosine and sine.
 constexpr double HALF_3000_KM_RAD = 1500.0 / CCIR_EARTH_RADIUS_KM;
+const double COS_HALF_3000_KM = std::cos(HALF_3000_KM_RAD);
+const double SIN_HALF_3000_KM = std::sin(HALF_3000_KM_RAD);
 
 }  // namespace
 
@@ -213,32 +215,35 @@ double ccir_f2_dmuf(const CcirValues& point, double gyro_mhz, double d_km, doubl
     return (1.0 + (cd / c3000) * (b - 1.0)) * point.fof2 + 0.5 * gyro_mhz * (1.0 - d / dmax_km);
 }
 
-double ccir_mirror_height_km(double m3000) {
-    const double m = std::isnan(m3000) ? MIRROR_M_FLOOR : std::clamp(m3000, MIRROR_M_FLOOR, MIRROR_M_CEILING);
-    const double i = std::acos(1.0 / m);  // cos i = 1 / M
-    return CCIR_EARTH_RADIUS_KM * (std::sin(HALF_3000_KM_RAD + i) / std::sin(i) - 1.0);
-}
-
 namespace {
 
-// The elevation (radians) of a hop of half angle theta from a mirror at height_km.
-double hop_elevation_rad(double theta, double height_km) {
-    const double rho = CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
-    return std::atan2(std::cos(theta) - rho, std::sin(theta));  // straight up at theta = 0
+// R / (R + h) of the mirror that M(3000)F2 gives: by the sine rule rho = sin i / sin(theta3 + i), and
+// with cos i = 1 / M, cot i = 1 / sqrt(M^2 - 1): rho = 1 / (cos theta3 + sin theta3 cot i).
+double mirror_ratio(double m3000) {
+    const double m = std::isnan(m3000) ? MIRROR_M_FLOOR : std::clamp(m3000, MIRROR_M_FLOOR, MIRROR_M_CEILING);
+    return 1.0 / (COS_HALF_3000_KM + SIN_HALF_3000_KM / std::sqrt(m * m - 1.0));
+}
+
+double ratio_of_height(double height_km) {
+    return CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
 }
 
 }  // namespace
 
+double ccir_mirror_height_km(double m3000) { return CCIR_EARTH_RADIUS_KM * (1.0 / mirror_ratio(m3000) - 1.0); }
+
 double ccir_hop_elevation_deg(double hop_km, double height_km) {
-    return hop_elevation_rad(0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM, height_km) / DEG;
+    const double theta = 0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM;
+    // tan D = (cos theta - rho) / sin theta: straight up at theta = 0.
+    return std::atan2(std::cos(theta) - ratio_of_height(height_km), std::sin(theta)) / DEG;
 }
 
 int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg) {
     if (!(path_km > SHORTEST_PATH_KM)) return 1;
     const double min_elev = std::isnan(min_elevation_deg) ? 0.0 : std::clamp(min_elevation_deg, 0.0, 90.0) * DEG;
-    // The longest hop at the minimum elevation: i = asin(rho cos D), theta = 90 degrees - D - i.
-    const double rho = CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
-    const double theta = 0.5 * std::numbers::pi - min_elev - std::asin(rho * std::cos(min_elev));
+    // The longest hop at the minimum elevation D: the incidence i = asin(rho cos D), and the half
+    // angle theta = 90 degrees - D - i = acos(rho cos D) - D.
+    const double theta = std::acos(ratio_of_height(height_km) * std::cos(min_elev)) - min_elev;
     const double longest_hop_km = 2.0 * CCIR_EARTH_RADIUS_KM * theta;
     if (!(longest_hop_km > 0)) return MOST_CCIR_HOPS;
     const double n = std::ceil(path_km / longest_hop_km);
@@ -246,8 +251,10 @@ int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg) {
 }
 
 double ccir_f2_mirror_muf(double fof2, double m3000, double gyro_mhz, double hop_km) {
-    const double theta = 0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM;
-    const double elevation = hop_elevation_rad(theta, ccir_mirror_height_km(m3000));
-    // theta + D >= theta / 2 > 0 (D >= -theta / 2 at any height): the secant stays finite.
-    return fof2 / std::sin(theta + elevation) + 0.5 * gyro_mhz;
+    // The straight ray from the ground to the mirror: slant s^2 = R^2 + (R + h)^2 - 2 R (R + h) cos theta,
+    // and cos i = ((R + h) - R cos theta) / s, so sec i = sqrt(1 + rho^2 - 2 rho cos theta) / (1 - rho cos theta),
+    // finite for every hop (rho < 1).
+    const double c = std::cos(0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM);
+    const double rho = mirror_ratio(m3000);
+    return fof2 * std::sqrt(1.0 + rho * rho - 2.0 * rho * c) / (1.0 - rho * c) + 0.5 * gyro_mhz;
 }
