@@ -1,6 +1,7 @@
 // The CCIR maps against the figures other tools print for them: the field model's check values,
 // foF2 and M(3000)F2 at eight control points, foE, the basic MUF of a two-hop path, and the hourly
-// MUF of a short path; the readers against cut and garbled files; and the driver's method 3.
+// MUF of a short path; the path MUF's mode and mirror; the readers against cut and garbled files;
+// and the driver's method 3.
 #include <gtest/gtest.h>
 
 #include <algorithm>
