@@ -114,10 +114,9 @@ void budget_step(const BandInputs& bands, int band_count, const real& tx_power_w
                  BandResults& results);
 
 // Many predictions of one month, day and sunspot number with the CCIR maps (an area map's cells)
-// share the maps' season (its maps alone: the engine takes no foE), which costs about as much as a
-// control point: ccir_season_of works it out as predict would (false, and nothing done, when the
-// query does not take the maps), and the predict below takes it so, with results bit for bit
-// predict's own.
+// share the maps' season, which costs about as much as a control point: ccir_season_of works it
+// out as predict would (false, and nothing done, when the query does not take the maps), and the
+// predict below takes it so, with results bit for bit predict's own.
 bool ccir_season_of(const PathQuery& query, CcirSeason& season);
 PathResult predict(const PathQuery& query, const SeaLookup& sea, const CcirSeason* season,
                    const EngineCarry& carry = {});

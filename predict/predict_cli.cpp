@@ -860,7 +860,7 @@ std::string predict_usage() {
            "(40N,75W), a Maidenhead locator of 4 or 6 characters (FN20, IO91wm), or a call sign or\n"
            "prefix, placed by the DX atlas as skyhop's F1 places it (DL1ABC, VP8LP, JA1); a locator\n"
            "wins (FN20 is the square).\n"
-           "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' F2 MUF; negative: only the two end\n"
+           "Method: 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' basic MUF; negative: only the two end\n"
            "hops set MUF, LUF, E cutoff (for 3, LUF and E cutoff).\n"
            "Ranges: --ssn 0..300, --flux 0..350, --power 0..10000 W, --min-elev 0..60, bands 1..100 MHz\n"
            "(at most 10), antenna heights 0..100 m, POL H or V. Without --defaults: SSN 100, method 3\n"
