@@ -117,6 +117,12 @@ void ccir_point(const CcirMaps& maps, int month, double day, double ssn, double 
 // The maps' halves of ccir_season and ccir_point (a point whose place and modip are set).
 void ccir_season_maps(const CcirMaps& maps, int month, double ssn, CcirSeason& season);
 void ccir_point_maps(const CcirSeason& season, CcirPoint& point);  // its trig terms set too
+// The M(3000)F2 map's half alone: fof2_time is left as it was.
+void ccir_point_m3000_map(const CcirSeason& season, CcirPoint& point);
+// A point's place, field and map coefficients without foE's terms, which ccir_point adds (the
+// path MUF takes no foE); with m3000_only, of the M(3000)F2 map alone (fof2_time left 0). The
+// season needs only its maps (ccir_season_maps).
+void ccir_map_point(const CcirSeason& season, double lat_deg, double lon_east_deg, bool m3000_only, CcirPoint& point);
 
 // An hour (UTC) with the sine and cosine of its time angle T = (15 UT - 180) degrees, the same at
 // every point.
@@ -146,3 +152,27 @@ double ccir_dmax_km(const CcirValues& mid);
 int ccir_hop_count(double path_km, double dmax_km);
 // F2(d)MUF of one control point: its values and fH, the hop length d and the path's dmax.
 double ccir_f2_dmuf(const CcirValues& point, double gyro_mhz, double d_km, double dmax_km);
+
+// The engine's path MUF: the lowest-order F2 mode's, with the layer as a mirror.
+//
+// M(3000)F2 is the secant of the angle of incidence of a 3000-km hop; it fixes the height of the
+// mirror that gives that secant: cos i = 1 / M, theta = 1500 km / R, h = R (sin(theta + i) / sin i - 1).
+// A hop of d km (half angle theta = d / 2R) from a mirror at h leaves the ground at the elevation
+// tan D = (cos theta - R / (R + h)) / sin theta; its ordinary MUF is foF2 sec i = foF2 / sin(theta + D),
+// and the path's is the extraordinary wave's, half the gyrofrequency higher: foF2 sec i + fH / 2 (the
+// x-wave's critical frequency stands about fH / 2 above foF2's, the same term P.533 adds at short
+// range). The mode is the one of fewest hops whose elevation at the mid-path mirror is at least the
+// minimum elevation; up to 4000 km (the longest F2 hop) the mid-path point controls it, beyond, the
+// lower of the MUFs at the points 2000 km from each end, each from its own mirror.
+double ccir_mirror_height_km(double m3000);
+// The ground elevation (degrees) of a hop of hop_km from a mirror at height_km.
+double ccir_hop_elevation_deg(double hop_km, double height_km);
+// The fewest hops of the path whose elevation from a mirror at height_km is at least
+// min_elevation_deg (held to 0..90); 1 for a path of 0 km.
+int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg);
+// foF2 sec i + fH / 2 of a hop of hop_km from the mirror that the point's M(3000)F2 gives.
+double ccir_f2_mirror_muf(double fof2, double m3000, double gyro_mhz, double hop_km);
+// Up to this length the mid-path point controls the mode's MUF; beyond, the points this far from
+// each end.
+constexpr double CCIR_MID_CONTROL_LIMIT_KM = CCIR_DMAX_CEILING_KM;
+constexpr double CCIR_END_CONTROL_KM = CCIR_DMAX_CEILING_KM / 2;

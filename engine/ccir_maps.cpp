@@ -487,6 +487,12 @@ void ccir_point_maps(const CcirSeason& season, CcirPoint& point) {
     fold<CCIR_M3000_STRIDE>(season.m3000, g_m, point.m3000_time);
 }
 
+void ccir_point_m3000_map(const CcirSeason& season, CcirPoint& point) {
+    std::array<double, CCIR_M3000_GEO_TERMS> g_m;
+    geographic_terms(M3000_LIMITS, point, g_m);
+    fold<CCIR_M3000_STRIDE>(season.m3000, g_m, point.m3000_time);
+}
+
 CcirHour ccir_hour(double utc_h) {
     const double t = (15.0 * utc_h - 180.0) * DEG;  // T = (15 UT - 180) degrees
     return {utc_h, std::sin(t), std::cos(t)};

@@ -26,6 +26,14 @@ constexpr double DMAX_FLOOR_KM = 500.0;
 constexpr double SHORTEST_PATH_KM = 1e-6;
 // A path of more hops than this is not an HF path any more (the long way round is 40 000 km).
 constexpr int MOST_CCIR_HOPS = 1000;
+// M(3000)F2 of a map gone wrong: held where the mirror stays above the ground and below infinity
+// (the maps give 2 to 4; M = 1 puts the mirror at infinity, M above 8.5 under the ground).
+constexpr double MIRROR_M_FLOOR = 1.1;
+constexpr double MIRROR_M_CEILING = 8.0;
+// Half the angle of a 3000-km hop on P.533's sphere, its cosine and sine.
+constexpr double HALF_3000_KM_RAD = 1500.0 / CCIR_EARTH_RADIUS_KM;
+const double COS_HALF_3000_KM = std::cos(HALF_3000_KM_RAD);
+const double SIN_HALF_3000_KM = std::sin(HALF_3000_KM_RAD);
 
 }  // namespace
 
@@ -58,7 +66,7 @@ void ccir_season(const CcirMaps& maps, int month, double day, double ssn, CcirSe
     season.cos_eot = std::cos(season.eot_h * HOUR_ANGLE_DEG_PER_H * DEG);
 }
 
-void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
+void ccir_map_point(const CcirSeason& season, double lat_deg, double lon_east_deg, bool m3000_only, CcirPoint& point) {
     point.lat_deg = lat_deg;
     point.lon_east_deg = lon_east_deg;
     const double cos_lat = std::cos(lat_deg * DEG);
@@ -77,9 +85,18 @@ void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, C
         point.sin_modip = field.dip_rad >= 0 ? 1.0 : -1.0;
     }
     point.gyro_mhz = field.gyro_mhz;
-    ccir_point_maps(season, point);
+    if (m3000_only) {
+        point.fof2_time.fill(0);
+        ccir_point_m3000_map(season, point);
+    } else {
+        ccir_point_maps(season, point);
+    }
+}
 
+void ccir_point(const CcirSeason& season, double lat_deg, double lon_east_deg, CcirPoint& point) {
+    ccir_map_point(season, lat_deg, lon_east_deg, false, point);
     // foE's terms of the place and the day.
+    const double cos_lat = point.cos_lat;
     const double abs_lat = std::fabs(lat_deg);
     point.sin_decl = season.sin_decl;
     point.cos_decl = season.cos_decl;
@@ -196,4 +213,48 @@ double ccir_f2_dmuf(const CcirValues& point, double gyro_mhz, double d_km, doubl
     const double c3000 = cd_factor(1.0 - 2.0 * 3000.0 / dmax_km);  // C3000 = Cd at d = 3000 km
     // F2(d)MUF = [1 + (Cd / C3000)(B - 1)] foF2 + (fH / 2)(1 - d / dmax)
     return (1.0 + (cd / c3000) * (b - 1.0)) * point.fof2 + 0.5 * gyro_mhz * (1.0 - d / dmax_km);
+}
+
+namespace {
+
+// R / (R + h) of the mirror that M(3000)F2 gives: by the sine rule rho = sin i / sin(theta3 + i), and
+// with cos i = 1 / M, cot i = 1 / sqrt(M^2 - 1): rho = 1 / (cos theta3 + sin theta3 cot i).
+double mirror_ratio(double m3000) {
+    const double m = std::isnan(m3000) ? MIRROR_M_FLOOR : std::clamp(m3000, MIRROR_M_FLOOR, MIRROR_M_CEILING);
+    return 1.0 / (COS_HALF_3000_KM + SIN_HALF_3000_KM / std::sqrt(m * m - 1.0));
+}
+
+double ratio_of_height(double height_km) {
+    return CCIR_EARTH_RADIUS_KM / (CCIR_EARTH_RADIUS_KM + std::max(height_km, 0.0));
+}
+
+}  // namespace
+
+double ccir_mirror_height_km(double m3000) { return CCIR_EARTH_RADIUS_KM * (1.0 / mirror_ratio(m3000) - 1.0); }
+
+double ccir_hop_elevation_deg(double hop_km, double height_km) {
+    const double theta = 0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM;
+    // tan D = (cos theta - rho) / sin theta: straight up at theta = 0.
+    return std::atan2(std::cos(theta) - ratio_of_height(height_km), std::sin(theta)) / DEG;
+}
+
+int ccir_mode_hops(double path_km, double height_km, double min_elevation_deg) {
+    if (!(path_km > SHORTEST_PATH_KM)) return 1;
+    const double min_elev = std::isnan(min_elevation_deg) ? 0.0 : std::clamp(min_elevation_deg, 0.0, 90.0) * DEG;
+    // The longest hop at the minimum elevation D: the incidence i = asin(rho cos D), and the half
+    // angle theta = 90 degrees - D - i = acos(rho cos D) - D.
+    const double theta = std::acos(ratio_of_height(height_km) * std::cos(min_elev)) - min_elev;
+    const double longest_hop_km = 2.0 * CCIR_EARTH_RADIUS_KM * theta;
+    if (!(longest_hop_km > 0)) return MOST_CCIR_HOPS;
+    const double n = std::ceil(path_km / longest_hop_km);
+    return n >= MOST_CCIR_HOPS ? MOST_CCIR_HOPS : std::max(1, static_cast<int>(n));
+}
+
+double ccir_f2_mirror_muf(double fof2, double m3000, double gyro_mhz, double hop_km) {
+    // The straight ray from the ground to the mirror: slant s^2 = R^2 + (R + h)^2 - 2 R (R + h) cos theta,
+    // and cos i = ((R + h) - R cos theta) / s, so sec i = sqrt(1 + rho^2 - 2 rho cos theta) / (1 - rho cos theta),
+    // finite for every hop (rho < 1).
+    const double c = std::cos(0.5 * std::max(hop_km, 0.0) / CCIR_EARTH_RADIUS_KM);
+    const double rho = mirror_ratio(m3000);
+    return fof2 * std::sqrt(1.0 + rho * rho - 2.0 * rho * c) / (1.0 - rho * c) + 0.5 * gyro_mhz;
 }

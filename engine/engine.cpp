@@ -118,8 +118,9 @@ struct PathSetup {
     AbsorptionTerms absorption;
     real m_factor = 0;
     real phi_t = 0, phi_r = 0;  // radians
-    // The CCIR maps' basic MUF (method 3 with the maps): the path's length on P.533's sphere and
-    // the mid-path point; the end points depend on the hour's dmax (see CcirEnds).
+    // The CCIR maps' path MUF (method 3 with the maps): the path's length on P.533's sphere, the
+    // minimum elevation, the mid-path point (its mirror gives the mode) and, beyond 4000 km, the
+    // points 2000 km from each end (see ccir_path_muf).
     const CcirMaps* ccir = nullptr;
     // The month's coefficients blended for the sunspot number: the caller's (an area map works it
     // out once for all its cells), else the prediction's own.
@@ -127,77 +128,39 @@ struct PathSetup {
     std::optional<CcirSeason> own_season;
     const CcirSeason& ccir_season() const { return given_season != nullptr ? *given_season : *own_season; }
     double ccir_path_km = 0;
-    CcirPoint ccir_mid;
+    double ccir_min_elevation_deg = 0;
+    bool ccir_end_control = false;
+    CcirPoint ccir_mid, ccir_tx_end, ccir_rx_end;
 };
 
-// The CCIR method's two end control points for n0 hops, d/2 = D / (2 n0) from each end. A day's
-// table keeps the few hop counts its hours ask for; a single moment works out the one it needs.
-struct CcirEnds {
-    int hops = 0;  // 0: not worked out
-    CcirPoint tx_end, rx_end;
-};
-struct CcirEndsCache {
-    std::array<CcirEnds, 2> kept{};
-    CcirEnds beyond_limit;  // the points 2000 km from each end, for paths beyond P.533's 9000 km
-};
-
-// P.533 takes the basic MUF of section 3.5 to this length; beyond it, F2(4000)MUF at the points
-// 2000 km from each end, the lower of the two.
-constexpr double CCIR_SHORT_METHOD_LIMIT_KM = 9000.0;
-constexpr double CCIR_LONG_HOP_KM = 4000.0;
-
-// The CCIR point at the given fraction of the path from the transmitter.
-void ccir_point_on_path(const PathSetup& setup, double from_tx, CcirPoint& point) {
+// The CCIR point at the given fraction of the path from the transmitter: its maps (with
+// m3000_only, M(3000)F2's alone), not foE's terms, which the path MUF does not take.
+void ccir_point_on_path(const PathSetup& setup, double from_tx, bool m3000_only, CcirPoint& point) {
     const real a = setup.path.path_angle * static_cast<real>(1.0 - from_tx);  // from the receiver
     real lat_deg, lon_west_deg;
     path_point_deg(setup.arc, a, lat_deg, lon_west_deg);
-    ccir_point(setup.ccir_season(), lat_deg, -static_cast<double>(lon_west_deg), point);
+    ccir_map_point(setup.ccir_season(), lat_deg, -static_cast<double>(lon_west_deg), m3000_only, point);
 }
 
-const CcirEnds& ccir_ends(const PathSetup& setup, int hops, CcirEndsCache& cache) {
-    CcirEnds& slot = cache.kept[static_cast<std::size_t>(hops) % cache.kept.size()];
-    if (slot.hops != hops) {
-        const double half = 0.5 / hops;
-        ccir_point_on_path(setup, half, slot.tx_end);
-        ccir_point_on_path(setup, 1.0 - half, slot.rx_end);
-        slot.hops = hops;
-    }
-    return slot;
-}
-
-// The CCIR maps' basic MUF of the path at utc, held to the engine's 0 < muf <= 100.
-real ccir_path_muf(const PathSetup& setup, real utc, CcirEndsCache& cache) {
+// The CCIR maps' path MUF at utc (see ccir_f2_mirror_muf): the lowest-order F2 mode that the
+// minimum elevation allows from the mid-path mirror, its MUF at the mid-path point, or beyond
+// 4000 km the lower of its MUFs at the points 2000 km from each end. Held to 0 < muf <= 100.
+real ccir_path_muf(const PathSetup& setup, real utc) {
     const CcirHour ut = ccir_hour(utc);
-    const CcirValues mid = ccir_at(setup.ccir_mid, ut);
-    const double dmax = ccir_dmax_km(mid);
+    double mid_fof2 = 0, mid_m3000 = 0;
+    ccir_map_values(setup.ccir_mid, ut, mid_fof2, mid_m3000);
     const double path_km = setup.ccir_path_km;
-    const int n0 = ccir_hop_count(path_km, dmax);
+    const int hops = ccir_mode_hops(path_km, ccir_mirror_height_km(mid_m3000), setup.ccir_min_elevation_deg);
+    const double hop_km = path_km / hops;
     double muf = 0;
-    if (n0 == 1) {
-        muf = ccir_f2_dmuf(mid, setup.ccir_mid.gyro_mhz, path_km, dmax);
-    } else if (path_km <= CCIR_SHORT_METHOD_LIMIT_KM) {
-        // n0 hops of d = D / n0, the control points d/2 from each end, the lower of their MUFs.
-        const CcirEnds& ends = ccir_ends(setup, n0, cache);
-        const double d = path_km / n0;
-        const double at_tx = ccir_f2_dmuf(ccir_at(ends.tx_end, ut), ends.tx_end.gyro_mhz, d, dmax);
-        const double at_rx = ccir_f2_dmuf(ccir_at(ends.rx_end, ut), ends.rx_end.gyro_mhz, d, dmax);
-        muf = std::min(at_tx, at_rx);
+    if (!setup.ccir_end_control) {
+        muf = ccir_f2_mirror_muf(mid_fof2, mid_m3000, setup.ccir_mid.gyro_mhz, hop_km);
     } else {
-        // Beyond 9000 km (the long path too) P.533's own rule: F2(4000)MUF at the points 2000 km
-        // from each end, the lower of the two. It reads about 1 MHz closer to the reference
-        // program's MUF on its circuits beyond 9000 km than the hop rule run on would, and steps
-        // up at 9000 km as P.533 does.
-        CcirEnds& ends = cache.beyond_limit;
-        if (ends.hops == 0) {
-            const double from_end = 0.5 * CCIR_LONG_HOP_KM / path_km;
-            ccir_point_on_path(setup, from_end, ends.tx_end);
-            ccir_point_on_path(setup, 1.0 - from_end, ends.rx_end);
-            ends.hops = -1;
-        }
-        const double d = std::min(CCIR_LONG_HOP_KM, dmax);
-        const double at_tx = ccir_f2_dmuf(ccir_at(ends.tx_end, ut), ends.tx_end.gyro_mhz, d, dmax);
-        const double at_rx = ccir_f2_dmuf(ccir_at(ends.rx_end, ut), ends.rx_end.gyro_mhz, d, dmax);
-        muf = std::min(at_tx, at_rx);
+        double fof2 = 0, m3000 = 0;
+        ccir_map_values(setup.ccir_tx_end, ut, fof2, m3000);
+        const double at_tx = ccir_f2_mirror_muf(fof2, m3000, setup.ccir_tx_end.gyro_mhz, hop_km);
+        ccir_map_values(setup.ccir_rx_end, ut, fof2, m3000);
+        muf = std::min(at_tx, ccir_f2_mirror_muf(fof2, m3000, setup.ccir_rx_end.gyro_mhz, hop_km));
     }
     // A hand-made map could give a negative or NaN foF2: the MUF stays inside the engine's span.
     if (!(muf > PATH_MUF_FLOOR_MHZ)) muf = PATH_MUF_FLOOR_MHZ;
@@ -296,9 +259,17 @@ PathSetup path_setup(const PathQuery& query, const CcirSeason* season) {
         if (season != nullptr)
             setup.given_season = season;
         else
-            ccir_season(*query.ccir, query.month, query.day, ssn, setup.own_season.emplace());
+            ccir_season_maps(*query.ccir, query.month, ssn, setup.own_season.emplace());
         setup.ccir_path_km = CCIR_EARTH_RADIUS_KM * static_cast<double>(d);
-        ccir_point_on_path(setup, 0.5, setup.ccir_mid);
+        setup.ccir_min_elevation_deg = static_cast<double>(min_elev);
+        setup.ccir_end_control = setup.ccir_path_km > CCIR_MID_CONTROL_LIMIT_KM;
+        // With the end points, the mid-path point gives only the mode, from its M(3000)F2.
+        ccir_point_on_path(setup, 0.5, setup.ccir_end_control, setup.ccir_mid);
+        if (setup.ccir_end_control) {
+            const double from_end = CCIR_END_CONTROL_KM / setup.ccir_path_km;
+            ccir_point_on_path(setup, from_end, false, setup.ccir_tx_end);
+            ccir_point_on_path(setup, 1.0 - from_end, false, setup.ccir_rx_end);
+        }
     }
     return setup;
 }
@@ -328,15 +299,15 @@ void hop_place(const PathSetup& setup, const PathQuery& query, const SeaLookup& 
         maximuf_point(place.control_lat_deg, place.control_lon_west_deg, month_real, setup.ssn, place.f2);
     }
     if (setup.ccir != nullptr && query.trace) {
-        ccir_point(setup.ccir_season(), place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
-                   place.ccir);
+        ccir_map_point(setup.ccir_season(), place.control_lat_deg, -static_cast<double>(place.control_lon_west_deg),
+                       false, place.ccir);
     }
 }
 
 // The prediction at home local time local_h over the set-up path; place_of(k) gives hop k's place.
 template <typename PlaceOf>
 PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local_h, const EngineCarry& carry,
-                      CcirEndsCache& ccir_cache, PlaceOf place_of) {
+                      PlaceOf place_of) {
     const real ssn = setup.ssn;
     const int band_count = setup.band_count;
     const int16 method_code = setup.method_code;
@@ -354,7 +325,7 @@ PathResult predict_at(const PathQuery& query, const PathSetup& setup, real local
     real muf = PATH_MUF_CEILING_MHZ;
     // The CCIR method's MUF is the path's, whatever the hops; the hops only show their maps' values.
     const bool ccir = setup.ccir != nullptr;
-    if (ccir) muf = ccir_path_muf(setup, utc, ccir_cache);
+    if (ccir) muf = ccir_path_muf(setup, utc);
     real e_cutoff = 0;
     real luf = 0;
 
@@ -426,7 +397,7 @@ constexpr int MOST_KEPT_PLACES = 512;
 
 bool ccir_season_of(const PathQuery& query, CcirSeason& season) {
     if (!takes_ccir_maps(query)) return false;
-    ccir_season(*query.ccir, query.month, query.day, held_ssn(query), season);
+    ccir_season_maps(*query.ccir, query.month, held_ssn(query), season);
     return true;
 }
 
@@ -437,8 +408,7 @@ PathResult predict(const PathQuery& query, const SeaLookup& sea, const EngineCar
 PathResult predict(const PathQuery& query, const SeaLookup& sea, const CcirSeason* season, const EngineCarry& carry) {
     const PathSetup setup = path_setup(query, season);
     HopPlace place;
-    CcirEndsCache ccir_cache;
-    return predict_at(query, setup, query.local_time_h, carry, ccir_cache, [&](int k) -> const HopPlace& {
+    return predict_at(query, setup, query.local_time_h, carry, [&](int k) -> const HopPlace& {
         hop_place(setup, query, sea, k, place);
         return place;
     });
@@ -457,14 +427,13 @@ std::vector<PathResult> predict_day(const PathQuery& query, const SeaLookup& sea
         for (int k = 1; k <= hops; ++k) hop_place(setup, query, sea, k, places[static_cast<std::size_t>(k - 1)]);
     }
     EngineCarry previous = carry;
-    CcirEndsCache ccir_cache;
     for (const real local_h : local_times_h) {
         if (!places.empty()) {
-            results.push_back(predict_at(query, setup, local_h, previous, ccir_cache, [&](int k) -> const HopPlace& {
+            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
                 return places[static_cast<std::size_t>(k - 1)];
             }));
         } else {
-            results.push_back(predict_at(query, setup, local_h, previous, ccir_cache, [&](int k) -> const HopPlace& {
+            results.push_back(predict_at(query, setup, local_h, previous, [&](int k) -> const HopPlace& {
                 hop_place(setup, query, sea, k, place);
                 return place;
             }));

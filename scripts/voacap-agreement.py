@@ -10,7 +10,7 @@ and over all band-hours, the RMS difference, the share of the band-hours VOACAP 
 
 The reference is the folder of VOACAP runs (voacapl 16.1207W, method 30, CCIR maps, isotropic
 antennas, 100 W, 3 degrees): circuits.csv and voacap-rel.csv.gz, found by default in
-../shared/data/voacap-reference beside the source tree.
+../shared/data/voacap-reference beside the source tree (or one level further up, from a worktree).
 
     scripts/voacap-agreement.py [--build build/release] [--reference DIR] [--ccir DIR] [--method N]
                                 [--half A|B] [--json OUT]
@@ -20,7 +20,7 @@ antennas, 100 W, 3 degrees): circuits.csv and voacap-rel.csv.gz, found by defaul
 otherwise; 1 and 2 start it without the CCIR maps, which it would take where they are found); --half A or B scores only every other circuit (the even or odd rows of circuits.csv), to
 check that figures fitted on one half hold on the other. --check exits with status 1 when a figure
 misses its target (RMS 0.115 for SSB and 0.19 for CW, 0.00 on at most 1 % of the open band-hours,
-and with the CCIR maps the MUF within 2.3 MHz RMS, what the maps reach today), and with status 77 (skipped) when the reference
+and with the CCIR maps the MUF within 1.5 MHz RMS), and with status 77 (skipped) when the reference
 runs or the CCIR coefficient files are not there.
 """
 import argparse
@@ -37,15 +37,22 @@ import urllib.request
 
 TARGETS = {"SSB": 0.115, "CW": 0.19}
 ZERO_TARGET_PCT = 1.0
-# The CCIR maps' basic MUF stands 2.23 MHz RMS from VOACAP's on these circuits (the aim is 1.5: the
-# rest is VOACAP's own MUF formulation, see the README's Accuracy); the check holds what is reached.
-MUF_GUARD_MHZ = 2.3
+# The CCIR maps' path MUF (the lowest-order mode's, the layer as M(3000)F2's mirror) within 1.5 MHz
+# RMS of VOACAP's on these circuits (1.41 reached: see the README's Accuracy).
+MUF_GUARD_MHZ = 1.5
 SKIPPED = 77
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FREQS = [3.6, 5.3, 7.1, 10.1, 14.1, 18.1, 21.1, 24.9, 28.2]
 MODES = [("SSB", 38), ("CW", 19)]
 DATA_FILES = ["SKYHOP.DEF", "SKYHOP.ATL", "PREFIX.ATL", "SEA-MAP.DAT", "WORLD.ALL"]
+
+
+def shared_data(name):
+    # ../shared/data/NAME beside the source tree; a worktree one folder deeper looks one level further up.
+    beside = os.path.join(ROOT, "..", "shared", "data", name)
+    above = os.path.join(ROOT, "..", "..", "shared", "data", name)
+    return above if not os.path.isdir(beside) and os.path.isdir(above) else beside
 
 
 def great_circle_km(lat1, lon1, lat2, lon2):
@@ -103,8 +110,8 @@ def hourly_muf(base, home, dx, month, ssn):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
-    ap.add_argument("--reference", default=os.path.join(ROOT, "..", "shared", "data", "voacap-reference"))
-    default_ccir = os.path.join(ROOT, "..", "shared", "data", "ccir")
+    ap.add_argument("--reference", default=shared_data("voacap-reference"))
+    default_ccir = shared_data("ccir")
     ap.add_argument("--ccir", default=default_ccir if os.path.isdir(default_ccir) else None)
     ap.add_argument("--method", type=int, choices=[1, 2, 3, -1, -2, -3])
     ap.add_argument("--half", choices=["A", "B"])

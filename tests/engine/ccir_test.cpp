@@ -1,6 +1,7 @@
 // The CCIR maps against the figures other tools print for them: the field model's check values,
 // foF2 and M(3000)F2 at eight control points, foE, the basic MUF of a two-hop path, and the hourly
-// MUF of a short path; the readers against cut and garbled files; and the driver's method 3.
+// MUF of a short path; the path MUF's mode and mirror; the readers against cut and garbled files;
+// and the driver's method 3.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,16 @@ TEST(CcirMuf, GuardsGiveFiniteValues) {
     EXPECT_EQ(ccir_hop_count(0, 4000), 1);
     EXPECT_EQ(ccir_hop_count(40000, 4000), 10);
     EXPECT_EQ(ccir_hop_count(8000.5, 4000), 3);
+    // The mirror's: M from a map gone wrong, hop counts at any minimum elevation.
+    for (const double m : {0.0, -1.0, 1.0, 1e6, std::nan("")}) {
+        EXPECT_TRUE(std::isfinite(ccir_mirror_height_km(m)) && ccir_mirror_height_km(m) > 0) << m;
+        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 1, 2000))) << m;
+        EXPECT_TRUE(std::isfinite(ccir_f2_mirror_muf(10, m, 1, 0))) << m;
+    }
+    for (const double elevation : {-5.0, 0.0, 89.9, 90.0, 120.0, std::nan("")}) {
+        const int n = ccir_mode_hops(6000, 300, elevation);
+        EXPECT_TRUE(n >= 1 && n <= 1000) << elevation;
+    }
 }
 
 // A query on the path from tx to rx (east longitudes) at a UTC hour, with the test maps.
@@ -138,22 +149,17 @@ Vec toward(const Vec& p, const Vec& q, double a) {
 double lat_of(const Vec& v) { return std::atan2(v.z, std::hypot(v.x, v.y)) / RAD; }
 double lon_of(const Vec& v) { return std::atan2(v.y, v.x) / RAD; }
 
-TEST(CcirMuf, CaseAEndToEnd) {
-    SKIP_WITHOUT_CCIR_MAPS();
-    // The stations, from the control points: the mid-path point lies 2238.5 km from each end, and
-    // the point 1000 km from the transmitter 1238.5 km from it towards the transmitter.
+// The stations of case A, rebuilt from its control points: the mid-path point lies 2238.5 km
+// from each end, and the point 1000 km from the transmitter 1238.5 km from it towards the
+// transmitter.
+TEST(CcirMuf, CaseAPathRebuilt) {
     const Vec mid = unit(20.824, 109.223), at_1000 = unit(10.100, 106.096);
     const double half = 4477.003 / 2 / CCIR_EARTH_RADIUS_KM;
     const Vec tx = toward(mid, at_1000, half);
     const Vec rx = toward(mid, at_1000, -half);
-    // The reconstruction itself: Singapore area to Beijing area.
+    // Singapore area to Beijing area.
     EXPECT_NEAR(lat_of(tx), 1.4, 0.1);
     EXPECT_NEAR(lat_of(rx), 39.95, 0.1);
-    const PathQuery q = ccir_query(lat_of(tx), lon_of(tx), lat_of(rx), lon_of(rx), 1, 140, 2);
-    const PathResult r = predict(q, ALL_LAND);
-    // Our own foE (at the hour itself, not an hour earlier) and the maps without the reference's
-    // grid interpolation leave a few hundredths of a MHz.
-    EXPECT_NEAR(r.muf, 27.770, 0.1);
 }
 
 TEST(CcirMuf, TangierBelgradeHourByHour) {
@@ -176,19 +182,26 @@ TEST(CcirMuf, TangierBelgradeHourByHour) {
     EXPECT_GE(within, 20) << "outside 5 %:" << misses;
 }
 
-// Past dmax the path takes n0 hops and its end control points; past 9000 km, P.533's own rule there:
-// F2(4000)MUF at the points 2000 km from each end. Each row rebuilds the rule from the map functions.
-TEST(CcirMuf, LongerPathsTakeTheirEndPoints) {
+// The engine's path MUF: the lowest-order mode that 3 degrees allow from the mid-path mirror, its
+// MUF at mid-path up to 4000 km, beyond it the lower of the MUFs at the points 2000 km from each end.
+// Each row rebuilds the rule from the map functions.
+TEST(CcirMuf, PathsTakeTheLowestOrderModeAtTheirControlPoints) {
     SKIP_WITHOUT_CCIR_MAPS();
     struct Row {
         const char* label;
         double tx_lat, tx_lon, rx_lat, rx_lon;
-        bool beyond_limit;
+        int least_hops;  // at 0, 8 and 16 UT in March, SSN 100
     };
+    const Vec case_a_mid = unit(20.824, 109.223), case_a_1000 = unit(10.100, 106.096);
+    const double case_a_half = 4477.003 / 2 / CCIR_EARTH_RADIUS_KM;
+    const Vec case_a_tx = toward(case_a_mid, case_a_1000, case_a_half);
+    const Vec case_a_rx = toward(case_a_mid, case_a_1000, -case_a_half);
     const std::vector<Row> rows = {
-        {"Nairobi to London, 6820 km", -1.29, 36.82, 51.51, -0.13, false},
-        {"London to Wellington, 18 800 km", 51.51, -0.13, -41.29, 174.78, true},
-        {"Johannesburg to London, 9070 km", -26.20, 28.05, 51.51, -0.13, true},
+        {"London to Copenhagen, 956 km", 51.51, -0.13, 55.68, 12.57, 1},
+        {"Singapore to Perth, 3914 km (two hops at 3 degrees)", 1.35, 103.82, -31.95, 115.86, 2},
+        {"case A, 4477 km", lat_of(case_a_tx), lon_of(case_a_tx), lat_of(case_a_rx), lon_of(case_a_rx), 2},
+        {"Nairobi to London, 6820 km", -1.29, 36.82, 51.51, -0.13, 2},
+        {"London to Wellington, 18 800 km", 51.51, -0.13, -41.29, 174.78, 5},
     };
     for (const Row& row : rows) {
         PathArc arc;
@@ -204,22 +217,56 @@ TEST(CcirMuf, LongerPathsTakeTheirEndPoints) {
             ccir_point(*ccir_test_maps(), 3, 15, 100, lat, -static_cast<double>(lon_west), p);
         };
         for (const int utc : {0, 8, 16}) {
-            CcirPoint mid, tx_end, rx_end;
+            CcirPoint mid;
             point_at(path_km / 2, mid);
-            const double dmax = ccir_dmax_km(ccir_at(mid, utc));
-            const int n0 = ccir_hop_count(path_km, dmax);
-            const double d = row.beyond_limit ? std::min(4000.0, dmax) : path_km / n0;
-            const double from_end = row.beyond_limit ? 2000.0 : d / 2;
-            point_at(from_end, tx_end);
-            point_at(path_km - from_end, rx_end);
-            const double expected =
-                std::min(ccir_f2_dmuf(ccir_at(tx_end, utc), tx_end.gyro_mhz, d, dmax),
-                         ccir_f2_dmuf(ccir_at(rx_end, utc), rx_end.gyro_mhz, d, dmax));
+            const CcirValues at_mid = ccir_at(mid, utc);
+            const int hops = ccir_mode_hops(path_km, ccir_mirror_height_km(at_mid.m3000), 3);
+            EXPECT_GE(hops, row.least_hops) << row.label << " at " << utc << " UT";
+            EXPECT_GE(ccir_hop_elevation_deg(path_km / hops, ccir_mirror_height_km(at_mid.m3000)), 3 - 1e-9);
+            const double d = path_km / hops;
+            double expected = ccir_f2_mirror_muf(at_mid.fof2, at_mid.m3000, mid.gyro_mhz, d);
+            if (path_km > 4000) {
+                CcirPoint tx_end, rx_end;
+                point_at(2000, tx_end);
+                point_at(path_km - 2000, rx_end);
+                const CcirValues at_tx = ccir_at(tx_end, utc), at_rx = ccir_at(rx_end, utc);
+                expected = std::min(ccir_f2_mirror_muf(at_tx.fof2, at_tx.m3000, tx_end.gyro_mhz, d),
+                                    ccir_f2_mirror_muf(at_rx.fof2, at_rx.m3000, rx_end.gyro_mhz, d));
+            }
             const PathQuery q = ccir_query(row.tx_lat, row.tx_lon, row.rx_lat, row.rx_lon, 3, 100, utc);
-            EXPECT_GT(n0, 1) << row.label;
             EXPECT_NEAR(predict(q, ALL_LAND).muf, expected, 0.05) << row.label << " at " << utc << " UT";
         }
     }
+}
+
+// The mirror that M(3000)F2 gives returns M foF2 for a 3000-km hop, whatever M (and fH / 2 above
+// it); a shorter hop a lower MUF, a longer one (above the horizon) a higher; and the hop count is the least whose elevation reaches the
+// minimum.
+TEST(CcirMuf, TheMirrorOfM3000) {
+    for (const double m : {2.2, 2.8, 3.4, 4.0}) {
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 0, 3000), 10.0 * m, 1e-9) << m;
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 1.2, 3000), 10.0 * m + 0.6, 1e-9) << m;
+        EXPECT_LT(ccir_f2_mirror_muf(10.0, m, 0, 1000), 10.0 * m) << m;
+        EXPECT_GT(ccir_f2_mirror_muf(10.0, m, 0, 3100), 10.0 * m) << m;
+        EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 1.2, 0), 10.6, 1e-9) << m;  // straight up: fxF2
+    }
+    // The mirror is higher for a lower M (a thicker, higher layer): 280 to 390 km for M 3.4 to 2.8.
+    EXPECT_NEAR(ccir_mirror_height_km(2.8), 392.5, 0.5);
+    EXPECT_NEAR(ccir_mirror_height_km(3.4), 281.6, 0.5);
+    struct Hops {
+        double path_km, height_km, min_elevation_deg;
+    };
+    const Hops cases[] = {{956, 300, 3}, {3914, 390, 3}, {3914, 250, 3}, {6820, 300, 3},
+                          {18800, 350, 3}, {18800, 350, 10}, {2000, 300, 0}, {2000, 300, 30}};
+    for (const Hops& c : cases) {
+        const int n = ccir_mode_hops(c.path_km, c.height_km, c.min_elevation_deg);
+        EXPECT_GE(ccir_hop_elevation_deg(c.path_km / n, c.height_km), c.min_elevation_deg - 1e-9) << c.path_km;
+        if (n > 1) {
+            EXPECT_LT(ccir_hop_elevation_deg(c.path_km / (n - 1), c.height_km), c.min_elevation_deg) << c.path_km;
+        }
+    }
+    EXPECT_EQ(ccir_mode_hops(0, 300, 3), 1);
+    EXPECT_EQ(ccir_mode_hops(3914, 390, 3), 2);  // one hop of 3914 km leaves at 1.6 degrees
 }
 
 // ---- the readers ----------------------------------------------------------------------------------
