@@ -16,7 +16,7 @@
 #include "reports/report_text.h"
 #include "reports/reports.h"
 
-void show_path_report(ProgramState& state, int entry, ReportOutput output) {
+void show_path_report(ProgramState& state, const SeaLookup& sea, int entry, ReportOutput output) {
     using platform::locate;
     using platform::print;
     using platform::print_using;
@@ -25,7 +25,6 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     if (entry < 1 || entry > CANDIDATE_SLOTS) return;
     // The engine's trace prints during the prediction: the note covers it with the report.
     const platform::PrinterMark printing_from = platform::printer_mark();
-    install_engine_printer();
     set_colour(state, 14, 0);
 
     state.dx_lat = state.cand_lat[static_cast<std::size_t>(entry)];
@@ -45,7 +44,7 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
         // leave the printer untouched, so the toggle is held off for this one prediction.
         const bool trace_on = state.trace_on;
         if (output == ReportOutput::ScreenOnly) state.trace_on = false;
-        report_text::predict_at(state, state.local_time_h);
+        report_text::predict_at(state, sea, state.local_time_h);
         state.trace_on = trace_on;
     }
 
@@ -87,7 +86,7 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
 
     if (output == ReportOutput::ScreenOnly) return;
     if (state.printer_on) {
-        print_day_report(state);
+        print_day_report(state, sea);
         report_text::show_printer_note(state, printing_from);
     } else if (state.trace_on) {
         // The engine's trace lines of this prediction are already on the printer; this block tells

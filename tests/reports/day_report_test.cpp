@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sea_lookup.h"
 #include "platform/console.h"
 #include "report_fixture.h"
 #include "reports/reports.h"
@@ -73,7 +74,7 @@ TEST(DayReport, TwoPagesWithTwentyFiveHoursAndTheChart) {
     report_test::start_headless();
     report_test::take_printed();
     ProgramState state = day_state();
-    print_day_report(state);
+    print_day_report(state, ALL_SEA);  // every ground bounce at sea
     const std::string text = report_test::take_printed();
     ASSERT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
     ASSERT_EQ(text.back(), '\f');
