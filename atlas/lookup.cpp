@@ -32,7 +32,7 @@ int typed_entry_number(double typed) {
 
 namespace {
 
-const std::string BLANK_ROW(24, ' ');
+constexpr char BLANK_ROW[] = "                        ";  // 24 blanks, in read-only data
 
 // Page sizes come from the text rows of the graphics mode (25 or 30); the clamp keeps the
 // candidate index inside its 30 entries whatever the row count.

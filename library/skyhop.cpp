@@ -108,8 +108,10 @@ void check(const Query& q, bool needs_moment) {
 int16 method_of(const Query& q, const CcirMaps*& maps) {
     maps = nullptr;
     if (q.method != 0 && q.method != 3 && q.method != -3) return static_cast<int16>(q.method);
-    // Read once a process for each folder asked, as skyhop-predict reads them.
-    const std::shared_ptr<const CcirLoad> load = shared_ccir_load(q.ccir_dir);
+    // Read once a process for each folder asked, as skyhop-predict reads them: the library has no
+    // start of its own to hold the loads, so its entry keeps them for every query.
+    static CcirLoads loads;
+    const std::shared_ptr<const CcirLoad> load = loads.load(q.ccir_dir);
     if (load->maps) {
         maps = load->maps.get();
         return static_cast<int16>(q.method == 0 ? 3 : q.method);

@@ -61,7 +61,8 @@ constexpr std::array<std::uint8_t, 3> SIGNAL_RGB[4] = {
     {0xF5, 0x9A, 0x23},  // fair
     {0xD7, 0x30, 0x1F},  // strong
 };
-constexpr const char* SIGNAL_NAMES[4] = {"closed", "weak", "fair", "strong"};
+// The names are held in place (no pointers to relocate), so the table lies in read-only data.
+constexpr char SIGNAL_NAMES[4][8] = {"closed", "weak", "fair", "strong"};
 
 std::uint8_t step_ink(int step) {
     return static_cast<std::uint8_t>(FIRST_STEP + std::clamp(step, 0, MUF_STEP_COUNT - 1));

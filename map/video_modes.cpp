@@ -28,7 +28,7 @@ constexpr std::array<ModeRow, 6> MODE_TABLE{{
 }};
 
 struct TypeName {
-    const char* name;
+    char name[16];  // held in place, no pointer to relocate: the table lies in read-only data
     int16 video_mode;
 };
 // Compared in this order; the first equal name wins.

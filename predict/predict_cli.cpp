@@ -1714,7 +1714,8 @@ bool choose_ccir(const PredictOptions& o, Settings& state, std::ostream& err) {
     const bool wants = state.method_code == 3 || state.method_code == -3;
     if (told && !wants) return true;
     // Read once a process: a batch's lines (run on several threads) all take the first load.
-    const std::shared_ptr<const CcirLoad> load = shared_ccir_load(o.ccir_dir);
+    static CcirLoads loads;
+    const std::shared_ptr<const CcirLoad> load = loads.load(o.ccir_dir);
     if (load->maps) {
         use_ccir(*load, state);
         if (!told) state.method_code = 3;

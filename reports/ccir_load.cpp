@@ -1,8 +1,6 @@
 // Loading the CCIR maps for the programs.
 #include "reports/ccir_load.h"
 
-#include <map>
-#include <mutex>
 #include <new>
 
 bool load_ccir_maps(const std::string& dir, CcirMaps& maps, std::string& error) {
@@ -30,11 +28,9 @@ CcirLoad find_and_load_ccir(const std::string& explicit_dir) {
     return load;
 }
 
-std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir) {
-    static std::mutex guard;
-    static std::map<std::string, std::shared_ptr<const CcirLoad>> loads;
-    const std::lock_guard<std::mutex> hold(guard);
-    std::shared_ptr<const CcirLoad>& load = loads[explicit_dir];
+std::shared_ptr<const CcirLoad> CcirLoads::load(const std::string& explicit_dir) {
+    const std::lock_guard<std::mutex> hold(guard_);
+    std::shared_ptr<const CcirLoad>& load = loads_[explicit_dir];
     if (!load) load = std::make_shared<const CcirLoad>(find_and_load_ccir(explicit_dir));
     return load;
 }

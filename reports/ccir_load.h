@@ -2,7 +2,9 @@
 // (engine/ccir.h) once, then held read-only in the settings and shared by every prediction.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/state.h"
@@ -21,9 +23,17 @@ struct CcirLoad {
 // The search (explicit_dir: --ccir, may be empty) and the load.
 CcirLoad find_and_load_ccir(const std::string& explicit_dir);
 
-// find_and_load_ccir once a process for each folder asked, shared read-only by every caller and
-// thread after it (a batch's lines, the library's queries).
-std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir);
+// find_and_load_ccir once for each folder asked, shared read-only by every caller and thread after
+// it (a batch's lines, the library's queries). A value its owner holds for as long as the loads
+// are to be kept: skyhop-predict one a process, the library one for all its queries.
+class CcirLoads {
+  public:
+    std::shared_ptr<const CcirLoad> load(const std::string& explicit_dir);
+
+  private:
+    std::mutex guard_;
+    std::map<std::string, std::shared_ptr<const CcirLoad>> loads_;
+};
 
 // Puts a load's maps in the settings.
 void use_ccir(const CcirLoad& load, Settings& settings);
