@@ -101,7 +101,7 @@ void BM_PathReportOnScreen(benchmark::State& bench) {
     start_platform();
     ProgramState state = eight_band_state();
     for (auto _ : bench) {
-        show_path_report(state, ALL_SEA, 1);
+        show_path_report(state, ALL_SEA);  // eight_band_state selected candidate 1
         benchmark::DoNotOptimize(state.muf);
     }
 }

@@ -90,15 +90,20 @@ struct Display {
     bool video_error = false;
     MapWindow map_window{};
     real lon_min = -180, lon_max = 180;
-    ImageBuffer map_half_west{}, map_half_east{};
-    // The whole map viewport as the last redraw left it, before any trace: a report puts it back
-    // to take the previous trace and its marks away.
-    ImageBuffer shown_map_west{}, shown_map_east{};
     bool map_rebuild_needed = false;
     bool map_cache_unsaved = false;  // the last build could not write its cache files
     // The configuration pass is on screen (text-mode option screens, the map build): the timed
     // redraw must not draw over it.
     bool configuration_pass_running = false;
+};
+
+// Owner: the map build and its cache (the halves) and the redraw (the shown map). Four screen
+// images, 260 KB: kept out of Display, which the server and the pictures build for the map's colours.
+struct MapImages {
+    ImageBuffer map_half_west{}, map_half_east{};
+    // The whole map viewport as the last redraw left it, before any trace: a report puts it back
+    // to take the previous trace and its marks away.
+    ImageBuffer shown_map_west{}, shown_map_east{};
 };
 
 // Owner: the date and time selection.
@@ -110,7 +115,9 @@ struct Moment {
     std::string day_text, hour_text, minute_text;
 };
 
-// Owner: the lookups and the position entry. Candidate list 1..30.
+// Owner: the lookups and the position entry (the candidate list and selection), and the menu
+// choosing the entry it reports (report_selection and the DX station, by select_report_entry).
+// Candidate list 1..30. The reports read it and never write it.
 struct DxSelection {
     std::array<std::string, CANDIDATE_SLOTS + 1> cand_prefix{}, cand_name{};
     std::array<real, CANDIDATE_SLOTS + 1> cand_lat{}, cand_lon{};
@@ -118,6 +125,16 @@ struct DxSelection {
     int16 report_selection = 0;
     real dx_lat = 0, dx_lon = 0;  // east positive
 };
+
+// Candidate `entry` becomes the reported one and its position the DX station's. False, and nothing
+// changed, for a number outside the list: only a filled candidate number reaches a report.
+inline bool select_report_entry(DxSelection& dx, int entry) {
+    if (entry < 1 || entry > CANDIDATE_SLOTS) return false;
+    dx.dx_lat = dx.cand_lat[static_cast<std::size_t>(entry)];
+    dx.dx_lon = dx.cand_lon[static_cast<std::size_t>(entry)];
+    dx.report_selection = static_cast<int16>(entry);
+    return true;
+}
 
 // Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
 // One ALIAS.ATL record: an alias prefix or an exact call ("=CALL"), its position (longitude west
@@ -167,4 +184,4 @@ struct MenuState {
 
 // The program's one state: every record above. A function that needs one record takes that record
 // (a ProgramState converts to each of them); only the program and the reports take the whole.
-struct ProgramState : BuiltInTables, Settings, Display, Moment, DxSelection, Atlas, LastReport, MenuState {};
+struct ProgramState : BuiltInTables, Settings, Display, MapImages, Moment, DxSelection, Atlas, LastReport, MenuState {};

@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::enter_graphics_type(s, (flags >> 4) % 6, false);
-    show_path_report(s, sea_lookup_of(CHEQUERED_SEA), 1);
-    if (!s.printer_on)
-        show_path_report(s, sea_lookup_of(CHEQUERED_SEA), 1);  // again: the previous trace is erased first
+    select_report_entry(s, 1);
+    show_path_report(s, sea_lookup_of(CHEQUERED_SEA));
+    if (!s.printer_on) show_path_report(s, sea_lookup_of(CHEQUERED_SEA));  // again: the previous trace is erased first
     return 0;
 }

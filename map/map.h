@@ -36,10 +36,10 @@ inline constexpr int HOME_MARK_COLOUR = 15;
 inline constexpr int DX_MARK_COLOUR = 15;
 inline constexpr int MARK_RING_COLOUR = 0;
 // Keeps the map viewport as the redraw left it (shown_map_west, shown_map_east).
-void keep_shown_map(Display& display);
+void keep_shown_map(MapImages& images);
 // Puts the kept map back over the viewport, replacing what is there: the previous trace and its
 // marks go, and what they covered comes back. False (nothing drawn) when no map of the mode is kept.
-bool restore_shown_map(const Display& display);
+bool restore_shown_map(const Display& display, const MapImages& images);
 // The trace (points 1..n of xs, map x, and ys, latitude) in TRACE_COLOUR, then, in the colour
 // modes, a mark at the DX station (dx_x, dx_lat) and one at home (map x 0, home_lat) over it.
 void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
@@ -62,9 +62,11 @@ void load_map_halves(ProgramState& state);
 
 // The stroke rules of the map build, apart from the drawing: each stroke (points 1..n of xs and
 // ys, map x and latitude) goes to the sink with its colour and the record number of its break.
-// Returns the number of records read.
+// Returns the number of records read. The colours are the display's colour_table (classes 1..7;
+// a class above 7 is drawn in 7); home_lon (degrees east) is the map's centre meridian.
 using StrokeSink = std::function<void(int colour, const real* xs, const real* ys, int n, long record)>;
-long trace_world_records(const ProgramState& state, const platform::RecordFile& file, const StrokeSink& sink);
+long trace_world_records(const platform::RecordFile& file, const Display& display, real home_lon,
+                         const StrokeSink& sink);
 // One cache file into an image buffer; false (buffer untouched) when it cannot be used.
 bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image);
 

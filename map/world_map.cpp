@@ -100,7 +100,7 @@ void build_world_map(ProgramState& state) {
         platform::print("RECORD ");
         platform::print_number(static_cast<float>(record));
     };
-    trace_world_records(state, file, draw);
+    trace_world_records(file, state, state.home_lon, draw);
 
     // The top strip (89..90) and the last column (179..180) are left out, as the halves must fit
     // the 65,000 bytes of a cache file in every mode.

@@ -43,7 +43,7 @@ ReportHead make_head(const ProgramState& state) {
     return head;
 }
 
-void predict_at(ProgramState& state, const SeaLookup& sea, real local_time) {
+void predict_at(ProgramState& state, const SeaLookup& sea, real local_time, bool trace) {
     PathCall call;
     call.method_code = state.method_code;
     call.tx_lat = state.home_lat;
@@ -55,7 +55,7 @@ void predict_at(ProgramState& state, const SeaLookup& sea, real local_time) {
     call.day = state.day_of_month;
     call.local_time = local_time;
     call.ssn = state.sunspot_number;
-    call.trace = state.trace_on;
+    call.trace = trace;
     const Settings& settings = state;
     keep_outcome(predict_path(settings, call, state.engine_carry, sea, engine_printer(settings)), state);
 }

@@ -17,9 +17,11 @@ struct EngineListener;
 // a timed redraw) goes to the screen only, so the printer never fills by itself.
 enum class ReportOutput { ScreenAndPrinter, ScreenOnly };
 
-// Both predict with the sea lookup their caller holds (the program's mask, or a test's answer).
-void show_path_report(ProgramState& state, const SeaLookup& sea, int entry,
-                      ReportOutput output = ReportOutput::ScreenAndPrinter);
+// The reports of the selected candidate (report_selection, at dx_lat, dx_lon: select_report_entry
+// sets them), which they read and never change; nothing is reported while no candidate of the
+// list is selected. Both predict with the sea lookup their caller holds (the program's mask, or a
+// test's answer).
+void show_path_report(ProgramState& state, const SeaLookup& sea, ReportOutput output = ReportOutput::ScreenAndPrinter);
 void print_day_report(ProgramState& state, const SeaLookup& sea);
 
 // The title line of every report: " prefix  name " centred in a 49-character row of asterisks, or

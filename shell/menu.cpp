@@ -44,13 +44,13 @@ void enter_position(ProgramState& state, const SeaLookup& sea) {
     state.selection = 1;
     clear_panel(state);
     state.current_entry = 1;
-    show_path_report(state, sea, 1);
+    if (select_report_entry(state, 1)) show_path_report(state, sea);
 }
 
 void report_lookup_result(ProgramState& state, const SeaLookup& sea) {
     if (state.selection > 0) {
         state.current_entry = state.selection;
-        show_path_report(state, sea, state.selection);
+        if (select_report_entry(state, state.selection)) show_path_report(state, sea);
     } else {
         short_pause();
     }
@@ -81,7 +81,7 @@ int poll_menu(ProgramState& state) {
 void report_again_for_new_moment(ProgramState& state, const SeaLookup& sea) {
     if (state.current_entry <= 0) return;
     clear_panel(state);
-    show_path_report(state, sea, state.current_entry, ReportOutput::ScreenOnly);
+    if (select_report_entry(state, state.current_entry)) show_path_report(state, sea, ReportOutput::ScreenOnly);
 }
 
 // F11 and F12: the map again with the overlay as the key left it, at the same moment. The report
@@ -122,7 +122,7 @@ Entry dispatch(ProgramState& state, const SeaLookup& sea) {
             state.long_path = !state.long_path;
             if (state.current_entry > 0) {
                 clear_panel(state);
-                show_path_report(state, sea, state.current_entry);
+                if (select_report_entry(state, state.current_entry)) show_path_report(state, sea);
             }
             return Entry::Menu;
         case 7:

@@ -23,7 +23,7 @@ std::vector<Stroke> strokes_of(const ProgramState& state, const std::vector<std:
     file.data = bytes;
     file.ok = true;
     std::vector<Stroke> strokes;
-    trace_world_records(state, file, [&](int colour, const real* xs, const real* ys, int n, long) {
+    trace_world_records(file, state, state.home_lon, [&](int colour, const real* xs, const real* ys, int n, long) {
         if (n < 1) return;  // a break with nothing buffered draws nothing
         strokes.push_back({colour, std::vector<real>(xs + 1, xs + n + 1), std::vector<real>(ys + 1, ys + n + 1)});
     });

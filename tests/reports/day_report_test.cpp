@@ -65,7 +65,7 @@ ProgramState day_state() {
     state.home_lon = -80;
     report_test::set_four_bands(state);
     report_test::set_candidate(state, "G", "England", 51.5f, 0);
-    state.report_selection = 1;
+    select_report_entry(state, 1);
     state.elevation = 6.1f;  // as the single-time report left it
     return state;
 }

@@ -25,7 +25,8 @@ struct Printed {
 Printed report(ProgramState& state) {
     report_test::start_headless();
     report_test::take_printed();
-    show_path_report(state, ALL_SEA, 1);  // every ground bounce at sea
+    EXPECT_TRUE(select_report_entry(state, 1));
+    show_path_report(state, ALL_SEA);  // every ground bounce at sea
     Printed p;
     p.text = report_test::take_printed();
     p.lines = lines_of(p.text);
