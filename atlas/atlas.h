@@ -13,9 +13,9 @@ void lookup_by_country(ProgramState& state);
 
 // ---- the parts without a screen, for the loader, the lookups and their tests ------------------
 
-// Fill the SKYHOP.ATL or PREFIX.ATL tables from index 1 with the complete records of file, in file
-// order, and set atlas_count or range_count. Reading stops at the 500th record, at the end of the
-// file, or at a record that is cut short or holds a number that does not parse; the records before
+// Replace the SKYHOP.ATL or PREFIX.ATL records (state.records, state.ranges) with the complete
+// records of file, in file order. Reading stops at the 500th record, at the end of the file, or at
+// a record that is cut short or holds a number that does not parse; the records before
 // it are kept. A record whose latitude lies outside -90..90 or longitude outside -180..180 is
 // skipped with one line on stderr naming the file and the line it starts on; reading goes on.
 void read_atlas_records(platform::SeqReader& file, Atlas& state);

@@ -34,7 +34,7 @@ void load_atlas(ProgramState& state) {
     platform::cls();
     platform::print_line();
     platform::print_line();
-    platform::print_using("             ### DX Atlas Entries Loaded", {static_cast<int>(state.atlas_count)});
+    platform::print_using("             ### DX Atlas Entries Loaded", {static_cast<int>(state.atlas_count())});
     platform::print_line();
     platform::print_line();
 }

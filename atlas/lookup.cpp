@@ -63,17 +63,17 @@ void choose(ProgramState& state, const std::string& typed, int c, int lines_list
 }
 
 void copy_atlas_entry(ProgramState& state, int k, int n) {
-    state.cand_prefix[k] = state.atlas_prefix[n];
-    state.cand_name[k] = state.atlas_name[n];
-    state.cand_lat[k] = state.atlas_lat[n];
-    state.cand_lon[k] = state.atlas_lon[n];
+    state.cand_prefix[k] = state.record(n).prefix;
+    state.cand_name[k] = state.record(n).name;
+    state.cand_lat[k] = state.record(n).lat;
+    state.cand_lon[k] = state.record(n).lon;
 }
 
 void copy_range_entry(ProgramState& state, int k, int n) {
-    state.cand_prefix[k] = state.range_low[n] + "-" + state.range_high[n];
-    state.cand_name[k] = state.range_name[n];
-    state.cand_lat[k] = state.range_lat[n];
-    state.cand_lon[k] = state.range_lon[n];
+    state.cand_prefix[k] = state.range(n).low + "-" + state.range(n).high;
+    state.cand_name[k] = state.range(n).name;
+    state.cand_lat[k] = state.range(n).lat;
+    state.cand_lon[k] = state.range(n).lon;
 }
 
 void copy_alias_entry(ProgramState& state, int k, const AliasRecord& r) {
@@ -94,14 +94,14 @@ struct PrefixScan {
 };
 
 bool atlas_match(const ProgramState& state, const PrefixScan& scan, int n) {
-    return scan.whole_call ? n == scan.call_record : prefix_matches(state.atlas_prefix[n], scan.typed);
+    return scan.whole_call ? n == scan.call_record : prefix_matches(state.record(n).prefix, scan.typed);
 }
 
 // Lists SKYHOP.ATL matches from where the scan stands, k being the next line number. True when
 // the page filled; false when the atlas ran out first.
 bool list_atlas_matches(ProgramState& state, PrefixScan& scan, int& k) {
     for (;;) {
-        if (scan.atlas_pos >= state.atlas_count) {
+        if (scan.atlas_pos >= state.atlas_count()) {
             platform::print_line();
             return false;
         }
@@ -118,14 +118,14 @@ bool list_atlas_matches(ProgramState& state, PrefixScan& scan, int& k) {
 // Lists PREFIX.ATL ranges holding the typed text until the page fills or the ranges run out.
 void list_range_matches(ProgramState& state, PrefixScan& scan, int& k) {
     for (;;) {
-        if (scan.range_pos >= state.range_count) {
+        if (scan.range_pos >= state.range_count()) {
             platform::print_line();
             return;
         }
         ++scan.range_pos;
         const int n = scan.range_pos;
         copy_range_entry(state, k, n);
-        if (range_matches(state.range_low[n], state.range_high[n], scan.typed)) {
+        if (range_matches(state.range(n).low, state.range(n).high, scan.typed)) {
             list_candidate(state, k++);
         }
         if (k == scan.limit) {
@@ -169,7 +169,7 @@ void lookup_by_prefix(ProgramState& state) {
             list_candidate(state, k++);
             platform::print_line();
             scan.call_alias = -1;
-            scan.atlas_pos = state.atlas_count;
+            scan.atlas_pos = state.atlas_count();
         } else {
             filled_in_atlas = list_atlas_matches(state, scan, k);
         }
@@ -218,7 +218,7 @@ void lookup_by_country(ProgramState& state) {
     for (;;) {
         int k = 1;
         for (;;) {
-            if (atlas_pos >= state.atlas_count) break;
+            if (atlas_pos >= state.atlas_count()) break;
             ++atlas_pos;
             copy_atlas_entry(state, k, atlas_pos);
             if (name_matches(state.cand_name[k], typed)) list_candidate(state, k++);
@@ -234,7 +234,7 @@ void lookup_by_country(ProgramState& state) {
             choose(state, typed, c, k - 1);
             return;
         }
-        if (atlas_pos >= state.atlas_count) {
+        if (atlas_pos >= state.atlas_count()) {
             end_without_choice(state, typed);
             return;
         }

@@ -136,7 +136,18 @@ inline bool select_report_entry(DxSelection& dx, int entry) {
     return true;
 }
 
-// Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
+// Owner: the atlas loader (the program's start-up, skyhop-predict's station search, the server's
+// and the library's loads). Longitudes WEST positive as in the files.
+// One SKYHOP.ATL record: a prefix, its entity's name and position.
+struct AtlasRecord {
+    std::string prefix, name;
+    real lat = 0, lon = 0;
+};
+// One PREFIX.ATL record: the range low..high of two-character series, its name and position.
+struct RangeRecord {
+    std::string low, high, name;
+    real lat = 0, lon = 0;
+};
 // One ALIAS.ATL record: an alias prefix or an exact call ("=CALL"), its position (longitude west
 // positive, as the file holds it) and its entity's name.
 struct AliasRecord {
@@ -144,15 +155,19 @@ struct AliasRecord {
     real lat = 0, lon = 0;
 };
 
+// The three files' records in file order: SKYHOP.ATL and PREFIX.ATL at most ATLAS_CAPACITY each.
+// The lookups number the first two from 1, as the files' lines and the candidate list count:
+// record(n) and range(n), n in 1..atlas_count() or 1..range_count().
 struct Atlas {
-    std::array<std::string, ATLAS_CAPACITY + 1> atlas_prefix{}, atlas_name{};
-    std::array<real, ATLAS_CAPACITY + 1> atlas_lat{}, atlas_lon{};
-    int16 atlas_count = 0;
-    std::array<std::string, ATLAS_CAPACITY + 1> range_low{}, range_high{}, range_name{};
-    std::array<real, ATLAS_CAPACITY + 1> range_lat{}, range_lon{};
-    int16 range_count = 0;
+    std::vector<AtlasRecord> records;
+    std::vector<RangeRecord> ranges;
     // ALIAS.ATL, sorted by key for the whole-call lookups; empty where the file is absent.
     std::vector<AliasRecord> aliases;
+
+    int atlas_count() const { return static_cast<int>(records.size()); }
+    int range_count() const { return static_cast<int>(ranges.size()); }
+    const AtlasRecord& record(int n) const { return records[static_cast<std::size_t>(n - 1)]; }
+    const RangeRecord& range(int n) const { return ranges[static_cast<std::size_t>(n - 1)]; }
 };
 
 // Owner: the reports (the engine's results as the program keeps them, and the trace on the map).

@@ -139,18 +139,18 @@ TEST(AtlasLoad, CountScreenAndBothTables) {
         ProgramState& state = *owned;
         platform::full_clear();
         load_atlas(state);
-        EXPECT_EQ(state.atlas_count, c.count) << c.label;
+        EXPECT_EQ(state.atlas_count(), c.count) << c.label;
         EXPECT_EQ(grid_row(1), "") << c.label;
         EXPECT_EQ(grid_row(2), "") << c.label;
         EXPECT_EQ(grid_row(3), c.row3) << c.label;
         EXPECT_EQ(platform::cursor_row(), 6) << c.label;  // two empty lines after the count
         EXPECT_EQ(platform::foreground(), 14) << c.label;
-        ASSERT_EQ(state.range_count, 5) << c.label;
-        EXPECT_EQ(state.range_low[1], "AA");
-        EXPECT_EQ(state.range_high[1], "AL");
-        EXPECT_EQ(state.range_low[5], "AA");
-        EXPECT_EQ(state.range_high[5], "L");
-        EXPECT_FLOAT_EQ(state.range_lon[4], -22.63f);
+        ASSERT_EQ(state.range_count(), 5) << c.label;
+        EXPECT_EQ(state.range(1).low, "AA");
+        EXPECT_EQ(state.range(1).high, "AL");
+        EXPECT_EQ(state.range(5).low, "AA");
+        EXPECT_EQ(state.range(5).high, "L");
+        EXPECT_FLOAT_EQ(state.range(4).lon, -22.63f);
     }
 }
 
@@ -329,21 +329,21 @@ std::unique_ptr<ProgramState> shipped_screen() {
 
 TEST(ShippedAtlas, EveryRecordLoadsAndCanBeFound) {
     const auto state = shipped_screen();
-    EXPECT_GT(state->atlas_count, 340);
-    EXPECT_LE(state->atlas_count, ATLAS_CAPACITY);
-    EXPECT_GT(state->range_count, 250);
-    for (int n = 1; n <= state->atlas_count; ++n) {
-        std::string upper = state->atlas_prefix[n];
+    EXPECT_GT(state->atlas_count(), 340);
+    EXPECT_LE(state->atlas_count(), ATLAS_CAPACITY);
+    EXPECT_GT(state->range_count(), 250);
+    for (int n = 1; n <= state->atlas_count(); ++n) {
+        std::string upper = state->record(n).prefix;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(state->atlas_prefix[n], upper) << "entry " << n;
-        EXPECT_FALSE(state->atlas_name[n].empty()) << state->atlas_prefix[n];
-        EXPECT_LE(std::abs(state->atlas_lat[n]), 90.0f) << state->atlas_prefix[n];
-        EXPECT_LE(std::abs(state->atlas_lon[n]), 180.0f) << state->atlas_prefix[n];
+        EXPECT_EQ(state->record(n).prefix, upper) << "entry " << n;
+        EXPECT_FALSE(state->record(n).name.empty()) << state->record(n).prefix;
+        EXPECT_LE(std::abs(state->record(n).lat), 90.0f) << state->record(n).prefix;
+        EXPECT_LE(std::abs(state->record(n).lon), 180.0f) << state->record(n).prefix;
     }
-    for (int n = 1; n <= state->range_count; ++n) {
-        EXPECT_EQ(state->range_low[n].size(), 2u) << n;
-        EXPECT_EQ(state->range_high[n].size(), 2u) << n;
-        EXPECT_LE(state->range_low[n], state->range_high[n]) << state->range_name[n];
+    for (int n = 1; n <= state->range_count(); ++n) {
+        EXPECT_EQ(state->range(n).low.size(), 2u) << n;
+        EXPECT_EQ(state->range(n).high.size(), 2u) << n;
+        EXPECT_LE(state->range(n).low, state->range(n).high) << state->range(n).name;
     }
 }
 

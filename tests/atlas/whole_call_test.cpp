@@ -68,9 +68,9 @@ std::vector<std::string> listed_lines(const fs::path& snapshot) {
 std::string entry_text(const ProgramState& state, const CallMatch& m) {
     switch (m.source) {
         case CallMatch::Source::atlas:
-            return state.atlas_prefix[m.index] + "  " + state.atlas_name[m.index];
+            return state.record(m.index).prefix + "  " + state.record(m.index).name;
         case CallMatch::Source::range:
-            return state.range_low[m.index] + "-" + state.range_high[m.index] + "  " + state.range_name[m.index];
+            return state.range(m.index).low + "-" + state.range(m.index).high + "  " + state.range(m.index).name;
         case CallMatch::Source::alias: {
             const AliasRecord& r = state.aliases[static_cast<std::size_t>(m.index)];
             return alias_shown(r.key) + "  " + r.name;
