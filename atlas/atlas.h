@@ -7,9 +7,13 @@
 #include "core/state.h"
 #include "platform/console.h"
 
-void load_atlas(ProgramState& state);
-void lookup_by_prefix(ProgramState& state);
-void lookup_by_country(ProgramState& state);
+// SKYHOP.ATL, PREFIX.ATL and ALIAS.ATL of the working folder into the atlas, with the count on
+// the display.
+void load_atlas(Atlas& atlas, const Display& display);
+// F1 and F2: the typed prefix, call or country looked up in the atlas, the matches listed on the
+// display's panel; the candidate chosen fills the DX selection's list and its selection.
+void lookup_by_prefix(const Atlas& atlas, DxSelection& dx, const Display& display);
+void lookup_by_country(const Atlas& atlas, DxSelection& dx, const Display& display);
 
 // ---- the parts without a screen, for the loader, the lookups and their tests ------------------
 

@@ -44,7 +44,9 @@ bool restore_shown_map(const Display& display, const MapImages& images);
 // modes, a mark at the DX station (dx_x, dx_lat) and one at home (map x 0, home_lat) over it.
 void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
                      real dx_lat);
-void draw_sea_fills(ProgramState& state);
+// The seas filled from their seed points on the map centred on home_lon (degrees east); nothing in
+// the modes without colours.
+void draw_sea_fills(const Display& display, real home_lon);
 // The points the sea fills start from, one in each ocean and enclosed sea WORLD.ALL's coastlines
 // bound; the server's background maps fill their seas from the same points.
 struct SeaSeed {

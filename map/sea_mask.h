@@ -43,7 +43,9 @@ class ProgramSea {
     SeaRule loader_;        // loads the mask at the first bounce, then looks it up
 };
 
-void build_sea_mask(ProgramState& state);
+// The mask from the filled VGA map on screen, written to SEA-MAP.DAT; a failed write is said on
+// row 2 of the display.
+void build_sea_mask(const Display& display);
 
 // Reads the colour at each whole-degree map point (x 180 down to -180, latitude -90 to 90) of a
 // map centred on the date line; colour 1 (the sea fill) sets the bit.

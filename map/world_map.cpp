@@ -113,7 +113,7 @@ void build_world_map(ProgramState& state) {
     const bool sea_mask_setup =
         std::fabs(state.home_lat) < 0.001f && std::fabs(state.home_lon + 180) < 0.001f && state.video_mode == 12;
     if (sea_mask_setup) {
-        draw_sea_fills(state);
+        draw_sea_fills(state, state.home_lon);
         build_sea_mask(state);
     }
 }

@@ -101,11 +101,11 @@ void overlay_key(ProgramState& state, const SeaLookup& sea, int key) {
 Entry dispatch(ProgramState& state, const SeaLookup& sea) {
     switch (state.menu_choice) {
         case 1:
-            lookup_by_prefix(state);
+            lookup_by_prefix(state, state, state);
             report_lookup_result(state, sea);
             return Entry::Menu;
         case 2:
-            lookup_by_country(state);
+            lookup_by_country(state, state, state);
             report_lookup_result(state, sea);
             return Entry::Menu;
         case 3:
@@ -152,7 +152,7 @@ void redraw_map(ProgramState& state, const SeaLookup& sea) {
     draw_sun_terminator(state);
     platform::put_or(-180, -90, state.map_half_west);
     platform::put_or(0, -90, state.map_half_east);
-    draw_sea_fills(state);
+    draw_sea_fills(state, state.home_lon);
     // Under the grid, after the fills, which need the map's own colours for their borders.
     draw_coverage_overlay(state, sea);
     draw_grid(state);

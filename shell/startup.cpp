@@ -95,7 +95,7 @@ int run_skyhop(ProgramState& state, const SeaLookup& sea) {
     platform::hide_cursor(true);
     set_colour(state, 20, 14);
     platform::print(" Fetching DX Atlas  .. Wait a While ");
-    load_atlas(state);
+    load_atlas(state, state);
     // The CCIR maps, where found ($SKYHOP_CCIR, the data folders' ccir/, ...), for method 3; the
     // window keeps SKYHOP.DEF's method whatever is found.
     use_ccir(find_and_load_ccir(""), state);

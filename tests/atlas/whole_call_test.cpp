@@ -131,7 +131,7 @@ TEST(WholeCall, ShippedAtlasFromF1) {
         auto state = shipped_screen();
         std::string error;
         ASSERT_TRUE(platform::set_key_script(std::string(c.typed) + "\n{SNAP page}1\n", error)) << error;
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         const std::vector<std::string> listed = listed_lines(dir / "page.txt");
         ASSERT_EQ(listed.size(), static_cast<std::size_t>(c.lines)) << c.typed;
         EXPECT_EQ(listed[0], c.first) << c.typed;
@@ -195,7 +195,7 @@ TEST(WholeCall, ShippedAliasesFromF1) {
         auto state = shipped_screen(true);
         std::string error;
         ASSERT_TRUE(platform::set_key_script(std::string(c.typed) + "\n{SNAP page}1\n", error)) << error;
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         const std::vector<std::string> listed = listed_lines(dir / "page.txt");
         ASSERT_FALSE(listed.empty()) << c.typed;
         EXPECT_EQ(listed[0], c.first) << c.typed;

@@ -43,7 +43,7 @@ class MapScreen : public MapTest {
         draw_sun_terminator(state);
         ASSERT_TRUE(platform::put_or(-180, -90, state.map_half_west));
         ASSERT_TRUE(platform::put_or(0, -90, state.map_half_east));
-        draw_sea_fills(state);
+        draw_sea_fills(state, state.home_lon);
         draw_grid(state);
         if (const char* dir = std::getenv("SKYHOP_MAP_SNAPSHOTS")) {
             // By hand: SKYHOP_MAP_SNAPSHOTS=/some/dir writes each screen for a look by eye.
