@@ -1,10 +1,11 @@
-// The records of a SKYHOP run, each with one owner: the built-in tables (start-up), the settings
-// as read from and saved to SKYHOP.DEF (configuration), the display (video modes, map frame, map
-// build), the moment of the prediction (date and time), the DX selection and the atlas tables
-// (lookups and position entry), the last report (engine results, band results, the trace on the
-// map) and the menu state (the shell). Code below the program takes the records it works on;
-// `ProgramState`, the program's one instance, is all of them together. Longitudes are EAST
-// positive unless a field says otherwise.
+// The records of a SKYHOP run, each with one owner (HACKING.md's table of owners): the built-in
+// tables (start-up), the settings as read from and saved to SKYHOP.DEF (configuration), the
+// display (video modes, map frame, map build), the map's screen images (map build and redraw),
+// the moment of the prediction (date and time), the DX selection (lookups, position entry and the
+// menu's choice of entry), the atlas (its loader), the last report (engine results, band results,
+// the trace on the map) and the menu state (the shell). Code below the program takes the records
+// it works on; `ProgramState`, the program's one instance, is all of them together. Longitudes are
+// EAST positive unless a field says otherwise.
 #pragma once
 
 #include <array>
@@ -198,5 +199,6 @@ struct MenuState {
 };
 
 // The program's one state: every record above. A function that needs one record takes that record
-// (a ProgramState converts to each of them); only the program and the reports take the whole.
+// (a ProgramState converts to each of them); only the program's shell and the reports take the
+// whole. The server and the library never build one.
 struct ProgramState : BuiltInTables, Settings, Display, MapImages, Moment, DxSelection, Atlas, LastReport, MenuState {};
