@@ -17,7 +17,7 @@ static void BM_FullRedrawVga(benchmark::State& bench) {
     }
     state.map_rebuild_needed = true;
     set_map_frame(state);
-    build_world_map(state);
+    build_world_map(state, state, state);
     state.map_rebuild_needed = false;
     set_map_frame(state);
     state.date_text = "06-21-2026";

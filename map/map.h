@@ -14,9 +14,10 @@
 #include "core/state.h"
 #include "platform/console.h"
 
-// Graphics type -> mode number, layout values, colour table and day tile; switches the screen into
-// the mode, or shows the error screen and sets video_error when the machine cannot show it.
-void select_video_mode(ProgramState& state);
+// Graphics type (the settings' graphics_type) -> mode number, layout values, colour table and day
+// tile; switches the screen into the mode, or shows the error screen and sets video_error when the
+// machine cannot show it.
+void select_video_mode(Display& display, const std::string& graphics_type);
 // The day-side pattern: 2-by-2 blocks of colours 4 and 12 as 32 plane bytes (blue, green, red,
 // intensity for each of 8 rows).
 void build_day_tile(Display& state);
@@ -57,10 +58,12 @@ std::span<const SeaSeed> sea_seed_points();
 // Sun, terminator, day-pattern fill and the status line of each redraw.
 void draw_sun_terminator(ProgramState& state);
 
-void build_world_map(ProgramState& state);
+// WORLD.ALL drawn for the settings' home into the two map halves, the cache files and their stamp
+// written (and, in the sea-mask configuration, SEA-MAP.DAT); the display keeps the build's flags.
+void build_world_map(Display& display, MapImages& images, const Settings& settings);
 // Loads SKYHOP1.SCR and SKYHOP2.SCR; a file that is short, unmarked or of another graphics mode is
 // not used: the map is rebuilt (and the cache rewritten) instead.
-void load_map_halves(ProgramState& state);
+void load_map_halves(Display& display, MapImages& images, const Settings& settings);
 
 // The stroke rules of the map build, apart from the drawing: each stroke (points 1..n of xs and
 // ys, map x and latitude) goes to the sink with its colour and the record number of its break.

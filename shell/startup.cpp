@@ -74,11 +74,11 @@ void configuration_pass(ProgramState& state, const SeaLookup& sea) {
     if (!state.map_rebuild_needed && check_map_cache(state) != StampVerdict::MATCH) state.map_rebuild_needed = true;
     if (state.map_rebuild_needed) {
         set_map_frame(state);
-        build_world_map(state);
+        build_world_map(state, state, state);
         state.map_rebuild_needed = false;
         state.menu_choice = 1;
     } else {
-        load_map_halves(state);
+        load_map_halves(state, state, state);
     }
     state.configuration_pass_running = false;
 }

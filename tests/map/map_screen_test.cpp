@@ -33,7 +33,7 @@ class MapScreen : public MapTest {
         state.home_lat = home_lat;
         state.home_lon = home_lon;
         enter_mode(type, true);
-        build_world_map(state);
+        build_world_map(state, state, state);
         state.map_rebuild_needed = false;
         set_map_frame(state);
         platform::cls();
@@ -110,7 +110,7 @@ TEST_F(MapScreen, SeaMaskConfigurationMarksTheSeedsAsSea) {
     state.home_lat = 0;
     state.home_lon = -180;
     enter_mode("VGA", true);
-    build_world_map(state);
+    build_world_map(state, state, state);
     const auto bytes = maptest::read_file("SEA-MAP.DAT");
     ASSERT_EQ(bytes.size(), 9419u);
     auto bit = [&](real lon_east, real lat) {
