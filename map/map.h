@@ -55,8 +55,10 @@ struct SeaSeed {
     real lat_deg;
 };
 std::span<const SeaSeed> sea_seed_points();
-// Sun, terminator, day-pattern fill and the status line of each redraw.
-void draw_sun_terminator(ProgramState& state);
+// Sun, terminator, day-pattern fill and the status line of each redraw: the moment at the
+// settings' home, with its sunspot number and the tables' month name.
+void draw_sun_terminator(const Display& display, const Moment& moment, const Settings& settings,
+                         const BuiltInTables& tables);
 
 // WORLD.ALL drawn for the settings' home into the two map halves, the cache files and their stamp
 // written (and, in the sea-mask configuration, SEA-MAP.DAT); the display keeps the build's flags.

@@ -149,7 +149,7 @@ void redraw_map(ProgramState& state, const SeaLookup& sea) {
     // The clear took the trace with it: erasing it again in black would cut the fresh map.
     state.path_drawn = false;
     derive_date_time(state);
-    draw_sun_terminator(state);
+    draw_sun_terminator(state, state, state, state);
     platform::put_or(-180, -90, state.map_half_west);
     platform::put_or(0, -90, state.map_half_east);
     draw_sea_fills(state, state.home_lon);

@@ -40,7 +40,7 @@ class MapScreen : public MapTest {
         state.month_index = 5;
         state.day_of_month = 21;
         state.local_time_h = sun_position(state, state.home_lon).noon_clock_h;
-        draw_sun_terminator(state);
+        draw_sun_terminator(state, state, state, state);
         ASSERT_TRUE(platform::put_or(-180, -90, state.map_half_west));
         ASSERT_TRUE(platform::put_or(0, -90, state.map_half_east));
         draw_sea_fills(state, state.home_lon);
