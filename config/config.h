@@ -38,9 +38,7 @@ bool save_defaults(Settings& state);
 void run_option_screen(ProgramState& state);
 void edit_band_table(Settings& state);
 
-// F4: the typed date and time (home's, or UTC with a Z) of the home at home_lon (degrees east),
-// asked on the display's panel.
-void select_date_time(Moment& state, const Display& display, real home_lon);
+void select_date_time(ProgramState& state);  // F4
 // The clock (UTC) as the home's date and time texts: UTC + home longitude (east) / 15 hours.
 void use_real_time(Moment& state, real home_lon_east_deg);
 void derive_date_time(Moment& state);        // month_index, day_of_month, local_time_h, texts

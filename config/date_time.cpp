@@ -127,7 +127,7 @@ void home_texts_of_typed_utc(const std::string& date_text, const std::string& ti
 // Asks until the answer is empty (the clock's value, returned as the empty text) or taken; the
 // stored text always has two-digit fields, the columns derive_date_time reads.
 template <typename Reader>
-std::string ask(const Display& display, const char* prompt, Reader reader, const char* bad_form,
+std::string ask(ProgramState& state, const char* prompt, Reader reader, const char* bad_form,
                 const char* no_such_value) {
     for (;;) {
         const std::string answer = platform::input_text(prompt);
@@ -135,7 +135,7 @@ std::string ask(const Display& display, const char* prompt, Reader reader, const
         if (answer.empty()) return answer;
         const Entry entry = reader(answer, text);
         if (entry == Entry::Taken) return text;
-        clear_panel(display);
+        clear_panel(state);
         platform::print_line(entry == Entry::BadForm ? bad_form : no_such_value);
     }
 }
@@ -165,19 +165,19 @@ real leading_number(const std::string& text, std::size_t start) {
     return static_cast<real>(value);
 }
 
-void select_date_time(Moment& state, const Display& display, real home_lon) {
+void select_date_time(ProgramState& state) {
     // A month, day, hour or minute out of range would later pick a month name that does not exist
     // or carry the time past the day; such an entry is refused and asked again. An empty answer
     // takes the clock's value.
     // The typed time is the home's, or UTC with a Z (15:30Z); a UTC time takes the typed date
     // as the UTC date too, and both become the home's.
-    const std::string date = ask(display, "Date (MM-DD) ", typed_date, "Date as MM-DD or M-D", "No Such Date");
+    const std::string date = ask(state, "Date (MM-DD) ", typed_date, "Date as MM-DD or M-D", "No Such Date");
     const std::string time =
-        ask(display, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
+        ask(state, "Time (HH:MM) ", typed_time, "Time as HH:MM or H:MM", "Hours 0-23, Minutes 0-59");
     std::string clock_date, clock_time;
-    clock_texts_of(home_seconds_of_utc(platform::clock_utc_seconds(), home_lon), clock_date, clock_time);
+    clock_texts_of(home_seconds_of_utc(platform::clock_utc_seconds(), state.home_lon), clock_date, clock_time);
     if (!time.empty() && time.back() == 'Z') {
-        home_texts_of_typed_utc(date, time, home_lon, state.date_text, state.time_text);
+        home_texts_of_typed_utc(date, time, state.home_lon, state.date_text, state.time_text);
         return;
     }
     state.date_text = date.empty() ? clock_date : date;

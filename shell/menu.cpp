@@ -114,7 +114,7 @@ Entry dispatch(ProgramState& state, const SeaLookup& sea) {
         case 4:
             platform::enable_timer(false);
             clear_panel(state);
-            select_date_time(state, state, state.home_lon);
+            select_date_time(state);
             return Entry::Redraw;
         case 5:
             return Entry::RealTime;

@@ -62,9 +62,6 @@ void started() {
     (void)done;
 }
 
-// F4's screen as the menu runs it: the moment asked on the display, for the home's longitude.
-void date_time_screen(ProgramState& s) { select_date_time(s, s, s.home_lon); }
-
 struct Screens : ::testing::Test {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
     void SetUp() override {
@@ -591,7 +588,7 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
         {"02-28\n\n", 1, 28, 3.0833f, "28", "03", "05"},
     };
     for (const auto& c : cases) {
-        run(c.keys, date_time_screen);
+        run(c.keys, select_date_time);
         derive_date_time(*state);
         EXPECT_EQ(state->month_index, c.month) << c.keys;
         EXPECT_FLOAT_EQ(state->day_of_month, c.day) << c.keys;
@@ -604,16 +601,16 @@ TEST_F(Screens, TypedDateAndTimeGiveTheDerivedValues) {
 
 TEST_F(Screens, DateOrTimeOutOfRangeIsAskedAgain) {
     // 12.5 less one rounds to the index 12, past December, so it is refused like 13.
-    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n", date_time_screen);
+    run("13-01\n00-10\n12.5-25\n12-32\n12-00\n12-\n02-30\n04-31\n-6-1\n12-31\n24:00\n07:60\n23:00\n", select_date_time);
     EXPECT_EQ(state->date_text, "12-31");
     EXPECT_EQ(state->time_text, "23:00");
     // Other forms: three-digit fields, a year, decimals, one-digit minutes, other separators.
-    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n", date_time_screen);
+    run("123-1\n06-15-2026\n6/15\n06-1a\n0615\n6-15\n23:59.99\n9:5\n123:45\n9.45\n:45\n23:59\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-15");
     EXPECT_EQ(state->time_text, "23:59");
     derive_date_time(*state);
     EXPECT_EQ(state->hour_text + ":" + state->minute_text, "23:59");
-    run("abc\n{SNAP date}02-30\n{SNAP nodate}06-01\n7:7\n{SNAP time}24:00\n{SNAP notime}\n", date_time_screen);
+    run("abc\n{SNAP date}02-30\n{SNAP nodate}06-01\n7:7\n{SNAP time}24:00\n{SNAP notime}\n", select_date_time);
     EXPECT_EQ(state->date_text, "06-01");
     const struct {
         const char* snap;
@@ -696,13 +693,13 @@ TEST_F(Screens, ATypedUtcTimeIsTakenAtTheHomeMeridian) {
     };
     for (const Case& c : cases) {
         state->home_lon = c.home_lon_east;
-        run(c.keys, date_time_screen);
+        run(c.keys, select_date_time);
         EXPECT_EQ(state->date_text, c.date) << c.keys;
         EXPECT_EQ(state->time_text, c.time) << c.keys;
     }
     // A Z alone or after a bad time is asked again, as any other bad time.
     state->home_lon = 0;
-    run("06-15\nZ\n25:00Z\n9:5Z\n12:00Z\n", date_time_screen);
+    run("06-15\nZ\n25:00Z\n9:5Z\n12:00Z\n", select_date_time);
     EXPECT_EQ(state->time_text, "12:00");
 }
 
