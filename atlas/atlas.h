@@ -7,15 +7,19 @@
 #include "core/state.h"
 #include "platform/files.h"
 
-void load_atlas(ProgramState& state);
-void lookup_by_prefix(ProgramState& state);
-void lookup_by_country(ProgramState& state);
+// SKYHOP.ATL, PREFIX.ATL and ALIAS.ATL of the working folder into the atlas, with the count on
+// the display.
+void load_atlas(Atlas& atlas, const Display& display);
+// F1 and F2: the typed prefix, call or country looked up in the atlas, the matches listed on the
+// display's panel; the candidate chosen fills the DX selection's list and its selection.
+void lookup_by_prefix(const Atlas& atlas, DxSelection& dx, const Display& display);
+void lookup_by_country(const Atlas& atlas, DxSelection& dx, const Display& display);
 
 // ---- the parts without a screen, for the loader, the lookups and their tests ------------------
 
-// Fill the SKYHOP.ATL or PREFIX.ATL tables from index 1 with the complete records of file, in file
-// order, and set atlas_count or range_count. Reading stops at the 500th record, at the end of the
-// file, or at a record that is cut short or holds a number that does not parse; the records before
+// Replace the SKYHOP.ATL or PREFIX.ATL records (state.records, state.ranges) with the complete
+// records of file, in file order. Reading stops at the 500th record, at the end of the file, or at
+// a record that is cut short or holds a number that does not parse; the records before
 // it are kept. A record whose latitude lies outside -90..90 or longitude outside -180..180 is
 // skipped with one line on stderr naming the file and the line it starts on; reading goes on.
 void read_atlas_records(platform::SeqReader& file, Atlas& state);

@@ -19,7 +19,7 @@ void open_checked(platform::SeqReader& file, const char* name) {
 
 }  // namespace
 
-void load_atlas(ProgramState& state) {
+void load_atlas(Atlas& state, const Display& display) {
     platform::SeqReader atlas_file;
     open_checked(atlas_file, "SKYHOP.ATL");
     read_atlas_records(atlas_file, state);
@@ -31,11 +31,11 @@ void load_atlas(ProgramState& state) {
     read_alias_file("ALIAS.ATL", state, "skyhop");
 
     // Only the SKYHOP.ATL count is shown; it stays until the option screen replaces it.
-    set_colour(state, 14, 0);
+    set_colour(display, 14, 0);
     platform::cls();
     platform::print_line();
     platform::print_line();
-    platform::print_using("             ### DX Atlas Entries Loaded", {static_cast<int>(state.atlas_count)});
+    platform::print_using("             ### DX Atlas Entries Loaded", {static_cast<int>(state.atlas_count())});
     platform::print_line();
     platform::print_line();
 }

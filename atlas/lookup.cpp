@@ -34,55 +34,63 @@ int typed_entry_number(double typed) {
 
 namespace {
 
-const std::string BLANK_ROW(24, ' ');
+// The records a lookup works on: it reads the atlas and the display, and fills the candidate list
+// and the selection.
+struct LookupView {
+    const Atlas& atlas;
+    DxSelection& dx;
+    const Display& display;
+};
+
+constexpr char BLANK_ROW[] = "                        ";  // 24 blanks, in read-only data
 
 // Page sizes come from the text rows of the graphics mode (25 or 30); the clamp keeps the
 // candidate index inside its 30 entries whatever the row count.
-int page_limit(const ProgramState& state, int rows_kept) {
-    return std::clamp(state.text_rows - rows_kept, 2, CANDIDATE_SLOTS + 1);
+int page_limit(const LookupView& state, int rows_kept) {
+    return std::clamp(state.display.text_rows - rows_kept, 2, CANDIDATE_SLOTS + 1);
 }
 
-void list_candidate(const ProgramState& state, int k) {
+void list_candidate(const LookupView& state, int k) {
     platform::print_using("## ", {k}, false);
-    platform::print_line(listed_text(state.cand_prefix[k], state.cand_name[k]));
+    platform::print_line(listed_text(state.dx.cand_prefix[k], state.dx.cand_name[k]));
 }
 
-void end_without_choice(ProgramState& state, const std::string& typed) {
+void end_without_choice(const LookupView& state, const std::string& typed) {
     platform::print(typed + " Not Found   ");
-    state.selection = -1;
+    state.dx.selection = -1;
 }
 
 // Entries past the last listed line hold whatever the scan copied there last (or an older
 // lookup's entries), so only the listed numbers are accepted.
-void choose(ProgramState& state, const std::string& typed, int c, int lines_listed) {
+void choose(const LookupView& state, const std::string& typed, int c, int lines_listed) {
     if (c < 1 || c > lines_listed) {
         end_without_choice(state, typed);
         return;
     }
-    clear_panel(state);
-    state.cand_lon[c] = -state.cand_lon[c];  // the atlas holds west positive, the state east
-    state.selection = static_cast<int16>(c);
+    clear_panel(state.display);
+    state.dx.cand_lon[c] = -state.dx.cand_lon[c];  // the atlas holds west positive, the state east
+    state.dx.selection = static_cast<int16>(c);
 }
 
-void copy_atlas_entry(ProgramState& state, int k, int n) {
-    state.cand_prefix[k] = state.atlas_prefix[n];
-    state.cand_name[k] = state.atlas_name[n];
-    state.cand_lat[k] = state.atlas_lat[n];
-    state.cand_lon[k] = state.atlas_lon[n];
+void copy_atlas_entry(const LookupView& state, int k, int n) {
+    state.dx.cand_prefix[k] = state.atlas.record(n).prefix;
+    state.dx.cand_name[k] = state.atlas.record(n).name;
+    state.dx.cand_lat[k] = state.atlas.record(n).lat;
+    state.dx.cand_lon[k] = state.atlas.record(n).lon;
 }
 
-void copy_range_entry(ProgramState& state, int k, int n) {
-    state.cand_prefix[k] = state.range_low[n] + "-" + state.range_high[n];
-    state.cand_name[k] = state.range_name[n];
-    state.cand_lat[k] = state.range_lat[n];
-    state.cand_lon[k] = state.range_lon[n];
+void copy_range_entry(const LookupView& state, int k, int n) {
+    state.dx.cand_prefix[k] = state.atlas.range(n).low + "-" + state.atlas.range(n).high;
+    state.dx.cand_name[k] = state.atlas.range(n).name;
+    state.dx.cand_lat[k] = state.atlas.range(n).lat;
+    state.dx.cand_lon[k] = state.atlas.range(n).lon;
 }
 
-void copy_alias_entry(ProgramState& state, int k, const AliasRecord& r) {
-    state.cand_prefix[k] = alias_shown(r.key);
-    state.cand_name[k] = r.name;
-    state.cand_lat[k] = r.lat;
-    state.cand_lon[k] = r.lon;
+void copy_alias_entry(const LookupView& state, int k, const AliasRecord& r) {
+    state.dx.cand_prefix[k] = alias_shown(r.key);
+    state.dx.cand_name[k] = r.name;
+    state.dx.cand_lat[k] = r.lat;
+    state.dx.cand_lon[k] = r.lon;
 }
 
 // Where the prefix lookup's scan stands, kept across pages, and what it matches.
@@ -95,15 +103,15 @@ struct PrefixScan {
     int atlas_pos = 0, range_pos = 0;  // entries examined so far, kept across pages
 };
 
-bool atlas_match(const ProgramState& state, const PrefixScan& scan, int n) {
-    return scan.whole_call ? n == scan.call_record : prefix_matches(state.atlas_prefix[n], scan.typed);
+bool atlas_match(const LookupView& state, const PrefixScan& scan, int n) {
+    return scan.whole_call ? n == scan.call_record : prefix_matches(state.atlas.record(n).prefix, scan.typed);
 }
 
 // Lists SKYHOP.ATL matches from where the scan stands, k being the next line number. True when
 // the page filled; false when the atlas ran out first.
-bool list_atlas_matches(ProgramState& state, PrefixScan& scan, int& k) {
+bool list_atlas_matches(const LookupView& state, PrefixScan& scan, int& k) {
     for (;;) {
-        if (scan.atlas_pos >= state.atlas_count) {
+        if (scan.atlas_pos >= state.atlas.atlas_count()) {
             platform::print_line();
             return false;
         }
@@ -118,16 +126,16 @@ bool list_atlas_matches(ProgramState& state, PrefixScan& scan, int& k) {
 }
 
 // Lists PREFIX.ATL ranges holding the typed text until the page fills or the ranges run out.
-void list_range_matches(ProgramState& state, PrefixScan& scan, int& k) {
+void list_range_matches(const LookupView& state, PrefixScan& scan, int& k) {
     for (;;) {
-        if (scan.range_pos >= state.range_count) {
+        if (scan.range_pos >= state.atlas.range_count()) {
             platform::print_line();
             return;
         }
         ++scan.range_pos;
         const int n = scan.range_pos;
         copy_range_entry(state, k, n);
-        if (range_matches(state.range_low[n], state.range_high[n], scan.typed)) {
+        if (range_matches(state.atlas.range(n).low, state.atlas.range(n).high, scan.typed)) {
             list_candidate(state, k++);
         }
         if (k == scan.limit) {
@@ -139,9 +147,10 @@ void list_range_matches(ProgramState& state, PrefixScan& scan, int& k) {
 
 }  // namespace
 
-void lookup_by_prefix(ProgramState& state) {
-    set_colour(state, 14, 0);
-    clear_panel(state);
+void lookup_by_prefix(const Atlas& atlas, DxSelection& dx, const Display& display) {
+    const LookupView state{atlas, dx, display};
+    set_colour(state.display, 14, 0);
+    clear_panel(state.display);
     std::string typed = platform::input_text("Enter DX Prefix");
     upper_case(typed);
     platform::locate(5, 1);
@@ -155,8 +164,8 @@ void lookup_by_prefix(ProgramState& state) {
     // match, or it falls to the ranges as before. Either way the pages, prompts and choice run as for any prefix.
     PrefixScan scan;
     scan.typed = typed;
-    scan.whole_call = !starts_an_atlas_prefix(state, typed);
-    const CallMatch call = scan.whole_call ? resolve_call(state, typed) : CallMatch{};
+    scan.whole_call = !starts_an_atlas_prefix(state.atlas, typed);
+    const CallMatch call = scan.whole_call ? resolve_call(state.atlas, typed) : CallMatch{};
     scan.call_record = call.source == CallMatch::Source::atlas ? call.index : 0;
     scan.call_alias = call.source == CallMatch::Source::alias ? call.index : -1;
 
@@ -167,11 +176,11 @@ void lookup_by_prefix(ProgramState& state) {
         // would stand; the ranges follow on <CR> as they do after an atlas record.
         bool filled_in_atlas = false;
         if (scan.call_alias >= 0) {
-            copy_alias_entry(state, k, state.aliases[static_cast<std::size_t>(scan.call_alias)]);
+            copy_alias_entry(state, k, state.atlas.aliases[static_cast<std::size_t>(scan.call_alias)]);
             list_candidate(state, k++);
             platform::print_line();
             scan.call_alias = -1;
-            scan.atlas_pos = state.atlas_count;
+            scan.atlas_pos = state.atlas.atlas_count();
         } else {
             filled_in_atlas = list_atlas_matches(state, scan, k);
         }
@@ -199,13 +208,14 @@ void lookup_by_prefix(ProgramState& state) {
             choose(state, typed, c, lines_listed);
             return;
         }
-        clear_panel(state);
+        clear_panel(state.display);
     }
 }
 
-void lookup_by_country(ProgramState& state) {
-    set_colour(state, 14, 0);
-    clear_panel(state);
+void lookup_by_country(const Atlas& atlas, DxSelection& dx, const Display& display) {
+    const LookupView state{atlas, dx, display};
+    set_colour(state.display, 14, 0);
+    clear_panel(state.display);
     platform::print_line("Enter Country Name ");
     std::string typed = platform::input_text("");
     upper_case(typed);
@@ -220,10 +230,10 @@ void lookup_by_country(ProgramState& state) {
     for (;;) {
         int k = 1;
         for (;;) {
-            if (atlas_pos >= state.atlas_count) break;
+            if (atlas_pos >= state.atlas.atlas_count()) break;
             ++atlas_pos;
             copy_atlas_entry(state, k, atlas_pos);
-            if (name_matches(state.cand_name[k], typed)) list_candidate(state, k++);
+            if (name_matches(state.dx.cand_name[k], typed)) list_candidate(state, k++);
             if (k == limit) break;
         }
         platform::print_line();
@@ -236,10 +246,10 @@ void lookup_by_country(ProgramState& state) {
             choose(state, typed, c, k - 1);
             return;
         }
-        if (atlas_pos >= state.atlas_count) {
+        if (atlas_pos >= state.atlas.atlas_count()) {
             end_without_choice(state, typed);
             return;
         }
-        clear_panel(state);
+        clear_panel(state.display);
     }
 }

@@ -53,9 +53,9 @@ void note_skipped(const char* file_name, int line, real lat, real lon_west) {
 }  // namespace
 
 void read_atlas_records(platform::SeqReader& file, Atlas& state) {
-    int16 n = 0;
+    state.records.clear();
     LineCounter lines;
-    while (n < ATLAS_CAPACITY && !platform::seq_eof(file)) {
+    while (state.atlas_count() < ATLAS_CAPACITY && !platform::seq_eof(file)) {
         std::string prefix, name;
         real lat = 0, lon = 0;
         const int line = lines.line_of_next_item(file);
@@ -64,19 +64,14 @@ void read_atlas_records(platform::SeqReader& file, Atlas& state) {
             note_skipped("SKYHOP.ATL", line, lat, lon);
             continue;
         }
-        ++n;
-        state.atlas_prefix[n] = prefix;
-        state.atlas_lat[n] = lat;
-        state.atlas_lon[n] = lon;
-        state.atlas_name[n] = name;
+        state.records.push_back({std::move(prefix), std::move(name), lat, lon});
     }
-    state.atlas_count = n;
 }
 
 void read_range_records(platform::SeqReader& file, Atlas& state) {
-    int16 n = 0;
+    state.ranges.clear();
     LineCounter lines;
-    while (n < ATLAS_CAPACITY && !platform::seq_eof(file)) {
+    while (state.range_count() < ATLAS_CAPACITY && !platform::seq_eof(file)) {
         std::string range, name;
         real lat = 0, lon = 0;
         const int line = lines.line_of_next_item(file);
@@ -85,16 +80,11 @@ void read_range_records(platform::SeqReader& file, Atlas& state) {
             note_skipped("PREFIX.ATL", line, lat, lon);
             continue;
         }
-        ++n;
         // Characters 1-2 are the low end and 5-6 the high end; a shorter text gives shorter ends
         // ("AA-AL" has the high end "L").
-        state.range_low[n] = range.substr(0, 2);
-        state.range_high[n] = range.size() > 4 ? range.substr(4, 2) : std::string();
-        state.range_lat[n] = lat;
-        state.range_lon[n] = lon;
-        state.range_name[n] = name;
+        state.ranges.push_back(
+            {range.substr(0, 2), range.size() > 4 ? range.substr(4, 2) : std::string(), std::move(name), lat, lon});
     }
-    state.range_count = n;
 }
 
 void read_alias_records(platform::SeqReader& file, Atlas& state) {

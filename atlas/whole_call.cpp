@@ -41,8 +41,8 @@ bool is_us_series(const std::string& series) {
 bool is_us_country_prefix(const std::string& prefix) { return prefix == "K" || prefix == "N" || prefix == "W"; }
 
 int atlas_index_of(const Atlas& state, const std::string& prefix) {
-    for (int n = 1; n <= state.atlas_count; ++n) {
-        if (state.atlas_prefix[n] == prefix) return n;
+    for (int n = 1; n <= state.atlas_count(); ++n) {
+        if (state.record(n).prefix == prefix) return n;
     }
     return 0;
 }
@@ -51,10 +51,10 @@ int atlas_index_of(const Atlas& state, const std::string& prefix) {
 // empty prefix is passed over: it would be a leading part of every call and claim them all.
 int longest_leading_prefix(const Atlas& state, const std::string& call) {
     int best = 0;
-    for (int n = 1; n <= state.atlas_count; ++n) {
-        const std::string& prefix = state.atlas_prefix[n];
+    for (int n = 1; n <= state.atlas_count(); ++n) {
+        const std::string& prefix = state.record(n).prefix;
         if (prefix.empty() || prefix.size() > call.size() || call.compare(0, prefix.size(), prefix) != 0) continue;
-        if (best == 0 || prefix.size() > state.atlas_prefix[best].size()) best = n;
+        if (best == 0 || prefix.size() > state.record(best).prefix.size()) best = n;
     }
     return best;
 }
@@ -84,8 +84,8 @@ int alias_for(const Atlas& state, const std::string& call, std::size_t beaten) {
 std::string alias_shown(const std::string& key) { return !key.empty() && key[0] == '=' ? key.substr(1) : key; }
 
 bool starts_an_atlas_prefix(const Atlas& state, const std::string& typed) {
-    for (int n = 1; n <= state.atlas_count; ++n) {
-        if (prefix_matches(state.atlas_prefix[n], typed)) return true;
+    for (int n = 1; n <= state.atlas_count(); ++n) {
+        if (prefix_matches(state.record(n).prefix, typed)) return true;
     }
     return false;
 }
@@ -96,7 +96,7 @@ CallMatch resolve_call(const Atlas& state, std::string call) {
     // cty.dat's exact calls and alias prefixes come first: they name the islands, bases and
     // districts that the SKYHOP.ATL prefixes and the ranges place at a country's centre or
     // another country. A SKYHOP.ATL prefix as long as the alias or longer keeps the call.
-    const std::size_t leading_length = leading == 0 ? 0 : state.atlas_prefix[leading].size();
+    const std::size_t leading_length = leading == 0 ? 0 : state.record(leading).prefix.size();
     if (const int alias = alias_for(state, call, leading_length); alias >= 0)
         return {CallMatch::Source::alias, alias};
 
@@ -105,7 +105,7 @@ CallMatch resolve_call(const Atlas& state, std::string call) {
     if (split_series(call, series, area_digit) && is_us_series(series)) {
         const int area = atlas_index_of(state, std::string("W") + area_digit);
         // K1ABC, N1XX, WA1XYZ and AA1A reach W1; KH6ABC keeps KH6, whose record is more precise.
-        if (area != 0 && (leading == 0 || leading == area || is_us_country_prefix(state.atlas_prefix[leading]))) {
+        if (area != 0 && (leading == 0 || leading == area || is_us_country_prefix(state.record(leading).prefix))) {
             return {CallMatch::Source::atlas, area};
         }
     }
@@ -113,8 +113,8 @@ CallMatch resolve_call(const Atlas& state, std::string call) {
     // leading prefix finds them, and the country's own prefix where the atlas has no such area.
     if (leading != 0) return {CallMatch::Source::atlas, leading};
 
-    for (int n = 1; n <= state.range_count; ++n) {
-        if (range_matches(state.range_low[n], state.range_high[n], call)) return {CallMatch::Source::range, n};
+    for (int n = 1; n <= state.range_count(); ++n) {
+        if (range_matches(state.range(n).low, state.range(n).high, call)) return {CallMatch::Source::range, n};
     }
     return {};
 }

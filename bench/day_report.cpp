@@ -28,7 +28,6 @@ void start_platform() {
     argv.push_back(nullptr);
     int status = 0;
     platform::start(static_cast<int>(args.size()), argv.data(), status);
-    set_sea_answer([](real, real) { return true; });
 }
 
 ProgramState eight_band_state() {
@@ -68,7 +67,7 @@ void BM_DayReport(benchmark::State& bench) {
     start_platform();
     ProgramState state = eight_band_state();
     for (auto _ : bench) {
-        print_day_report(state);
+        print_day_report(state, ALL_SEA);
         benchmark::DoNotOptimize(state.muf);
     }
 }
@@ -79,17 +78,22 @@ BENCHMARK(BM_DayReport)->Unit(benchmark::kMicrosecond);
 void BM_DayReportPredictionsOnly(benchmark::State& bench) {
     start_platform();
     ProgramState state = eight_band_state();
-    const int16 long_path = 0, extra = 0, month = static_cast<int16>(state.month_index + 1);
-    int16 hops = 0;
-    real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
+    PathCall call{state.method_code,
+                  state.home_lat,
+                  state.home_lon,
+                  state.dx_lat,
+                  state.dx_lon,
+                  false,
+                  static_cast<int16>(state.month_index + 1),
+                  state.day_of_month,
+                  0,
+                  state.sunspot_number};
     for (auto _ : bench) {
         for (int hour = 0; hour <= 24; ++hour) {
-            const real local = home_local_time(static_cast<real>(hour), state.home_lon);
-            predict_path(state, state.method_code, state.home_lat, state.home_lon, state.dx_lat, state.dx_lon,
-                         long_path, month, state.day_of_month, local, state.sunspot_number, hops, extra, muf, luf,
-                         e_cutoff, utc);
+            call.local_time = home_local_time(static_cast<real>(hour), state.home_lon);
+            keep_outcome(predict_path(state, call, state.engine_carry, ALL_SEA), state);
         }
-        benchmark::DoNotOptimize(muf);
+        benchmark::DoNotOptimize(state.muf);
     }
 }
 BENCHMARK(BM_DayReportPredictionsOnly)->Unit(benchmark::kMicrosecond);
@@ -98,7 +102,7 @@ void BM_PathReportOnScreen(benchmark::State& bench) {
     start_platform();
     ProgramState state = eight_band_state();
     for (auto _ : bench) {
-        show_path_report(state, 1);
+        show_path_report(state, ALL_SEA);  // eight_band_state selected candidate 1
         benchmark::DoNotOptimize(state.muf);
     }
 }

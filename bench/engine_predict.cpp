@@ -26,7 +26,8 @@ void fill_bands(ProgramState& state, int count) {
 }
 
 void run(benchmark::State& bench, int16 method, int16 long_path, int bands, real rx_lat, real rx_lon) {
-    set_sea_answer([](real lat, real) { return lat < 60; });
+    const SeaRule south_of_60 = [](real lat, real) { return lat < 60; };
+    const SeaLookup sea = sea_lookup_of(south_of_60);
     ProgramState state;
     state.min_elevation = 3;
     state.tx_power_w = 100;
@@ -35,15 +36,15 @@ void run(benchmark::State& bench, int16 method, int16 long_path, int bands, real
     const real tx_lat = 40, tx_lon = -75, day = 15, ssn = 100;
     real local = 14;
     int16 hops = 0;
-    real muf, luf, e_cutoff, utc;
+    const PathCall call{method, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0, month, day, local, ssn, extra};
     for (auto _ : bench) {
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
-                     luf, e_cutoff, utc);
-        benchmark::DoNotOptimize(muf);
+        const PathOutcome out = predict_path(state, call, state.engine_carry, sea);
+        keep_outcome(out, state);
+        hops = out.hops;
+        benchmark::DoNotOptimize(state.muf);
         benchmark::DoNotOptimize(state.band_results[1].prcv);
     }
     bench.counters["hops"] = hops;
-    set_sea_answer(nullptr);
 }
 
 void BM_ReferencePath_Minimuf_3Bands(benchmark::State& s) { run(s, 2, 0, 3, 51.5f, 0); }

@@ -36,7 +36,7 @@ inline bool prepare(ProgramState& state) {
     state.home_lat = 40;
     state.home_lon = -75;
     state.sunspot_number = 100;
-    select_video_mode(state);
+    select_video_mode(state, state.graphics_type);
     return true;
 }
 

@@ -15,7 +15,7 @@ static void BM_MapBuildFromWorldAll(benchmark::State& bench) {
         platform::set_mode(state.video_mode);  // the build starts on a clear screen
         state.map_rebuild_needed = true;
         set_map_frame(state);
-        build_world_map(state);
+        build_world_map(state, state, state);
         state.map_rebuild_needed = false;
     }
     mapbench::finish();

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "config/config.h"
+#include "engine/sea_lookup.h"
 #include "geometry/geometry.h"
 #include "map_bench_support.h"
 #include "shell/shell.h"
@@ -16,13 +17,13 @@ static void BM_FullRedrawVga(benchmark::State& bench) {
     }
     state.map_rebuild_needed = true;
     set_map_frame(state);
-    build_world_map(state);
+    build_world_map(state, state, state);
     state.map_rebuild_needed = false;
     set_map_frame(state);
     state.date_text = "06-21-2026";
     state.time_text = "12:00:00";
     for (auto _ : bench) {
-        redraw_map(state);
+        redraw_map(state, ALL_LAND);  // the overlay is off: no prediction asks
     }
     mapbench::finish();
 }

@@ -14,9 +14,14 @@
 
 namespace {
 
+// The shipped sea mask, as the program's starter holds its own.
+const ProgramSea& shipped_sea() {
+    static const ProgramSea sea(std::string(SKYHOP_SOURCE_DIR) + "/data/SEA-MAP.DAT");
+    return sea;
+}
+
 bool prepare_overlay(ProgramState& state, int subject) {
     if (!mapbench::prepare(state)) return false;
-    set_sea_mask_file(std::string(SKYHOP_SOURCE_DIR) + "/data/SEA-MAP.DAT");
     state.method_code = 1;
     state.tx_power_w = 100;
     state.min_elevation = 3;
@@ -31,7 +36,7 @@ bool prepare_overlay(ProgramState& state, int subject) {
     }
     state.map_rebuild_needed = true;
     set_map_frame(state);
-    build_world_map(state);
+    build_world_map(state, state, state);
     state.map_rebuild_needed = false;
     set_map_frame(state);
     state.date_text = "06-21-2026";
@@ -47,8 +52,9 @@ void overlay_alone(benchmark::State& bench, int subject) {
         bench.SkipWithError("data/WORLD.ALL is missing");
         return;
     }
-    redraw_map(state);
-    for (auto _ : bench) draw_coverage_overlay(state);
+    const SeaLookup sea = shipped_sea().lookup();
+    redraw_map(state, sea);
+    for (auto _ : bench) draw_coverage_overlay(state, sea);
     mapbench::finish();
 }
 
@@ -61,7 +67,8 @@ void BM_RedrawWithOverlayVga(benchmark::State& bench) {
         bench.SkipWithError("data/WORLD.ALL is missing");
         return;
     }
-    for (auto _ : bench) redraw_map(state);
+    const SeaLookup sea = shipped_sea().lookup();
+    for (auto _ : bench) redraw_map(state, sea);
     mapbench::finish();
 }
 

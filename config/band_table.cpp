@@ -26,7 +26,7 @@ const char* const ROW = " ##    ##.#               ###.#  \\   \\  ###.#        
 
 bool fits_real(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<real>::max(); }
 
-void print_row(const ProgramState& state, int i) {
+void print_row(const Settings& state, int i) {
     const BandEntry& b = state.bands[i];
     platform::print_using(ROW, {i, b.freq_mhz, b.home_height_m * FEET_PER_METRE, b.home_pol, b.home_gain_dbi,
                                 b.dx_height_m * FEET_PER_METRE, b.dx_pol, b.dx_gain_dbi});
@@ -93,7 +93,7 @@ bool change_slot(BandEntry& b, int choice) {
 }
 
 // The edit screen of slot i until a key other than 1..7; true when a frequency was entered.
-bool edit_slot(ProgramState& state, int i) {
+bool edit_slot(Settings& state, int i) {
     bool freq_changed = false;
     for (;;) {
         print_heading();
@@ -120,7 +120,7 @@ bool edit_slot(ProgramState& state, int i) {
 
 }  // namespace
 
-void edit_band_table(ProgramState& state) {
+void edit_band_table(Settings& state) {
     bool freq_changed = false;
     for (;;) {
         print_heading();

@@ -31,12 +31,12 @@ std::string defaults_text(const Settings& state);
 
 // check_file, then read SKYHOP.DEF; a damaged file is first kept as SKYHOP.DEF.bad, and
 // defaults_notice says so for the option screen.
-void load_defaults(ProgramState& state);
+void load_defaults(Settings& state);
 // check_file, then a temporary file renamed over SKYHOP.DEF; false (after a message and a key)
 // when it was not written, also when defaults_keep_file holds the old file.
-bool save_defaults(ProgramState& state);
+bool save_defaults(Settings& state);
 void run_option_screen(ProgramState& state);
-void edit_band_table(ProgramState& state);
+void edit_band_table(Settings& state);
 
 void select_date_time(ProgramState& state);  // F4
 // The clock (UTC) as the home's date and time texts: UTC + home longitude (east) / 15 hours.

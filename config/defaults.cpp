@@ -14,7 +14,7 @@ const char* const DEFAULTS_FILE = "SKYHOP.DEF";
 const char* const DAMAGED_COPY = "SKYHOP.DEF.bad";
 }  // namespace
 
-void load_defaults(ProgramState& state) {
+void load_defaults(Settings& state) {
     check_file(DEFAULTS_FILE);
     state.defaults_notice.clear();
     state.defaults_keep_file = false;
@@ -45,7 +45,7 @@ void load_defaults(ProgramState& state) {
     normalise_graphics_type(state);
 }
 
-bool save_defaults(ProgramState& state) {
+bool save_defaults(Settings& state) {
     // The file must still be there: deleting it while the option screen is up brings the
     // not-found message instead of a new file.
     check_file(DEFAULTS_FILE);

@@ -227,8 +227,9 @@ struct LineReader {
     }
 };
 
-// The six adapter names as the option screen stores them, upper case.
-const char* const STORED_GRAPHICS_TYPES[] = {"CGA", "EGA", "EGA-MONOCHROME", "VGA", "MCGA", "HERC"};
+// The six adapter names as the option screen stores them, upper case; held in place (no pointers
+// to relocate), so the table lies in read-only data.
+constexpr char STORED_GRAPHICS_TYPES[6][15] = {"CGA", "EGA", "EGA-MONOCHROME", "VGA", "MCGA", "HERC"};
 
 // A polarization text as the file can hold it and give back: a quote, a line end or the DOS
 // end-of-file mark in it (only a hand-edited file brings them) would read back as other items

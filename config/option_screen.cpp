@@ -211,7 +211,7 @@ void run_option_screen(ProgramState& state) {
         }
         save_defaults(state);
         platform::full_clear();
-        select_video_mode(state);
+        select_video_mode(state, state.graphics_type);
         if (state.video_error) {
             // The mode's own error screen has been shown; the operator picks another with option 6.
             state.video_error = false;

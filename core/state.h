@@ -1,10 +1,11 @@
-// The records of a SKYHOP run, each with one owner: the built-in tables (start-up), the settings
-// as read from and saved to SKYHOP.DEF (configuration), the display (video modes, map frame, map
-// build), the moment of the prediction (date and time), the DX selection and the atlas tables
-// (lookups and position entry), the last report (engine results, band results, the trace on the
-// map) and the menu state (the shell). Code below the program takes the records it works on;
-// `ProgramState`, the program's one instance, is all of them together. Longitudes are EAST
-// positive unless a field says otherwise.
+// The records of a SKYHOP run, each with one owner (HACKING.md's table of owners): the built-in
+// tables (start-up), the settings as read from and saved to SKYHOP.DEF (configuration), the
+// display (video modes, map frame, map build), the map's screen images (map build and redraw),
+// the moment of the prediction (date and time), the DX selection (lookups, position entry and the
+// menu's choice of entry), the atlas (its loader), the last report (engine results, band results,
+// the trace on the map) and the menu state (the shell). Code below the program takes the records
+// it works on; `ProgramState`, the program's one instance, is all of them together. Longitudes are
+// EAST positive unless a field says otherwise.
 #pragma once
 
 #include <array>
@@ -90,15 +91,20 @@ struct Display {
     bool video_error = false;
     MapWindow map_window{};
     real lon_min = -180, lon_max = 180;
-    ImageBuffer map_half_west{}, map_half_east{};
-    // The whole map viewport as the last redraw left it, before any trace: a report puts it back
-    // to take the previous trace and its marks away.
-    ImageBuffer shown_map_west{}, shown_map_east{};
     bool map_rebuild_needed = false;
     bool map_cache_unsaved = false;  // the last build could not write its cache files
     // The configuration pass is on screen (text-mode option screens, the map build): the timed
     // redraw must not draw over it.
     bool configuration_pass_running = false;
+};
+
+// Owner: the map build and its cache (the halves) and the redraw (the shown map). Four screen
+// images, 260 KB: kept out of Display, which the server and the pictures build for the map's colours.
+struct MapImages {
+    ImageBuffer map_half_west{}, map_half_east{};
+    // The whole map viewport as the last redraw left it, before any trace: a report puts it back
+    // to take the previous trace and its marks away.
+    ImageBuffer shown_map_west{}, shown_map_east{};
 };
 
 // Owner: the date and time selection.
@@ -110,7 +116,9 @@ struct Moment {
     std::string day_text, hour_text, minute_text;
 };
 
-// Owner: the lookups and the position entry. Candidate list 1..30.
+// Owner: the lookups and the position entry (the candidate list and selection), and the menu
+// choosing the entry it reports (report_selection and the DX station, by select_report_entry).
+// Candidate list 1..30. The reports read it and never write it.
 struct DxSelection {
     std::array<std::string, CANDIDATE_SLOTS + 1> cand_prefix{}, cand_name{};
     std::array<real, CANDIDATE_SLOTS + 1> cand_lat{}, cand_lon{};
@@ -119,7 +127,28 @@ struct DxSelection {
     real dx_lat = 0, dx_lon = 0;  // east positive
 };
 
-// Owner: the atlas loader. Tables 1..500, longitudes WEST positive as in the files.
+// Candidate `entry` becomes the reported one and its position the DX station's. False, and nothing
+// changed, for a number outside the list: only a filled candidate number reaches a report.
+inline bool select_report_entry(DxSelection& dx, int entry) {
+    if (entry < 1 || entry > CANDIDATE_SLOTS) return false;
+    dx.dx_lat = dx.cand_lat[static_cast<std::size_t>(entry)];
+    dx.dx_lon = dx.cand_lon[static_cast<std::size_t>(entry)];
+    dx.report_selection = static_cast<int16>(entry);
+    return true;
+}
+
+// Owner: the atlas loader (the program's start-up, skyhop-predict's station search, the server's
+// and the library's loads). Longitudes WEST positive as in the files.
+// One SKYHOP.ATL record: a prefix, its entity's name and position.
+struct AtlasRecord {
+    std::string prefix, name;
+    real lat = 0, lon = 0;
+};
+// One PREFIX.ATL record: the range low..high of two-character series, its name and position.
+struct RangeRecord {
+    std::string low, high, name;
+    real lat = 0, lon = 0;
+};
 // One ALIAS.ATL record: an alias prefix or an exact call ("=CALL"), its position (longitude west
 // positive, as the file holds it) and its entity's name.
 struct AliasRecord {
@@ -127,15 +156,19 @@ struct AliasRecord {
     real lat = 0, lon = 0;
 };
 
+// The three files' records in file order: SKYHOP.ATL and PREFIX.ATL at most ATLAS_CAPACITY each.
+// The lookups number the first two from 1, as the files' lines and the candidate list count:
+// record(n) and range(n), n in 1..atlas_count() or 1..range_count().
 struct Atlas {
-    std::array<std::string, ATLAS_CAPACITY + 1> atlas_prefix{}, atlas_name{};
-    std::array<real, ATLAS_CAPACITY + 1> atlas_lat{}, atlas_lon{};
-    int16 atlas_count = 0;
-    std::array<std::string, ATLAS_CAPACITY + 1> range_low{}, range_high{}, range_name{};
-    std::array<real, ATLAS_CAPACITY + 1> range_lat{}, range_lon{};
-    int16 range_count = 0;
+    std::vector<AtlasRecord> records;
+    std::vector<RangeRecord> ranges;
     // ALIAS.ATL, sorted by key for the whole-call lookups; empty where the file is absent.
     std::vector<AliasRecord> aliases;
+
+    int atlas_count() const { return static_cast<int>(records.size()); }
+    int range_count() const { return static_cast<int>(ranges.size()); }
+    const AtlasRecord& record(int n) const { return records[static_cast<std::size_t>(n - 1)]; }
+    const RangeRecord& range(int n) const { return ranges[static_cast<std::size_t>(n - 1)]; }
 };
 
 // Owner: the reports (the engine's results as the program keeps them, and the trace on the map).
@@ -166,5 +199,6 @@ struct MenuState {
 };
 
 // The program's one state: every record above. A function that needs one record takes that record
-// (a ProgramState converts to each of them); only the program and the reports take the whole.
-struct ProgramState : BuiltInTables, Settings, Display, Moment, DxSelection, Atlas, LastReport, MenuState {};
+// (a ProgramState converts to each of them); only the program's shell and the reports take the
+// whole. The server and the library never build one.
+struct ProgramState : BuiltInTables, Settings, Display, MapImages, Moment, DxSelection, Atlas, LastReport, MenuState {};

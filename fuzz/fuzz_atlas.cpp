@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::seq_from_text(file, std::string(reinterpret_cast<const char*>(data), size));
     auto state = std::make_unique<ProgramState>();
     read_atlas_records(file, *state);
-    if (state->atlas_count < 0 || state->atlas_count > ATLAS_CAPACITY) __builtin_trap();
-    const std::string typed = state->atlas_count > 0 ? state->atlas_prefix[1] : std::string();
-    for (int i = 1; i <= state->atlas_count; ++i) {
-        prefix_matches(state->atlas_prefix[i], typed);
-        name_matches(state->atlas_name[i], typed);
-        listed_text(state->atlas_prefix[i], state->atlas_name[i]);
+    if (state->atlas_count() < 0 || state->atlas_count() > ATLAS_CAPACITY) __builtin_trap();
+    const std::string typed = state->atlas_count() > 0 ? state->record(1).prefix : std::string();
+    for (int i = 1; i <= state->atlas_count(); ++i) {
+        prefix_matches(state->record(i).prefix, typed);
+        name_matches(state->record(i).name, typed);
+        listed_text(state->record(i).prefix, state->record(i).name);
     }
     return 0;
 }

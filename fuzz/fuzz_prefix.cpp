@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::seq_from_text(file, std::string(reinterpret_cast<const char*>(data), size));
     auto state = std::make_unique<ProgramState>();
     read_range_records(file, *state);
-    if (state->range_count < 0 || state->range_count > ATLAS_CAPACITY) __builtin_trap();
-    for (int i = 1; i <= state->range_count; ++i) {
-        if (state->range_low[i].size() > 2 || state->range_high[i].size() > 2) __builtin_trap();
-        range_matches(state->range_low[i], state->range_high[i], state->range_low[1]);
-        range_matches(state->range_low[i], state->range_high[i], "DL1ABC");
+    if (state->range_count() < 0 || state->range_count() > ATLAS_CAPACITY) __builtin_trap();
+    for (int i = 1; i <= state->range_count(); ++i) {
+        if (state->range(i).low.size() > 2 || state->range(i).high.size() > 2) __builtin_trap();
+        range_matches(state->range(i).low, state->range(i).high, state->range(1).low);
+        range_matches(state->range(i).low, state->range(i).high, "DL1ABC");
     }
     return 0;
 }

@@ -43,9 +43,12 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::start_headless();
-    set_sea_answer([](real lat, real lon) { return std::fmod(std::fabs(lat + lon), 2.0f) < 1.0f; });
     return 0;
 }
+
+namespace {
+const SeaRule CHEQUERED_SEA = [](real lat, real lon) { return std::fmod(std::fabs(lat + lon), 2.0f) < 1.0f; };
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteTaker in{data, size};
@@ -99,17 +102,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.printer_on || s.trace_on) {
         ProgramState probe = s;
         probe.trace_on = false;
-        int16 hops = 0;
-        real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-        const int16 long_path = probe.long_path ? -1 : 0, month = static_cast<int16>(probe.month_index + 1), extra = 0;
-        predict_path(probe, probe.method_code, probe.home_lat, probe.home_lon, s.cand_lat[1], s.cand_lon[1], long_path,
-                     month, probe.day_of_month, probe.local_time_h, probe.sunspot_number, hops, extra, muf, luf,
-                     e_cutoff, utc);
+        const PathCall call{probe.method_code,
+                            probe.home_lat,
+                            probe.home_lon,
+                            s.cand_lat[1],
+                            s.cand_lon[1],
+                            probe.long_path,
+                            static_cast<int16>(probe.month_index + 1),
+                            probe.day_of_month,
+                            probe.local_time_h,
+                            probe.sunspot_number};
+        const int16 hops = predict_path(probe, call, probe.engine_carry, sea_lookup_of(CHEQUERED_SEA)).hops;
         if (hops > 200) s.printer_on = s.trace_on = false;
     }
 
     fuzz::enter_graphics_type(s, (flags >> 4) % 6, false);
-    show_path_report(s, 1);
-    if (!s.printer_on) show_path_report(s, 1);  // again: the previous trace is erased first
+    select_report_entry(s, 1);
+    show_path_report(s, sea_lookup_of(CHEQUERED_SEA));
+    if (!s.printer_on) show_path_report(s, sea_lookup_of(CHEQUERED_SEA));  // again: the previous trace is erased first
     return 0;
 }

@@ -3,23 +3,17 @@
 // the mask's own words.
 // requires: map/sea_mask_lookup.cpp
 #include <cmath>
-#include <iostream>
 
 #include "fuzz/fuzz_support.h"
 #include "map/sea_mask.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The loader tells the operator once per load that a file is damaged; here every input is.
-    std::cerr.rdbuf(nullptr);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzz::write_scratch("SEA-MAP.DAT", data, size);
-    set_sea_mask_file(path);
+    // The loader tells the operator once per load that a file is damaged; here every input is.
+    const ProgramSea sea(path, nullptr);
     static const real LATS[] = {-95, -90, -89.6f, -0.5f, 0, 0.5f, 45, 89.6f, 90, 95};
     static const real LONS[] = {-0.6f, -0.5f, 0, 0.5f, 1.5f, 14.5f, 15, 180, 340, 359.6f, 360, 360.4f, 725};
     for (real lat : LATS)
-        for (real lon : LONS) (void)is_sea(lat, lon);
+        for (real lon : LONS) (void)is_sea(sea.lookup(), lat, lon);
     return 0;
 }

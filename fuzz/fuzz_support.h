@@ -89,7 +89,7 @@ inline void start_headless() {
 inline void enter_graphics_type(ProgramState& state, std::uint8_t choice, bool rebuild) {
     static const char* const TYPES[] = {"VGA", "EGA", "EGA-MONOCHROME", "MCGA", "CGA", "HERC"};
     state.graphics_type = TYPES[choice % 6];
-    select_video_mode(state);
+    select_video_mode(state, state.graphics_type);
     if (state.video_error) std::abort();  // every mode exists on the headless surface
     state.map_rebuild_needed = rebuild;
     set_map_frame(state);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         strokes_points += n;
         draw_polyline(*state, colour, xs, ys, n);
     };
-    const long records = trace_world_records(*state, file, draw);
+    const long records = trace_world_records(file, *state, state->home_lon, draw);
     if (records < 0 || records > static_cast<long>(bytes.size / 6 + 1)) __builtin_trap();
     platform::capture(-180, -90, 0, 89, state->map_half_west);
     platform::capture(0, -90, 179, 89, state->map_half_east);

@@ -388,9 +388,9 @@ std::optional<Station> locate(const Atlas& atlas, std::string_view call) {
     // The atlas files hold longitudes west positive; a station's is east positive.
     switch (m.source) {
         case CallMatch::Source::atlas:
-            return Station{t.atlas_prefix[n], t.atlas_name[n], t.atlas_lat[n], -t.atlas_lon[n], false};
+            return Station{t.record(n).prefix, t.record(n).name, t.record(n).lat, -t.record(n).lon, false};
         case CallMatch::Source::range:
-            return Station{t.range_low[n] + "-" + t.range_high[n], t.range_name[n], t.range_lat[n], -t.range_lon[n],
+            return Station{t.range(n).low + "-" + t.range(n).high, t.range(n).name, t.range(n).lat, -t.range(n).lon,
                            true};
         case CallMatch::Source::alias:
             return Station{alias_shown(t.aliases[n].key), t.aliases[n].name, t.aliases[n].lat, -t.aliases[n].lon,

@@ -61,7 +61,8 @@ constexpr std::array<std::uint8_t, 3> SIGNAL_RGB[4] = {
     {0xF5, 0x9A, 0x23},  // fair
     {0xD7, 0x30, 0x1F},  // strong
 };
-constexpr const char* SIGNAL_NAMES[4] = {"closed", "weak", "fair", "strong"};
+// The names are held in place (no pointers to relocate), so the table lies in read-only data.
+constexpr char SIGNAL_NAMES[4][8] = {"closed", "weak", "fair", "strong"};
 
 std::uint8_t step_ink(int step) {
     return static_cast<std::uint8_t>(FIRST_STEP + std::clamp(step, 0, MUF_STEP_COUNT - 1));
@@ -187,12 +188,11 @@ void draw_stroke(Painter& paint, const MapPlacement& at, const real* xs, const r
 
 void draw_world(Painter& paint, const MapPlacement& at, real home_lon, const platform::RecordFile& world) {
     if (world.data.empty()) return;
-    ProgramState state;
-    state.home_lon = home_lon;
     // The sink hears the feature class as its colour.
-    for (int c = 0; c < static_cast<int>(state.colour_table.size()); ++c)
-        state.colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
-    trace_world_records(state, world, [&](int feature_class, const real* xs, const real* ys, int n, long) {
+    Display classes;
+    for (int c = 0; c < static_cast<int>(classes.colour_table.size()); ++c)
+        classes.colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
+    trace_world_records(world, classes, home_lon, [&](int feature_class, const real* xs, const real* ys, int n, long) {
         // Coastlines, islands and lakes, and the borders between countries; states, rivers and the
         // unnamed class would crowd a map read at a glance.
         if (feature_class == 1 || feature_class == 5 || feature_class == 6)

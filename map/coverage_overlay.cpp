@@ -13,15 +13,16 @@
 
 namespace {
 
-// The palette's names, as the program names them.
-constexpr const char* COLOUR_NAMES[16] = {"Black",  "Blue",      "Green",  "Cyan",    "Red",      "Violet",
-                                          "Brown",  "White",     "Grey",   "HI Blue", "HI Green", "HI Cyan",
-                                          "HI Red", "HI Violet", "Yellow", "HI White"};
+// The palette's names, as the program names them. This table and the two below hold their texts in
+// place (no pointers to relocate), so they lie in read-only data.
+constexpr char COLOUR_NAMES[16][10] = {"Black",  "Blue",      "Green",  "Cyan",    "Red",      "Violet",
+                                       "Brown",  "White",     "Grey",   "HI Blue", "HI Green", "HI Cyan",
+                                       "HI Red", "HI Violet", "Yellow", "HI White"};
 
 // The MUF steps' spans as the legend prints them, MHz.
-constexpr const char* MUF_STEP_SPANS[MUF_STEP_COUNT] = {"below 3.5", "3.5-5.3",  "5.3-7",    "7-10.1",
-                                                        "10.1-14",   "14-18.07", "18.07-21", "21-24.89",
-                                                        "24.89-28",  "28-50",    "above 50"};
+constexpr char MUF_STEP_SPANS[MUF_STEP_COUNT][10] = {"below 3.5", "3.5-5.3",  "5.3-7",    "7-10.1",
+                                                     "10.1-14",   "14-18.07", "18.07-21", "21-24.89",
+                                                     "24.89-28",  "28-50",    "above 50"};
 
 // The pixels the overlay may take: the cleared background, the sea fill and the two colours of the
 // day pattern. Everything else on the map at that point is a line.
@@ -29,7 +30,7 @@ bool paintable(int colour) { return colour == 0 || colour == 1 || colour == 4 ||
 
 struct AmateurBand {
     real low_mhz, high_mhz;
-    const char* name;
+    char name[5];
 };
 constexpr AmateurBand AMATEUR_BANDS[] = {
     {1.8f, 2.0f, "160m"},    {3.5f, 4.0f, "80m"},    {5.25f, 5.45f, "60m"},     {7.0f, 7.3f, "40m"},
@@ -108,7 +109,7 @@ void show_coverage_legend(const Display& display, const CoverageSubject& subject
         return;
     }
     int row = 5;
-    char text[64];
+    char text[256];  // far more than a legend line (cut to 24 columns) needs
     if (subject.band <= 0) {
         legend_line(display, row++, 14, "Coverage: MUF, MHz");
         for (int k = 0; k < MUF_STEP_COUNT; ++k) {

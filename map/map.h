@@ -14,9 +14,10 @@
 #include "core/state.h"
 #include "platform/files.h"
 
-// Graphics type -> mode number, layout values, colour table and day tile; switches the screen into
-// the mode, or shows the error screen and sets video_error when the machine cannot show it.
-void select_video_mode(ProgramState& state);
+// Graphics type (the settings' graphics_type) -> mode number, layout values, colour table and day
+// tile; switches the screen into the mode, or shows the error screen and sets video_error when the
+// machine cannot show it.
+void select_video_mode(Display& display, const std::string& graphics_type);
 // The day-side pattern: 2-by-2 blocks of colours 4 and 12 as 32 plane bytes (blue, green, red,
 // intensity for each of 8 rows).
 void build_day_tile(Display& state);
@@ -36,15 +37,17 @@ inline constexpr int HOME_MARK_COLOUR = 15;
 inline constexpr int DX_MARK_COLOUR = 15;
 inline constexpr int MARK_RING_COLOUR = 0;
 // Keeps the map viewport as the redraw left it (shown_map_west, shown_map_east).
-void keep_shown_map(Display& display);
+void keep_shown_map(MapImages& images);
 // Puts the kept map back over the viewport, replacing what is there: the previous trace and its
 // marks go, and what they covered comes back. False (nothing drawn) when no map of the mode is kept.
-bool restore_shown_map(const Display& display);
+bool restore_shown_map(const Display& display, const MapImages& images);
 // The trace (points 1..n of xs, map x, and ys, latitude) in TRACE_COLOUR, then, in the colour
 // modes, a mark at the DX station (dx_x, dx_lat) and one at home (map x 0, home_lat) over it.
 void draw_path_trace(const Display& display, const real* xs, const real* ys, int n, real home_lat, real dx_x,
                      real dx_lat);
-void draw_sea_fills(ProgramState& state);
+// The seas filled from their seed points on the map centred on home_lon (degrees east); nothing in
+// the modes without colours.
+void draw_sea_fills(const Display& display, real home_lon);
 // The points the sea fills start from, one in each ocean and enclosed sea WORLD.ALL's coastlines
 // bound; the server's background maps fill their seas from the same points.
 struct SeaSeed {
@@ -52,19 +55,25 @@ struct SeaSeed {
     real lat_deg;
 };
 std::span<const SeaSeed> sea_seed_points();
-// Sun, terminator, day-pattern fill and the status line of each redraw.
-void draw_sun_terminator(ProgramState& state);
+// Sun, terminator, day-pattern fill and the status line of each redraw: the moment at the
+// settings' home, with its sunspot number and the tables' month name.
+void draw_sun_terminator(const Display& display, const Moment& moment, const Settings& settings,
+                         const BuiltInTables& tables);
 
-void build_world_map(ProgramState& state);
+// WORLD.ALL drawn for the settings' home into the two map halves, the cache files and their stamp
+// written (and, in the sea-mask configuration, SEA-MAP.DAT); the display keeps the build's flags.
+void build_world_map(Display& display, MapImages& images, const Settings& settings);
 // Loads SKYHOP1.SCR and SKYHOP2.SCR; a file that is short, unmarked or of another graphics mode is
 // not used: the map is rebuilt (and the cache rewritten) instead.
-void load_map_halves(ProgramState& state);
+void load_map_halves(Display& display, MapImages& images, const Settings& settings);
 
 // The stroke rules of the map build, apart from the drawing: each stroke (points 1..n of xs and
 // ys, map x and latitude) goes to the sink with its colour and the record number of its break.
-// Returns the number of records read.
+// Returns the number of records read. The colours are the display's colour_table (classes 1..7;
+// a class above 7 is drawn in 7); home_lon (degrees east) is the map's centre meridian.
 using StrokeSink = std::function<void(int colour, const real* xs, const real* ys, int n, long record)>;
-long trace_world_records(const ProgramState& state, const platform::RecordFile& file, const StrokeSink& sink);
+long trace_world_records(const platform::RecordFile& file, const Display& display, real home_lon,
+                         const StrokeSink& sink);
 // One cache file into an image buffer; false (buffer untouched) when it cannot be used.
 bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image);
 

@@ -89,16 +89,16 @@ void draw_polyline(const Display& display, int colour, const real* xs, const rea
 
 // The two halves meet at the home meridian and reach past the window's edges, so together they
 // hold every pixel of the viewport; each fits an image buffer in every mode (VGA: 201 x 381).
-void keep_shown_map(Display& display) {
-    platform::capture(-180, -90, 0, 90, display.shown_map_west);
-    platform::capture(0, -90, 180, 90, display.shown_map_east);
+void keep_shown_map(MapImages& images) {
+    platform::capture(-180, -90, 0, 90, images.shown_map_west);
+    platform::capture(0, -90, 180, 90, images.shown_map_east);
 }
 
-bool restore_shown_map(const Display& display) {
-    if (!platform::image_matches_mode(display.shown_map_west, display.video_mode) ||
-        !platform::image_matches_mode(display.shown_map_east, display.video_mode))
+bool restore_shown_map(const Display& display, const MapImages& images) {
+    if (!platform::image_matches_mode(images.shown_map_west, display.video_mode) ||
+        !platform::image_matches_mode(images.shown_map_east, display.video_mode))
         return false;
-    return platform::put(-180, -90, display.shown_map_west) && platform::put(0, -90, display.shown_map_east);
+    return platform::put(-180, -90, images.shown_map_west) && platform::put(0, -90, images.shown_map_east);
 }
 
 namespace {

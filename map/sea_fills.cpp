@@ -41,12 +41,12 @@ real map_lon(real home_lon, const Display& display, real lon) {
 
 std::span<const SeaSeed> sea_seed_points() { return SEA_SEEDS; }
 
-void draw_sea_fills(ProgramState& state) {
+void draw_sea_fills(const Display& state, real home_lon) {
     if (!state.colour_display) return;
     // map_lon keeps each seed strictly inside the left and right map edges, where the fill can
     // still find the sea it belongs to.
     for (const SeaSeed& seed : SEA_SEEDS) {
-        const real x = map_lon(state.home_lon, state, seed.lon_deg);
+        const real x = map_lon(home_lon, state, seed.lon_deg);
         // Before the fills nothing on the map is blue (no stroke colour ORed with the day pattern
         // gives 1), so a blue seed lies in a sea an earlier seed has filled whole; filling it again
         // would change nothing and costs a full pass over the ocean.

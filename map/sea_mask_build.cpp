@@ -53,7 +53,7 @@ std::vector<std::uint8_t> sea_mask_file_bytes(const SeaMaskWords& words) {
     return bytes;
 }
 
-void build_sea_mask(ProgramState& state) {
+void build_sea_mask(const Display& state) {
     const SeaMaskWords words = sea_mask_from_colours([](real x, real lat) { return platform::point_colour(x, lat); });
     std::string error;
     if (!platform::write_binary(SEA_MASK_FILE, sea_mask_file_bytes(words), error)) {

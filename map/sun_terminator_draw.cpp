@@ -29,14 +29,15 @@ std::string utc_text(const Moment& moment, real home_lon_east_deg) {
 
 }  // namespace
 
-void draw_sun_terminator(ProgramState& state) {
+void draw_sun_terminator(const Display& state, const Moment& moment, const Settings& settings,
+                         const BuiltInTables& tables) {
     // The moment is in the home's mean time; the sun model's clock keeps daylight saving.
-    const SunPosition sun = sun_position_at_mean_time(state, state.home_lon);
+    const SunPosition sun = sun_position_at_mean_time(moment, settings.home_lon);
     const int line_colour = state.colour_table[1];
-    trace_terminator(state.home_lon, sun,
+    trace_terminator(settings.home_lon, sun,
                      [&](const real* xs, const real* ys, int n) { draw_polyline(state, line_colour, xs, ys, n); });
     real seed_x = 0, seed_lat = 0;
-    day_fill_seed(state.home_lon, sun, seed_x, seed_lat);
+    day_fill_seed(settings.home_lon, sun, seed_x, seed_lat);
     // The frame box and the terminator, both in the coastline colour, bound the day fill.
     platform::box(-179.5f, -89.5f, 179.5f, 89.5f, line_colour);
     if (state.colour_display) platform::tile_fill(seed_x, seed_lat, state.day_tile, line_colour);
@@ -47,11 +48,12 @@ void draw_sun_terminator(ProgramState& state) {
     platform::locate(3, 26);
     // A month index outside the table (never made by the date entry) shows January rather than
     // reading past month_names.
-    const int month = (state.month_index >= 0 && state.month_index <= 11) ? state.month_index : 0;
+    const int month = (moment.month_index >= 0 && moment.month_index <= 11) ? moment.month_index : 0;
     platform::print_using(
         R"(\\ \  \ \\:\\ Local .. Sunspot Number = ####)",
-        {state.day_text, state.month_names[month], state.hour_text, state.minute_text, state.sunspot_number}, false);
+        {moment.day_text, tables.month_names[month], moment.hour_text, moment.minute_text, settings.sunspot_number},
+        false);
     platform::locate(3, UTC_COLUMN);
-    platform::print(utc_text(state, state.home_lon));
+    platform::print(utc_text(moment, settings.home_lon));
     set_colour(state, 14, 0);
 }

@@ -29,7 +29,7 @@ constexpr std::array<ModeRow, 6> MODE_TABLE{{
 }};
 
 struct TypeName {
-    const char* name;
+    char name[16];  // held in place, no pointer to relocate: the table lies in read-only data
     int16 video_mode;
 };
 // Compared in this order; the first equal name wins.
@@ -43,12 +43,12 @@ const ModeRow* row_of(int16 video_mode) {
     return nullptr;
 }
 
-void show_mode_error(ProgramState& state) {
+void show_mode_error(Display& state, const std::string& graphics_type) {
     platform::full_clear();
     platform::locate(10, 1);
     platform::print_line("                            Video Screen Selection Error");
     platform::print_line();
-    platform::print_using("The Selected Video Mode ( & ) is not possible on your Machine.", {state.graphics_type});
+    platform::print_using("The Selected Video Mode ( & ) is not possible on your Machine.", {graphics_type});
     platform::print_line();
     platform::print_line("              Hit <Enter> to Return to the Option Menu to ");
     platform::print_line("              Select a Valid Graphics Mode Using Option 6");
@@ -71,9 +71,9 @@ void build_day_tile(Display& state) {
     }
 }
 
-void select_video_mode(ProgramState& state) {
+void select_video_mode(Display& state, const std::string& graphics_type) {
     for (const TypeName& type : TYPE_NAMES) {
-        if (state.graphics_type == type.name) {
+        if (graphics_type == type.name) {
             state.video_mode = type.video_mode;
             break;
         }
@@ -95,5 +95,5 @@ void select_video_mode(ProgramState& state) {
     state.colour_table = row->colours;
     build_day_tile(state);
 
-    if (!platform::set_mode(state.video_mode)) show_mode_error(state);
+    if (!platform::set_mode(state.video_mode)) show_mode_error(state, graphics_type);
 }

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> cache_file_bytes(const ImageBuffer& image) {
     return bytes;
 }
 
-void report_cache_error(ProgramState& state, const std::string& error) {
+void report_cache_error(const Display& state, const std::string& error) {
     set_colour(state, 14, 0);
     platform::locate(2, 1);
     std::string text = "Map Cache not Saved .. " + error;
@@ -40,12 +40,12 @@ void report_cache_error(ProgramState& state, const std::string& error) {
 }
 
 // world is WORLD.ALL as this build read it.
-void save_cache(ProgramState& state, const FileSum& world) {
+void save_cache(Display& state, const MapImages& images, const Settings& settings, const FileSum& world) {
     // The old stamp goes first: until the new one is written the pair on disk may be half old and
     // half new (a run killed between the two renames), and nothing may vouch for it.
     std::remove(STAMP_FILE);
-    const std::vector<std::uint8_t> west = cache_file_bytes(state.map_half_west);
-    const std::vector<std::uint8_t> east = cache_file_bytes(state.map_half_east);
+    const std::vector<std::uint8_t> west = cache_file_bytes(images.map_half_west);
+    const std::vector<std::uint8_t> east = cache_file_bytes(images.map_half_east);
     std::string error;
     const bool ok =
         platform::write_binary(WEST_CACHE_FILE, west, error) && platform::write_binary(EAST_CACHE_FILE, east, error);
@@ -59,9 +59,9 @@ void save_cache(ProgramState& state, const FileSum& world) {
         return;
     }
     CacheStamp stamp;
-    stamp.home_lat = state.home_lat;
-    stamp.home_lon = state.home_lon;
-    stamp.graphics_type = state.graphics_type;
+    stamp.home_lat = settings.home_lat;
+    stamp.home_lon = settings.home_lon;
+    stamp.graphics_type = settings.graphics_type;
     stamp.world = world;
     stamp.west = file_sum_of(west);
     stamp.east = file_sum_of(east);
@@ -72,20 +72,20 @@ void save_cache(ProgramState& state, const FileSum& world) {
 }
 
 // The map is rebuilt where a cache cannot be used, just as the option screen's rebuild does.
-void rebuild_instead(ProgramState& state) {
+void rebuild_instead(Display& state, MapImages& images, const Settings& settings) {
     state.map_rebuild_needed = true;
     // The build expects a clear map with the rebuild ticks: clear the viewport the frame set-up
     // defines, then draw the frame again so the ticks the clear took are back in the images.
     set_map_frame(state);
     platform::cls();
     set_map_frame(state);
-    build_world_map(state);
+    build_world_map(state, images, settings);
     state.map_rebuild_needed = false;
 }
 
 }  // namespace
 
-void build_world_map(ProgramState& state) {
+void build_world_map(Display& state, MapImages& images, const Settings& settings) {
     check_file(WORLD_FILE);
     platform::RecordFile file;
     // An unreadable file after the check (no regular file, larger than a map can be) draws an
@@ -101,20 +101,20 @@ void build_world_map(ProgramState& state) {
         platform::print("RECORD ");
         platform::print_number(static_cast<float>(record));
     };
-    trace_world_records(state, file, draw);
+    trace_world_records(file, state, settings.home_lon, draw);
 
     // The top strip (89..90) and the last column (179..180) are left out, as the halves must fit
     // the 65,000 bytes of a cache file in every mode.
-    platform::capture(-180, -90, 0, 89, state.map_half_west);
-    platform::capture(0, -90, 179, 89, state.map_half_east);
-    save_cache(state, file_sum_of(file.data));
+    platform::capture(-180, -90, 0, 89, images.map_half_west);
+    platform::capture(0, -90, 179, 89, images.map_half_east);
+    save_cache(state, images, settings, file_sum_of(file.data));
 
     // The sea-mask configuration: home on the equator at the date line, VGA. The caches are
     // already written, so they do not hold these fills.
     const bool sea_mask_setup =
-        std::fabs(state.home_lat) < 0.001f && std::fabs(state.home_lon + 180) < 0.001f && state.video_mode == 12;
+        std::fabs(settings.home_lat) < 0.001f && std::fabs(settings.home_lon + 180) < 0.001f && state.video_mode == 12;
     if (sea_mask_setup) {
-        draw_sea_fills(state);
+        draw_sea_fills(state, settings.home_lon);
         build_sea_mask(state);
     }
 }
@@ -136,17 +136,17 @@ bool read_cache_file(const std::string& name, int video_mode, ImageBuffer& image
     return true;
 }
 
-void load_map_halves(ProgramState& state) {
+void load_map_halves(Display& state, MapImages& images, const Settings& settings) {
     // After a build that could not save its cache there is nothing on disk to load.
     if (state.map_cache_unsaved) {
-        rebuild_instead(state);
+        rebuild_instead(state, images, settings);
         return;
     }
     check_file(WEST_CACHE_FILE);
-    const bool west_ok = read_cache_file(WEST_CACHE_FILE, state.video_mode, state.map_half_west);
+    const bool west_ok = read_cache_file(WEST_CACHE_FILE, state.video_mode, images.map_half_west);
     check_file(EAST_CACHE_FILE);
-    const bool east_ok = read_cache_file(EAST_CACHE_FILE, state.video_mode, state.map_half_east);
+    const bool east_ok = read_cache_file(EAST_CACHE_FILE, state.video_mode, images.map_half_east);
     // A damaged, short or foreign cache file is not put on the screen: the map is drawn afresh
     // and both files are written anew.
-    if (!west_ok || !east_ok) rebuild_instead(state);
+    if (!west_ok || !east_ok) rebuild_instead(state, images, settings);
 }

@@ -19,7 +19,7 @@ constexpr real EDGE_POINT_DEG = 181;  // one degree past the edge, so the frame 
 
 int16 word_at(const std::uint8_t* bytes) { return static_cast<int16>(le_word_at(bytes)); }
 
-int16 class_colour(const ProgramState& state, int feature_class) {
+int16 class_colour(const Display& state, int feature_class) {
     // Classes 1..7 have a colour per mode; a class above 7 (code 8000 or more) has none in the
     // table and is drawn in colour 7, White, so unknown features still show.
     if (feature_class >= 1 && feature_class <= 7) return state.colour_table[feature_class];
@@ -66,13 +66,14 @@ class StrokeTracer {
 
 }  // namespace
 
-long trace_world_records(const ProgramState& state, const platform::RecordFile& file, const StrokeSink& sink) {
+long trace_world_records(const platform::RecordFile& file, const Display& display, real home_lon,
+                         const StrokeSink& sink) {
     // The count rounds like the original's integer conversion; a trailing partial record that the
     // rounding counts in cannot be read and is ignored.
     const long count = round_half_even(static_cast<double>(platform::record_file_length(file)) / 6.0);
     StrokeTracer tracer(sink);
     StrokeBuffer& b = tracer.buffer();
-    b.draw_colour = class_colour(state, 1);
+    b.draw_colour = class_colour(display, 1);
     b.line_count = 0;
     long r = 1;
     for (; r <= count; ++r) {
@@ -80,7 +81,7 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
         if (!platform::record_read(file, r, rec)) break;
         const int16 code = word_at(rec);
         const real lat = static_cast<real>(word_at(rec + 2)) / 60.0f;
-        const real x = lon_difference(static_cast<real>(word_at(rec + 4)) / 60.0f, state.home_lon);
+        const real x = lon_difference(static_cast<real>(word_at(rec + 4)) / 60.0f, home_lon);
         const real last_x = b.line_x[b.line_count];
         const real last_lat = b.line_lat[b.line_count];
 
@@ -88,7 +89,7 @@ long trace_world_records(const ProgramState& state, const platform::RecordFile& 
             // A feature start is itself the first point of its feature.
             if (r > 1) tracer.flush(r);
             b.line_count = 0;
-            b.draw_colour = class_colour(state, code / 1000);
+            b.draw_colour = class_colour(display, code / 1000);
         } else if (std::fabs(lat - last_lat) > JUMP_DEG ||
                    (std::fabs(x - last_x) > JUMP_DEG && std::fabs(last_x) < EDGE_ZONE_DEG)) {
             // A jump in latitude, or a long step away from the edges: a new stroke.

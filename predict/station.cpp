@@ -49,12 +49,12 @@ bool place_call(const Atlas& atlas, const char* flag, const std::string& call, r
     const auto n = static_cast<std::size_t>(match.index);
     switch (match.source) {
         case CallMatch::Source::atlas:
-            lat = atlas.atlas_lat[n];
-            lon_east = -atlas.atlas_lon[n];  // the atlas files hold longitude WEST positive
+            lat = atlas.record(n).lat;
+            lon_east = -atlas.record(n).lon;  // the atlas files hold longitude WEST positive
             return true;
         case CallMatch::Source::range:
-            lat = atlas.range_lat[n];
-            lon_east = -atlas.range_lon[n];
+            lat = atlas.range(n).lat;
+            lon_east = -atlas.range(n).lon;
             return true;
         case CallMatch::Source::alias:
             lat = atlas.aliases[n].lat;

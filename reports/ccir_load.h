@@ -21,8 +21,8 @@ struct CcirLoad {
 // The search (explicit_dir: --ccir, may be empty) and the load.
 CcirLoad find_and_load_ccir(const std::string& explicit_dir);
 
-// find_and_load_ccir once a process for each folder asked, shared read-only by every caller and
-// thread after it (a batch's lines, the library's queries).
+// find_and_load_ccir once a process for each folder asked (kept in the platform's memo), shared
+// read-only by every caller and thread after it (a batch's lines, the library's queries).
 std::shared_ptr<const CcirLoad> shared_ccir_load(const std::string& explicit_dir);
 
 // Puts a load's maps in the settings.

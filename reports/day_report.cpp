@@ -52,14 +52,11 @@ void print_chart_row(int hour, real muf) {
     for (int x = star + 1; x <= high; ++x) mark(x + CHART_ZERO_COLUMN, "-");
 }
 
-void print_day_report(ProgramState& state) {
+void print_day_report(ProgramState& state, const SeaLookup& sea) {
     using platform::printer_print_line;
     using platform::printer_tab;
     const auto entry = static_cast<std::size_t>(state.report_selection);
     if (entry < 1 || entry > CANDIDATE_SLOTS) return;  // only a reported candidate comes here
-    install_engine_printer();
-    state.dx_lat = state.cand_lat[entry];
-    state.dx_lon = state.cand_lon[entry];
     platform::printer_set_width(80);
     const report_text::ReportHead head = report_text::make_head(state);
 
@@ -70,7 +67,7 @@ void print_day_report(ProgramState& state) {
     int muf_count = 0;
     for (int hour = 0; hour <= 24; ++hour) {
         const real table_local_time = home_local_time(static_cast<real>(hour), state.home_lon);
-        report_text::predict_at(state, table_local_time);
+        report_text::predict_at(state, sea, table_local_time, state.trace_on);
         report_text::print_time_line(state, table_local_time);
         print_signal_table(state);
         muf_by_hour[static_cast<std::size_t>(++muf_count)] = state.muf;

@@ -17,21 +17,16 @@
 #include "reports/report_text.h"
 #include "reports/reports.h"
 
-void show_path_report(ProgramState& state, int entry, ReportOutput output) {
+void show_path_report(ProgramState& state, const SeaLookup& sea, ReportOutput output) {
     using platform::locate;
     using platform::print;
     using platform::print_using;
     // Only a filled candidate number reaches the report; anything else must not index past the
     // list, and leaves the screen as it was.
-    if (entry < 1 || entry > CANDIDATE_SLOTS) return;
+    if (state.report_selection < 1 || state.report_selection > CANDIDATE_SLOTS) return;
     // The engine's trace prints during the prediction: the note covers it with the report.
     const platform::PrinterMark printing_from = platform::printer_mark();
-    install_engine_printer();
     set_colour(state, 14, 0);
-
-    state.dx_lat = state.cand_lat[static_cast<std::size_t>(entry)];
-    state.dx_lon = state.cand_lon[static_cast<std::size_t>(entry)];
-    state.report_selection = static_cast<int16>(entry);
 
     // Row 1 from column 26: the banner.
     locate(1, 26);
@@ -41,14 +36,9 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     report_text::ReportHead head = report_text::make_head(state);
     print(head.banner);
 
-    {
-        // The engine prints its per-hop trace while trace_on is set; a screen-only report must
-        // leave the printer untouched, so the toggle is held off for this one prediction.
-        const bool trace_on = state.trace_on;
-        if (output == ReportOutput::ScreenOnly) state.trace_on = false;
-        report_text::predict_at(state, state.local_time_h);
-        state.trace_on = trace_on;
-    }
+    // The engine prints its per-hop trace while trace_on is set; a screen-only report must leave
+    // the printer untouched, so this one prediction does not trace.
+    report_text::predict_at(state, sea, state.local_time_h, state.trace_on && output != ReportOutput::ScreenOnly);
 
     // Row 2 from column 26: the frequencies and hops.
     locate(2, 26);
@@ -78,7 +68,7 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
     // arrays hold the points at indices 1 to 101, the form draw_polyline reads, so they are passed
     // from their start: passed from their second element, the first segment was lost and the last
     // one ran to the unused 102nd slot, a stray line to the equator at the home meridian.
-    if (state.path_drawn && !restore_shown_map(state)) {
+    if (state.path_drawn && !restore_shown_map(state, state)) {
         draw_polyline(state, 0, state.path_lon.data(), state.path_lat.data(), state.path_point_count);
     }
     build_path_trace(state);
@@ -88,7 +78,7 @@ void show_path_report(ProgramState& state, int entry, ReportOutput output) {
 
     if (output == ReportOutput::ScreenOnly) return;
     if (state.printer_on) {
-        print_day_report(state);
+        print_day_report(state, sea);
         report_text::show_printer_note(state, printing_from);
     } else if (state.trace_on) {
         // The engine's trace lines of this prediction are already on the printer; this block tells

@@ -44,13 +44,21 @@ ReportHead make_head(const ProgramState& state) {
     return head;
 }
 
-void predict_at(ProgramState& state, real local_time) {
-    const int16 month = static_cast<int16>(state.month_index + 1);
-    const int16 long_path = state.long_path ? -1 : 0;
-    const int16 extra_hops = 0;
-    predict_path(state, state.method_code, state.home_lat, state.home_lon, state.dx_lat, state.dx_lon, long_path, month,
-                 state.day_of_month, local_time, state.sunspot_number, state.hops, extra_hops, state.muf, state.luf,
-                 state.e_cutoff, state.utc);
+void predict_at(ProgramState& state, const SeaLookup& sea, real local_time, bool trace) {
+    PathCall call;
+    call.method_code = state.method_code;
+    call.tx_lat = state.home_lat;
+    call.tx_lon = state.home_lon;
+    call.rx_lat = state.dx_lat;
+    call.rx_lon = state.dx_lon;
+    call.long_path = state.long_path;
+    call.month = static_cast<int16>(state.month_index + 1);
+    call.day = state.day_of_month;
+    call.local_time = local_time;
+    call.ssn = state.sunspot_number;
+    call.trace = trace;
+    const Settings& settings = state;
+    keep_outcome(predict_path(settings, call, state.engine_carry, sea, engine_printer(settings)), state);
 }
 
 void show_printer_note(const ProgramState& state, platform::PrinterMark since) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "engine/sea_lookup.h"
 #include "geometry/great_circle.h"
 #include "platform/printer.h"
 
@@ -22,8 +23,10 @@ ReportHead make_head(const ProgramState& state);
 void print_header(const ProgramState& state, const ReportHead& head);
 // "T=... GMT=... Fmuf=..." from the last prediction, with the given home local time.
 void print_time_line(const ProgramState& state, real local_time);
-// The engine with the report's sixteen arguments at the given home local time.
-void predict_at(ProgramState& state, real local_time);
+// The prediction of the reported path at the given home local time, with the sea lookup the
+// caller holds and, when trace is set, the engine's trace on the printer; its results go into the
+// state's last report.
+void predict_at(ProgramState& state, const SeaLookup& sea, real local_time, bool trace);
 // The panel line after a printed report: the printer file's name, or that printing since the
 // mark failed and why.
 void show_printer_note(const ProgramState& state, platform::PrinterMark since);

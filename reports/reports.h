@@ -2,20 +2,27 @@
 // printed 24-hour table with its MUF chart.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "core/state.h"
 
 struct PathGeometry;
 struct HopRecord;
+struct SeaLookup;
+struct EngineListener;
 
 // What a report writes: an asked-for report (F1, F2, F3, F6 or Enter repeating one) goes to the
 // screen and, with F8 or F10 on, to the printer; the report made again for a new moment (F4, F5,
 // a timed redraw) goes to the screen only, so the printer never fills by itself.
 enum class ReportOutput { ScreenAndPrinter, ScreenOnly };
 
-void show_path_report(ProgramState& state, int entry, ReportOutput output = ReportOutput::ScreenAndPrinter);
-void print_day_report(ProgramState& state);
+// The reports of the selected candidate (report_selection, at dx_lat, dx_lon: select_report_entry
+// sets them), which they read and never change; nothing is reported while no candidate of the
+// list is selected. Both predict with the sea lookup their caller holds (the program's mask, or a
+// test's answer).
+void show_path_report(ProgramState& state, const SeaLookup& sea, ReportOutput output = ReportOutput::ScreenAndPrinter);
+void print_day_report(ProgramState& state, const SeaLookup& sea);
 
 // The title line of every report: " prefix  name " centred in a 49-character row of asterisks, or
 // cut to 48 characters plus a blank when it is too long for any.
@@ -39,8 +46,11 @@ void print_chart_row(int hour, real muf);
 // to the home meridian, degrees), from state.dx_lat, dx_lon, home and long_path.
 void build_path_trace(ProgramState& state);
 
-// The diagnostic trace block of one hop (seven lines and one per band), on the printer.
-void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop);
-// Installs the engine's printer side outputs: the 128-column line of every prediction and the
-// trace blocks while trace_on is set. The reports install it before they predict; start-up may too.
-void install_engine_printer();
+// The diagnostic trace block of one hop (seven lines and one per band of the settings' table, from
+// band rows 1..band_count as they stood after the hop), on the printer.
+void print_trace_hop(const Settings& settings, const std::array<BandResult, BAND_SLOTS + 1>& bands,
+                     const PathGeometry& path, const HopRecord& hop);
+// The engine's printer side outputs for the reports' predictions: the 128-column line of every
+// prediction and the trace blocks of the settings' bands (printed when the call traces). It
+// refers to settings, which must outlive it.
+EngineListener engine_printer(const Settings& settings);

@@ -9,7 +9,8 @@
 #include "reports/predict_adapter.h"
 #include "reports/reports.h"
 
-void print_trace_hop(const ProgramState& state, const PathGeometry& path, const HopRecord& hop) {
+void print_trace_hop(const Settings& state, const std::array<BandResult, BAND_SLOTS + 1>& bands,
+                     const PathGeometry& path, const HopRecord& hop) {
     using platform::printer_print_using;
     printer_print_using("KHOP = ### GMT= ###  Fv=#####.# Fv1=#####.# Mf= ##.### MUF= #####.# ",
                         {static_cast<int>(hop.khop), path.utc, hop.fv, hop.fv1, hop.m_factor, hop.hop_muf});
@@ -28,7 +29,7 @@ void print_trace_hop(const ProgramState& state, const PathGeometry& path, const 
     const int count = state.band_count < 0 ? 0 : (state.band_count > BAND_SLOTS ? BAND_SLOTS : state.band_count);
     for (int b = 1; b <= count; ++b) {
         const BandEntry& band = state.bands[b];
-        const BandResult& result = state.band_results[b];
+        const BandResult& result = bands[b];
         printer_print_using(
             "     F= ###.# TX.LOSS=###.# RX.LOSS=###.# REF.LOSS=###.# ABSORB=###.# PR= ###.#  ###",
             {band.freq_mhz, result.ltx, result.lrx, result.lref, result.labs, result.prcv, hop.sea_flag ? -1 : 0});
@@ -36,12 +37,12 @@ void print_trace_hop(const ProgramState& state, const PathGeometry& path, const 
     platform::printer_print_line("");
 }
 
-void install_engine_printer() {
+EngineListener engine_printer(const Settings& settings) {
     EngineListener listener;
     // The longest trace line is 86 characters and the MUF chart runs to column 128.
-    listener.on_call = [](const ProgramState&) { platform::printer_set_width(128); };
-    listener.on_hop = [](const ProgramState& state, const PathGeometry& path, const HopRecord& hop) {
-        if (state.trace_on) print_trace_hop(state, path, hop);
+    listener.on_call = [] { platform::printer_set_width(128); };
+    listener.on_hop = [&settings](const BandRows& bands, const PathGeometry& path, const HopRecord& hop) {
+        print_trace_hop(settings, bands, path, hop);
     };
-    set_engine_listener(std::move(listener));
+    return listener;
 }

@@ -125,7 +125,7 @@ Response health(const Service& service) {
                                      .string("span", span)
                                      .done());
     }
-    data.whole("atlasEntries", service.atlas.atlas_count).whole("prefixRanges", service.atlas.range_count);
+    data.whole("atlasEntries", service.atlas.atlas_count()).whole("prefixRanges", service.atlas.range_count());
     data.string("notes", service.data_notes);
     data.string("ccirMaps", s.ccir ? s.ccir_dir : "not found");
     return json_reply(JsonObject{}

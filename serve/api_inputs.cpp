@@ -223,16 +223,16 @@ bool locate(const Service& service, std::string_view typed, Station& station, st
     station.text = upper(text);
     switch (match.source) {
         case CallMatch::Source::atlas:
-            station.prefix = atlas.atlas_prefix[n];
-            station.name = atlas.atlas_name[n];
-            station.lat = atlas.atlas_lat[n];
-            station.lon = -atlas.atlas_lon[n];  // the atlas files hold longitude WEST positive
+            station.prefix = atlas.record(n).prefix;
+            station.name = atlas.record(n).name;
+            station.lat = atlas.record(n).lat;
+            station.lon = -atlas.record(n).lon;  // the atlas files hold longitude WEST positive
             return true;
         case CallMatch::Source::range:
-            station.prefix = atlas.range_low[n] + "-" + atlas.range_high[n];
-            station.name = atlas.range_name[n];
-            station.lat = atlas.range_lat[n];
-            station.lon = -atlas.range_lon[n];
+            station.prefix = atlas.range(n).low + "-" + atlas.range(n).high;
+            station.name = atlas.range(n).name;
+            station.lat = atlas.range(n).lat;
+            station.lon = -atlas.range(n).lon;
             return true;
         case CallMatch::Source::alias:
             station.prefix = alias_shown(atlas.aliases[n].key);

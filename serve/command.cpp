@@ -193,10 +193,10 @@ void load_world(Service& service, const std::string& folder) {
         }
         // Traced as the program's own map traces it, from the Greenwich meridian, each feature
         // class heard as its colour: coastlines, islands and lakes (1, 5, 6) and borders (2).
-        auto state = std::make_unique<ProgramState>();
-        for (int c = 0; c < static_cast<int>(state->colour_table.size()); ++c)
-            state->colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
-        trace_world_records(*state, world, [&](int feature_class, const real* xs, const real* ys, int n, long) {
+        Display classes;
+        for (int c = 0; c < static_cast<int>(classes.colour_table.size()); ++c)
+            classes.colour_table[static_cast<std::size_t>(c)] = static_cast<int16>(c);
+        trace_world_records(world, classes, 0, [&](int feature_class, const real* xs, const real* ys, int n, long) {
             if (feature_class != 1 && feature_class != 2 && feature_class != 5 && feature_class != 6) return;
             for (int i = 2; i <= n; ++i) {
                 // A stroke's step across the map's edge is no line on the map.

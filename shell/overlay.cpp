@@ -4,7 +4,6 @@
 
 #include "engine/area.h"
 #include "map/coverage_overlay.h"
-#include "map/sea_mask.h"
 #include "reports/predict_adapter.h"
 #include "shell/shell.h"
 
@@ -27,7 +26,7 @@ CoverageSubject subject_of(const ProgramState& state) {
 
 }  // namespace
 
-AreaResult coverage_area(const ProgramState& state) {
+AreaResult coverage_area(const ProgramState& state, const SeaLookup& sea) {
     // The report's query (predict_at in the reports) with every cell as the DX station: the same
     // method, sunspot number, minimum elevation, power and bands, at the moment of the last redraw.
     const auto month = static_cast<int16>(state.month_index + 1);
@@ -35,12 +34,12 @@ AreaResult coverage_area(const ProgramState& state) {
     query.month = month;
     query.day = state.day_of_month;
     query.local_time_h = state.local_time_h;
-    return predict_area(query, program_sea_lookup(), OVERLAY_STEP_DEG);
+    return predict_area(query, sea, OVERLAY_STEP_DEG);
 }
 
-void draw_coverage_overlay(ProgramState& state) {
+void draw_coverage_overlay(ProgramState& state, const SeaLookup& sea) {
     if (!state.overlay_on || !state.colour_display) return;
-    paint_coverage(state, state.home_lon, coverage_area(state), subject_of(state));
+    paint_coverage(state, state.home_lon, coverage_area(state, sea), subject_of(state));
 }
 
 void show_overlay_legend(const ProgramState& state) {

@@ -10,6 +10,7 @@
 
 #include "core/state.h"
 #include "map/map.h"
+#include "map/sea_mask.h"
 #include "platform/data_search.h"
 #include "platform/files.h"
 #include "platform/start.h"
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
         int status = 0;
         if (!platform::start(argc, argv, status)) return status;
         auto state = std::make_unique<ProgramState>();
-        status = run_skyhop(*state);
+        // The sea mask of the working folder, read at the first bounce that needs it (the
+        // configuration pass may build SEA-MAP.DAT first) and held here for the whole run.
+        const ProgramSea sea;
+        status = run_skyhop(*state, sea.lookup());
         platform::end_program(status);
     } catch (const std::exception& e) {
         platform::fatal_error(e.what());

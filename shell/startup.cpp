@@ -3,6 +3,7 @@
 
 #include "atlas/atlas.h"
 #include "config/config.h"
+#include "engine/sea_lookup.h"
 #include "map/map.h"
 #include "map/screen.h"
 #include "platform/files.h"
@@ -61,7 +62,7 @@ void probe_cache(ProgramState& state) {
 // Set while the option screens or a map build own the screen: the timed redraw must not draw over
 // a text-mode screen, nor into a map that is about to be captured.
 
-void configuration_pass(ProgramState& state) {
+void configuration_pass(ProgramState& state, const SeaLookup& sea) {
     state.configuration_pass_running = true;
     load_defaults(state);
     run_option_screen(state);
@@ -70,23 +71,23 @@ void configuration_pass(ProgramState& state) {
     long seconds = redraw_interval_seconds(state.redraw_minutes);
     if (!(seconds >= 1)) seconds = 1;
     if (seconds > 86400) seconds = 86400;
-    platform::set_timer(static_cast<int>(seconds), [&state] { timed_redraw(state); });
+    platform::set_timer(static_cast<int>(seconds), [&state, sea] { timed_redraw(state, sea); });
     // Caches that their stamp does not vouch for are treated as missing: a run killed during the
     // last rebuild (SKYHOP.DEF is already saved by then) or a hand-edited home would otherwise
     // show the map of another home, or half of one. Checked here, once the settings are final.
     if (!state.map_rebuild_needed && check_map_cache(state) != StampVerdict::MATCH) state.map_rebuild_needed = true;
     if (state.map_rebuild_needed) {
         set_map_frame(state);
-        build_world_map(state);
+        build_world_map(state, state, state);
         state.map_rebuild_needed = false;
         state.menu_choice = 1;
     } else {
-        load_map_halves(state);
+        load_map_halves(state, state, state);
     }
     state.configuration_pass_running = false;
 }
 
-int run_skyhop(ProgramState& state) {
+int run_skyhop(ProgramState& state, const SeaLookup& sea) {
     set_colour(state, 14, 0);
     // Tables and constants are filled by ProgramState's start values; the function-key events stay
     // disabled until the menu loop polls.
@@ -98,12 +99,12 @@ int run_skyhop(ProgramState& state) {
     platform::hide_cursor(true);
     set_colour(state, 20, 14);
     platform::print(" Fetching DX Atlas  .. Wait a While ");
-    load_atlas(state);
+    load_atlas(state, state);
     // The CCIR maps, where found ($SKYHOP_CCIR, the data folders' ccir/, ...), for method 3; the
     // window keeps SKYHOP.DEF's method whatever is found.
     use_ccir(find_and_load_ccir(""), state);
     probe_cache(state);
-    configuration_pass(state);
-    menu_loop(state);
+    configuration_pass(state, sea);
+    menu_loop(state, sea);
     return 0;
 }

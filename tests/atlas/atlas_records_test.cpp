@@ -44,18 +44,18 @@ TEST(AtlasRecords, CountKeepsOnlyCompleteRecords) {
         {"a number that does not parse",
          "K,37.6,91.87,United States\nJA,north,-138.38,Japan\nVK,-23.7,-132.33,Australia\n", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(atlas_from(c.text)->atlas_count, c.count) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(atlas_from(c.text)->atlas_count(), c.count) << c.label;
 }
 
 TEST(AtlasRecords, FieldsAreKeptAsStored) {
     const auto state = atlas_from("kh6,21.12,157.48,  Hawaii\r\nVK9X,-10.48,-105.63,Christmas Island\r\n");
-    ASSERT_EQ(state->atlas_count, 2);
-    EXPECT_EQ(state->atlas_prefix[1], "kh6");   // not upper-cased: such an entry cannot be found
-    EXPECT_EQ(state->atlas_name[1], "Hawaii");  // leading blanks of a text are dropped
-    EXPECT_FLOAT_EQ(state->atlas_lat[1], 21.12f);
-    EXPECT_FLOAT_EQ(state->atlas_lon[1], 157.48f);  // west positive, as in the file
-    EXPECT_EQ(state->atlas_prefix[2], "VK9X");
-    EXPECT_FLOAT_EQ(state->atlas_lon[2], -105.63f);
+    ASSERT_EQ(state->atlas_count(), 2);
+    EXPECT_EQ(state->record(1).prefix, "kh6");   // not upper-cased: such an entry cannot be found
+    EXPECT_EQ(state->record(1).name, "Hawaii");  // leading blanks of a text are dropped
+    EXPECT_FLOAT_EQ(state->record(1).lat, 21.12f);
+    EXPECT_FLOAT_EQ(state->record(1).lon, 157.48f);  // west positive, as in the file
+    EXPECT_EQ(state->record(2).prefix, "VK9X");
+    EXPECT_FLOAT_EQ(state->record(2).lon, -105.63f);
 }
 
 TEST(AtlasRecords, StopsCleanlyAtFiveHundred) {
@@ -63,12 +63,12 @@ TEST(AtlasRecords, StopsCleanlyAtFiveHundred) {
     for (int n = 1; n <= 520; ++n)
         text += "P" + std::to_string(n) + "," + std::to_string(n % 90) + ",1.5,Place " + std::to_string(n) + "\r\n";
     const auto atlas = atlas_from(text);
-    EXPECT_EQ(atlas->atlas_count, 500);
-    EXPECT_EQ(atlas->atlas_prefix[500], "P500");
-    EXPECT_EQ(atlas->atlas_name[500], "Place 500");
+    EXPECT_EQ(atlas->atlas_count(), 500);
+    EXPECT_EQ(atlas->record(500).prefix, "P500");
+    EXPECT_EQ(atlas->record(500).name, "Place 500");
     const auto ranges = ranges_from(text);
-    EXPECT_EQ(ranges->range_count, 500);
-    EXPECT_EQ(ranges->range_name[500], "Place 500");
+    EXPECT_EQ(ranges->range_count(), 500);
+    EXPECT_EQ(ranges->range(500).name, "Place 500");
 }
 
 TEST(AtlasRecords, RangeTextGivesLowAndHighEnds) {
@@ -83,10 +83,10 @@ TEST(AtlasRecords, RangeTextGivesLowAndHighEnds) {
     };
     for (const auto& c : cases) {
         const auto state = ranges_from(std::string(c.text) + ",1,2,Somewhere\n");
-        ASSERT_EQ(state->range_count, 1) << c.text;
-        EXPECT_EQ(state->range_low[1], c.low) << c.text;
-        EXPECT_EQ(state->range_high[1], c.high) << c.text;
-        EXPECT_EQ(state->range_name[1], "Somewhere") << c.text;
+        ASSERT_EQ(state->range_count(), 1) << c.text;
+        EXPECT_EQ(state->range(1).low, c.low) << c.text;
+        EXPECT_EQ(state->range(1).high, c.high) << c.text;
+        EXPECT_EQ(state->range(1).name, "Somewhere") << c.text;
     }
 }
 

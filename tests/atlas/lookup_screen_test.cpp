@@ -140,19 +140,19 @@ TEST(AtlasLoad, CountScreenAndBothTables) {
         auto owned = std::make_unique<ProgramState>();
         ProgramState& state = *owned;
         platform::full_clear();
-        load_atlas(state);
-        EXPECT_EQ(state.atlas_count, c.count) << c.label;
+        load_atlas(state, state);
+        EXPECT_EQ(state.atlas_count(), c.count) << c.label;
         EXPECT_EQ(grid_row(1), "") << c.label;
         EXPECT_EQ(grid_row(2), "") << c.label;
         EXPECT_EQ(grid_row(3), c.row3) << c.label;
         EXPECT_EQ(platform::cursor_row(), 6) << c.label;  // two empty lines after the count
         EXPECT_EQ(platform::foreground(), 14) << c.label;
-        ASSERT_EQ(state.range_count, 5) << c.label;
-        EXPECT_EQ(state.range_low[1], "AA");
-        EXPECT_EQ(state.range_high[1], "AL");
-        EXPECT_EQ(state.range_low[5], "AA");
-        EXPECT_EQ(state.range_high[5], "L");
-        EXPECT_FLOAT_EQ(state.range_lon[4], -22.63f);
+        ASSERT_EQ(state.range_count(), 5) << c.label;
+        EXPECT_EQ(state.range(1).low, "AA");
+        EXPECT_EQ(state.range(1).high, "AL");
+        EXPECT_EQ(state.range(5).low, "AA");
+        EXPECT_EQ(state.range(5).high, "L");
+        EXPECT_FLOAT_EQ(state.range(4).lon, -22.63f);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(PrefixLookup, ListsMatchesInFileOrderAndChoosesOne) {
     Scratch scratch("prefix-k");
     auto state = screen_with(K_ATLAS, RANGES);
     keys("k\n{SNAP page}3\n");
-    lookup_by_prefix(*state);
+    lookup_by_prefix(*state, *state, *state);
     EXPECT_EQ(scratch.snap_row("page", 5), " 1 K  United States of");
     EXPECT_EQ(scratch.snap_row("page", 6), " 2 KH6  Hawaii");
     EXPECT_EQ(scratch.snap_row("page", 7), " 3 KL7  Alaska");
@@ -196,7 +196,7 @@ TEST(PrefixLookup, FallsBackToTheRanges) {
         Scratch scratch("prefix-ranges");
         auto state = screen_with(K_ATLAS, c.ranges);
         keys(std::string(c.typed) + "\n{SNAP page}1\n");
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         EXPECT_EQ(state->selection, c.selection) << c.typed;
         if (c.selection > 0) {
             // The empty line of the exhausted SKYHOP.ATL scan comes first.
@@ -217,7 +217,7 @@ TEST(PrefixLookup, PagesOnFromTheAtlasIntoTheRanges) {
     auto state = screen_with(K_ATLAS, RANGES);
     // KH lists KH6, pages on to the range KA-KZ, then pages on past both tables.
     keys("KH\n{SNAP one}\n{SNAP two}\n");
-    lookup_by_prefix(*state);
+    lookup_by_prefix(*state, *state, *state);
     EXPECT_EQ(scratch.snap_row("one", 5), " 1 KH6  Hawaii");
     EXPECT_EQ(scratch.snap_row("two", 5), "");
     EXPECT_EQ(scratch.snap_row("two", 6), " 1 KA-KZ  United States");
@@ -244,7 +244,7 @@ TEST(PrefixLookup, FullPageOffersNoPagingAndTakesOnlyListedNumbers) {
         Scratch scratch("prefix-full");
         auto state = screen_with(numbered_atlas(20, "P", "Place"), RANGES);
         keys(std::string("\n{SNAP page}") + c.typed);
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         EXPECT_EQ(state->selection, c.selection) << c.label;
         EXPECT_EQ(scratch.snap_row("page", 5), " 1 P1  Place 1") << c.label;
         EXPECT_EQ(scratch.snap_row("page", 20), "16 P16  Place 16") << c.label;
@@ -261,7 +261,7 @@ TEST(PrefixLookup, ThirtyRowsListTwentyOneLines) {
     auto state = screen_with(numbered_atlas(25, "P", "Place"), RANGES, 12);
     ASSERT_EQ(state->text_rows, 30);
     keys("\n{SNAP page}21\n");
-    lookup_by_prefix(*state);
+    lookup_by_prefix(*state, *state, *state);
     EXPECT_EQ(scratch.snap_row("page", 25), "21 P21  Place 21");
     EXPECT_EQ(scratch.snap_row("page", 27), "Select one (*1)?");
     EXPECT_EQ(state->selection, 21);
@@ -272,7 +272,7 @@ TEST(CountryLookup, ShortNamesMatchTheTypedTextsStart) {
     auto state =
         screen_with("DL,51,-10,Fed. Rep. of Germany\r\nJA,36.4,-138.38,Japan\r\nX,1,2,GER\r\nY,1,2,GEM\r\n", RANGES);
     keys("germany\n{SNAP page}\n");
-    lookup_by_country(*state);
+    lookup_by_country(*state, *state, *state);
     EXPECT_EQ(scratch.snap_row("page", 5), " 1 DL  Fed. Rep. of Ger");
     EXPECT_EQ(scratch.snap_row("page", 6), " 2 X  GER");
     EXPECT_EQ(scratch.snap_row("page", 7), "");
@@ -286,7 +286,7 @@ TEST(CountryLookup, PagesOnAtSelectOne) {
     Scratch scratch("country-paging");
     auto state = screen_with(numbered_atlas(20, "P", "United Place"), RANGES);
     keys("united\n{SNAP one}\n{SNAP two}2\n");
-    lookup_by_country(*state);
+    lookup_by_country(*state, *state, *state);
     EXPECT_EQ(scratch.snap_row("one", 21), "17 P17  United Place 17");
     EXPECT_EQ(scratch.snap_row("one", 22), "");
     EXPECT_EQ(scratch.snap_row("one", 23), "Select one ?");
@@ -311,7 +311,7 @@ TEST(CountryLookup, NothingFoundAndNumbersOffThePage) {
         Scratch scratch("country-none");
         auto state = screen_with(K_ATLAS, RANGES);
         keys(c.script);
-        lookup_by_country(*state);
+        lookup_by_country(*state, *state, *state);
         EXPECT_EQ(state->selection, -1) << c.script;
         EXPECT_EQ(grid_row(c.row), c.last_row) << c.script;
     }
@@ -331,21 +331,21 @@ std::unique_ptr<ProgramState> shipped_screen() {
 
 TEST(ShippedAtlas, EveryRecordLoadsAndCanBeFound) {
     const auto state = shipped_screen();
-    EXPECT_GT(state->atlas_count, 340);
-    EXPECT_LE(state->atlas_count, ATLAS_CAPACITY);
-    EXPECT_GT(state->range_count, 250);
-    for (int n = 1; n <= state->atlas_count; ++n) {
-        std::string upper = state->atlas_prefix[n];
+    EXPECT_GT(state->atlas_count(), 340);
+    EXPECT_LE(state->atlas_count(), ATLAS_CAPACITY);
+    EXPECT_GT(state->range_count(), 250);
+    for (int n = 1; n <= state->atlas_count(); ++n) {
+        std::string upper = state->record(n).prefix;
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(state->atlas_prefix[n], upper) << "entry " << n;
-        EXPECT_FALSE(state->atlas_name[n].empty()) << state->atlas_prefix[n];
-        EXPECT_LE(std::abs(state->atlas_lat[n]), 90.0f) << state->atlas_prefix[n];
-        EXPECT_LE(std::abs(state->atlas_lon[n]), 180.0f) << state->atlas_prefix[n];
+        EXPECT_EQ(state->record(n).prefix, upper) << "entry " << n;
+        EXPECT_FALSE(state->record(n).name.empty()) << state->record(n).prefix;
+        EXPECT_LE(std::abs(state->record(n).lat), 90.0f) << state->record(n).prefix;
+        EXPECT_LE(std::abs(state->record(n).lon), 180.0f) << state->record(n).prefix;
     }
-    for (int n = 1; n <= state->range_count; ++n) {
-        EXPECT_EQ(state->range_low[n].size(), 2u) << n;
-        EXPECT_EQ(state->range_high[n].size(), 2u) << n;
-        EXPECT_LE(state->range_low[n], state->range_high[n]) << state->range_name[n];
+    for (int n = 1; n <= state->range_count(); ++n) {
+        EXPECT_EQ(state->range(n).low.size(), 2u) << n;
+        EXPECT_EQ(state->range(n).high.size(), 2u) << n;
+        EXPECT_LE(state->range(n).low, state->range(n).high) << state->range(n).name;
     }
 }
 
@@ -367,7 +367,7 @@ TEST(ShippedAtlas, PrefixesAndWholeCallsFindTheirCountries) {
         Scratch scratch("shipped");
         auto state = shipped_screen();
         keys(c.script);
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         ASSERT_EQ(state->selection, 1) << c.script;
         EXPECT_EQ(state->cand_prefix[1], c.prefix) << c.script;
         EXPECT_EQ(state->cand_name[1], c.name) << c.script;
@@ -380,7 +380,7 @@ TEST(ShippedAtlas, CountryNameFindsTheEntity) {
     Scratch scratch("shipped-country");
     auto state = shipped_screen();
     keys("germany\n1\n");
-    lookup_by_country(*state);
+    lookup_by_country(*state, *state, *state);
     ASSERT_EQ(state->selection, 1);
     EXPECT_EQ(state->cand_prefix[1], "DL");
 }

@@ -55,22 +55,22 @@ TEST(OffGlobeRecords, AreSkippedWithTheirFileAndLine) {
     };
     for (const auto& c : cases) {
         const Loaded got = load(c.text, false);
-        EXPECT_EQ(got.state->atlas_count, c.count) << c.label;
+        EXPECT_EQ(got.state->atlas_count(), c.count) << c.label;
         EXPECT_EQ(got.notes, c.notes) << c.label;
     }
 }
 
 TEST(OffGlobeRecords, LeaveNoGapInTheTables) {
     const Loaded atlas = load("K,37.6,91.87,USA\r\nXX,1e38,10,Nowhere\r\nJA,36.4,-138.38,Japan\r\n", false);
-    ASSERT_EQ(atlas.state->atlas_count, 2);
-    EXPECT_EQ(atlas.state->atlas_prefix[2], "JA");
-    EXPECT_FLOAT_EQ(atlas.state->atlas_lat[2], 36.4f);
+    ASSERT_EQ(atlas.state->atlas_count(), 2);
+    EXPECT_EQ(atlas.state->record(2).prefix, "JA");
+    EXPECT_FLOAT_EQ(atlas.state->record(2).lat, 36.4f);
 
     const Loaded ranges =
         load("AA--AL,37.6,91.87,United States\r\nDA--DR,51,1e38,Germany\r\nJA--JS,36.4,-138.38,Japan\r\n", true);
-    ASSERT_EQ(ranges.state->range_count, 2);
-    EXPECT_EQ(ranges.state->range_low[2], "JA");
-    EXPECT_EQ(ranges.state->range_name[2], "Japan");
+    ASSERT_EQ(ranges.state->range_count(), 2);
+    EXPECT_EQ(ranges.state->range(2).low, "JA");
+    EXPECT_EQ(ranges.state->range(2).name, "Japan");
     EXPECT_EQ(ranges.notes,
               "skyhop: PREFIX.ATL line 2: latitude 51, longitude 1e+38 is off the globe; the record is skipped\n");
 }
@@ -80,8 +80,8 @@ TEST(OffGlobeRecords, DoNotCountTowardsTheFiveHundred) {
     std::string text = "XX,91,0,Bad\n";
     for (int n = 1; n <= 501; ++n) text += "P" + std::to_string(n) + ",1,2,Place\n";
     const Loaded got = load(text, false);
-    EXPECT_EQ(got.state->atlas_count, 500);
-    EXPECT_EQ(got.state->atlas_prefix[500], "P500");
+    EXPECT_EQ(got.state->atlas_count(), 500);
+    EXPECT_EQ(got.state->record(500).prefix, "P500");
 }
 
 }  // namespace

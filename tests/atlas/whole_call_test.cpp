@@ -69,9 +69,9 @@ std::vector<std::string> listed_lines(const fs::path& snapshot) {
 std::string entry_text(const ProgramState& state, const CallMatch& m) {
     switch (m.source) {
         case CallMatch::Source::atlas:
-            return state.atlas_prefix[m.index] + "  " + state.atlas_name[m.index];
+            return state.record(m.index).prefix + "  " + state.record(m.index).name;
         case CallMatch::Source::range:
-            return state.range_low[m.index] + "-" + state.range_high[m.index] + "  " + state.range_name[m.index];
+            return state.range(m.index).low + "-" + state.range(m.index).high + "  " + state.range(m.index).name;
         case CallMatch::Source::alias: {
             const AliasRecord& r = state.aliases[static_cast<std::size_t>(m.index)];
             return alias_shown(r.key) + "  " + r.name;
@@ -132,7 +132,7 @@ TEST(WholeCall, ShippedAtlasFromF1) {
         auto state = shipped_screen();
         std::string error;
         ASSERT_TRUE(platform::set_key_script(std::string(c.typed) + "\n{SNAP page}1\n", error)) << error;
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         const std::vector<std::string> listed = listed_lines(dir / "page.txt");
         ASSERT_EQ(listed.size(), static_cast<std::size_t>(c.lines)) << c.typed;
         EXPECT_EQ(listed[0], c.first) << c.typed;
@@ -196,7 +196,7 @@ TEST(WholeCall, ShippedAliasesFromF1) {
         auto state = shipped_screen(true);
         std::string error;
         ASSERT_TRUE(platform::set_key_script(std::string(c.typed) + "\n{SNAP page}1\n", error)) << error;
-        lookup_by_prefix(*state);
+        lookup_by_prefix(*state, *state, *state);
         const std::vector<std::string> listed = listed_lines(dir / "page.txt");
         ASSERT_FALSE(listed.empty()) << c.typed;
         EXPECT_EQ(listed[0], c.first) << c.typed;

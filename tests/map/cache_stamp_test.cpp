@@ -109,7 +109,7 @@ class CacheStampBuild : public maptest::MapTest {
 };
 
 TEST_F(CacheStampBuild, BuildStampsItsCacheAndAnyLaterChangeUnstampsIt) {
-    build_world_map(state);
+    build_world_map(state, state, state);
     ASSERT_TRUE(std::filesystem::exists(STAMP_FILE));
     EXPECT_EQ(check_map_cache(state), StampVerdict::MATCH);
 
@@ -127,7 +127,7 @@ TEST_F(CacheStampBuild, BuildStampsItsCacheAndAnyLaterChangeUnstampsIt) {
 }
 
 TEST_F(CacheStampBuild, FailedWritesLeaveNoStampBehind) {
-    build_world_map(state);
+    build_world_map(state, state, state);
     ASSERT_EQ(check_map_cache(state), StampVerdict::MATCH);
     // A later build whose east half cannot be written must not leave the earlier stamp standing
     // beside a new west half.
@@ -135,7 +135,7 @@ TEST_F(CacheStampBuild, FailedWritesLeaveNoStampBehind) {
     std::filesystem::create_directory(EAST_CACHE_FILE);
     maptest::write_file(std::string(EAST_CACHE_FILE) + "/keep", {1});
     state.home_lon = 10;
-    build_world_map(state);
+    build_world_map(state, state, state);
     EXPECT_FALSE(std::filesystem::exists(STAMP_FILE));
     std::filesystem::remove_all(EAST_CACHE_FILE);
 
@@ -143,7 +143,7 @@ TEST_F(CacheStampBuild, FailedWritesLeaveNoStampBehind) {
     std::filesystem::create_directory(STAMP_FILE);
     maptest::write_file(std::string(STAMP_FILE) + "/keep", {1});
     platform::cls();
-    build_world_map(state);
+    build_world_map(state, state, state);
     EXPECT_FALSE(state.map_cache_unsaved);
     EXPECT_EQ(maptest::read_file(WEST_CACHE_FILE).size(), 65007u);
     std::string row2;

@@ -34,17 +34,17 @@ class MapScreen : public MapTest {
         state.home_lat = home_lat;
         state.home_lon = home_lon;
         enter_mode(type, true);
-        build_world_map(state);
+        build_world_map(state, state, state);
         state.map_rebuild_needed = false;
         set_map_frame(state);
         platform::cls();
         state.month_index = 5;
         state.day_of_month = 21;
         state.local_time_h = sun_position(state, state.home_lon).noon_clock_h;
-        draw_sun_terminator(state);
+        draw_sun_terminator(state, state, state, state);
         ASSERT_TRUE(platform::put_or(-180, -90, state.map_half_west));
         ASSERT_TRUE(platform::put_or(0, -90, state.map_half_east));
-        draw_sea_fills(state);
+        draw_sea_fills(state, state.home_lon);
         draw_grid(state);
         if (const char* dir = std::getenv("SKYHOP_MAP_SNAPSHOTS")) {
             // By hand: SKYHOP_MAP_SNAPSHOTS=/some/dir writes each screen for a look by eye.
@@ -111,7 +111,7 @@ TEST_F(MapScreen, SeaMaskConfigurationMarksTheSeedsAsSea) {
     state.home_lat = 0;
     state.home_lon = -180;
     enter_mode("VGA", true);
-    build_world_map(state);
+    build_world_map(state, state, state);
     const auto bytes = maptest::read_file("SEA-MAP.DAT");
     ASSERT_EQ(bytes.size(), 9419u);
     auto bit = [&](real lon_east, real lat) {

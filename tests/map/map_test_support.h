@@ -82,7 +82,7 @@ class MapTest : public ::testing::Test {
     // Sets the graphics mode by its type name and the frame (rebuild ticks when rebuilding).
     void enter_mode(const std::string& type, bool rebuilding = false) {
         state.graphics_type = type;
-        select_video_mode(state);
+        select_video_mode(state, state.graphics_type);
         state.map_rebuild_needed = rebuilding;
         set_map_frame(state);
     }

@@ -41,7 +41,7 @@ TEST(SeaMaskLookup, ColumnsAndRows) {
     mask.set(340, 90);   // 20 east: word 22, bit 10
     mask.set(100, 180);  // the north pole row
     mask.set(100, 0);    // the south pole row
-    set_sea_mask_file(mask.write("sea_mask_columns.dat"));
+    const ProgramSea sea(mask.write("sea_mask_columns.dat"));
     struct Case {
         real lat, lon_w;
         bool sea;
@@ -60,7 +60,7 @@ TEST(SeaMaskLookup, ColumnsAndRows) {
         {0, 725, false, "725 corrected once to 365: off the mask, land"},
         {0, -400, false, "-400 corrected once to -40: off the mask, land"},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_sea(c.lat, c.lon_w), c.sea) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(is_sea(sea.lookup(), c.lat, c.lon_w), c.sea) << c.label;
 }
 
 TEST(SeaMaskLookup, MissingOrDamagedFileIsAllLand) {
@@ -77,25 +77,30 @@ TEST(SeaMaskLookup, MissingOrDamagedFileIsAllLand) {
         {mask.write("sea_mask_short.dat", 0xFD, 9412, 5000), "cut short"},
     };
     for (const auto& c : cases) {
-        set_sea_mask_file(c.path);
+        const ProgramSea sea(c.path);
         testing::internal::CaptureStderr();
-        const bool first = is_sea(0, 10);
-        const bool second = is_sea(0, 20);
+        const bool first = is_sea(sea.lookup(), 0, 10);
+        const bool second = is_sea(sea.lookup(), 0, 20);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(first) << c.label;
         EXPECT_FALSE(second) << c.label;
         EXPECT_NE(said.find("land"), std::string::npos) << c.label;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << c.label << ": said once";
     }
-    set_sea_mask_file(mask.write("sea_mask_sound.dat"));
-    EXPECT_TRUE(is_sea(0, 10));
+    const ProgramSea sound(mask.write("sea_mask_sound.dat"));
+    EXPECT_TRUE(is_sea(sound.lookup(), 0, 10));
 }
 
 TEST(SeaMaskLookup, InjectedAnswerWins) {
-    set_sea_answer([](real lat, real) { return lat > 0; });
-    EXPECT_TRUE(is_sea(10, 10));
-    EXPECT_FALSE(is_sea(-10, 10));
-    set_sea_answer(nullptr);
+    // A caller's own answer stands in for the program's mask: the file is never read.
+    const ProgramSea unread(std::string(SKYHOP_BINARY_DIR) + "/no-such-sea-map.dat");
+    const SeaRule answer = [](real lat, real) { return lat > 0; };
+    const SeaLookup sea = sea_lookup_of(answer);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(is_sea(sea, 10, 10));
+    EXPECT_FALSE(is_sea(sea, -10, 10));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(is_sea(unread.lookup(), 0, 0) == false);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(SeaFills, FillsOverwriteTheDayPatternButStopAtTheCoast) {
     platform::tile_fill(0, 0, state.day_tile, 14);  // the whole frame sunlit
     coast_square(0, -6, 12, 6);                     // seed 1 (6 E, 0 N) inside
     coast_square(-30, -40, -10, -30);               // land with no seed inside
-    draw_sea_fills(state);
+    draw_sea_fills(state, state.home_lon);
     EXPECT_EQ(colour_at(6, 0), 1);
     EXPECT_EQ(colour_at(2, 4), 1);
     EXPECT_EQ(colour_at(-100, -40), 1);  // the open ocean, from the other seeds
@@ -102,7 +102,7 @@ TEST_F(SeaFills, SeedOnACoastlinePixelFillsNothing) {
     platform::tile_fill(0, 0, state.day_tile, 14);
     coast_square(0, -6, 12, 6);
     platform::line(0, 0, 12, 0, state.colour_table[1]);  // through seed 1 itself
-    draw_sea_fills(state);
+    draw_sea_fills(state, state.home_lon);
     EXPECT_EQ(colour_at(6, 0), 14);
     for (real y : {3.0f, -3.0f}) {
         const int inside = colour_at(6, y);
@@ -116,7 +116,7 @@ TEST_F(SeaFills, SeedsMoveWithTheHomeMeridian) {
     set_map_frame(state);
     coast_square(-100, -6, -88, 6);
     platform::line(-100, 0, -88, 0, state.colour_table[1]);
-    draw_sea_fills(state);
+    draw_sea_fills(state, state.home_lon);
     EXPECT_EQ(colour_at(-94, 0), 14);
     EXPECT_EQ(colour_at(-94, 3), 0);  // neither half holds a seed
     EXPECT_EQ(colour_at(60, -40), 1);
@@ -126,7 +126,7 @@ TEST_F(SeaFills, TwoColourModesMakeNoFills) {
     for (const char* type : {"CGA", "MCGA", "HERC", "EGA-MONOCHROME"}) {
         state = ProgramState{};
         enter_mode(type);
-        draw_sea_fills(state);
+        draw_sea_fills(state, state.home_lon);
         EXPECT_EQ(colour_at(-100, -40), 0) << type;
         EXPECT_EQ(colour_at(6, 0), 0) << type;
     }

@@ -164,7 +164,7 @@ TEST_F(SunScreen, DayPatternFillsTheSunlitSideOnly) {
     state.month_index = 5;
     state.day_of_month = 21;
     state.local_time_h = 12;  // about solar noon at home in June (mean time; 13:00 on the model's clock)
-    draw_sun_terminator(state);
+    draw_sun_terminator(state, state, state, state);
     for (real y : {0.0f, 20.0f, -30.0f}) {
         const int c = colour_at(1, y);
         EXPECT_TRUE(c == 4 || c == 12) << y << ": " << c;
@@ -182,7 +182,7 @@ TEST_F(SunScreen, TwoColourModesDrawLineAndBoxButNoFill) {
     state.month_index = 5;
     state.day_of_month = 21;
     state.local_time_h = 12;
-    draw_sun_terminator(state);
+    draw_sun_terminator(state, state, state, state);
     EXPECT_EQ(colour_at(1, 0), 0);
     EXPECT_EQ(colour_at(-179.5f, 10), 7);
     // The terminator crosses the equator 90 degrees either side of the sun.
@@ -211,7 +211,7 @@ TEST_F(SunScreen, StatusLineWithTheUtcOfTheMoment) {
         state.sunspot_number = 120;
         platform::locate(3, 1);
         platform::print(std::string(79, 'X'));  // a report's leftovers on row 3
-        draw_sun_terminator(state);
+        draw_sun_terminator(state, state, state, state);
         std::string row;
         for (int col = 1; col <= 80; ++col) row += platform::char_at(3, col);
         const std::string want = std::string(25, ' ') + "05 Jul  09:07 Local .. Sunspot Number =  120";

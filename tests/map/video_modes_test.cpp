@@ -31,7 +31,7 @@ TEST_F(MapTest, EachGraphicsTypeSetsItsLayoutAndColours) {
     for (const auto& c : cases) {
         ProgramState s;
         s.graphics_type = c.type;
-        select_video_mode(s);
+        select_video_mode(s, s.graphics_type);
         EXPECT_EQ(s.video_mode, c.mode) << c.type;
         EXPECT_EQ(platform::current_mode(), c.mode) << c.type;
         EXPECT_EQ(s.text_rows, c.text_rows) << c.type;
@@ -48,14 +48,14 @@ TEST_F(MapTest, EachGraphicsTypeSetsItsLayoutAndColours) {
 
 TEST_F(MapTest, UnknownGraphicsTypeKeepsTheModeOrFallsBackToVga) {
     state.graphics_type = "EGA";
-    select_video_mode(state);
+    select_video_mode(state, state.graphics_type);
     state.graphics_type = "PLASMA";
-    select_video_mode(state);
+    select_video_mode(state, state.graphics_type);
     EXPECT_EQ(state.video_mode, 9);
 
     ProgramState fresh;  // no mode chosen yet: the program still needs one
     fresh.graphics_type = "PLASMA";
-    select_video_mode(fresh);
+    select_video_mode(fresh, fresh.graphics_type);
     EXPECT_EQ(fresh.video_mode, 12);
     EXPECT_EQ(fresh.view_top, 400);
 }
@@ -88,7 +88,7 @@ TEST_F(MapTest, RefusedModeShowsTheErrorScreenAndSetsTheFlag) {
     ASSERT_TRUE(platform::set_key_script("\n", error)) << error;
     platform::refuse_mode(12, true);
     state.graphics_type = "VGA";
-    select_video_mode(state);
+    select_video_mode(state, state.graphics_type);
     platform::refuse_mode(12, false);
     EXPECT_TRUE(state.video_error);
     EXPECT_EQ(platform::keys_left(), 0u);  // the Enter was taken

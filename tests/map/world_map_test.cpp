@@ -24,7 +24,7 @@ std::vector<Stroke> strokes_of(const ProgramState& state, const std::vector<std:
     file.data = bytes;
     file.ok = true;
     std::vector<Stroke> strokes;
-    trace_world_records(state, file, [&](int colour, const real* xs, const real* ys, int n, long) {
+    trace_world_records(file, state, state.home_lon, [&](int colour, const real* xs, const real* ys, int n, long) {
         if (n < 1) return;  // a break with nothing buffered draws nothing
         strokes.push_back({colour, std::vector<real>(xs + 1, xs + n + 1), std::vector<real>(ys + 1, ys + n + 1)});
     });
@@ -111,7 +111,7 @@ TEST_F(WorldMap, FeatureColoursFromTheFirstRecordOn) {
     // On the two-colour modes States and Rivers vanish, Lakes show in 7.
     ProgramState mono;
     mono.graphics_type = "CGA";
-    select_video_mode(mono);
+    select_video_mode(mono, mono.graphics_type);
     const auto got = strokes_of(mono, maptest::world_bytes({start(4, 0, 0), point(1, 1), start(6, 5, 5), point(6, 6),
                                                             start(7, 9, 9), point(8, 8)}));
     ASSERT_EQ(got.size(), 3u);
@@ -146,7 +146,7 @@ TEST_F(WorldMap, LongFeatureIsDrawnWithoutAGapAtTheBufferLimit) {
 TEST_F(WorldMap, BuildDrawsStrokesShowsProgressAndWritesTheCache) {
     maptest::write_file("WORLD.ALL",
                         maptest::world_bytes({start(1, 10, 175), point(12, -175), start(6, -20, 0), point(-20, 10)}));
-    build_world_map(state);
+    build_world_map(state, state, state);
     // The crossing is drawn to the right edge and from the left one, with nothing in between.
     EXPECT_TRUE(near_colour(178, 11, 14));
     EXPECT_TRUE(near_colour(-178, 12, 14));
@@ -170,7 +170,7 @@ TEST_F(WorldMap, BuildDrawsStrokesShowsProgressAndWritesTheCache) {
     ProgramState again = state;
     again.map_half_west = ImageBuffer{};
     again.map_half_east = ImageBuffer{};
-    load_map_halves(again);
+    load_map_halves(again, again, again);
     platform::cls();
     ASSERT_TRUE(platform::put_or(-180, -90, again.map_half_west));
     ASSERT_TRUE(platform::put_or(0, -90, again.map_half_east));
@@ -181,7 +181,7 @@ TEST_F(WorldMap, BuildDrawsStrokesShowsProgressAndWritesTheCache) {
 
 TEST_F(WorldMap, UnusableCacheFilesAreRebuiltNotShown) {
     maptest::write_file("WORLD.ALL", maptest::world_bytes({start(1, 0, -100), point(0, -90)}));
-    build_world_map(state);
+    build_world_map(state, state, state);
     const auto good = maptest::read_file("SKYHOP1.SCR");
 
     ImageBuffer ega_image{};  // the VGA map's cache is no image for EGA
@@ -209,7 +209,7 @@ TEST_F(WorldMap, UnusableCacheFilesAreRebuiltNotShown) {
         ProgramState s = state;
         s.map_half_west = ImageBuffer{};
         platform::cls();
-        load_map_halves(s);
+        load_map_halves(s, s, s);
         // Rebuilt: the file is whole again and the halves hold the map.
         EXPECT_EQ(maptest::read_file("SKYHOP1.SCR"), good) << c.label;
         EXPECT_FALSE(s.map_rebuild_needed) << c.label;
@@ -224,7 +224,7 @@ TEST_F(WorldMap, CacheWriteFailureIsReportedAndTheRunGoesOnWithoutACache) {
     // A directory in the way of the east half: its rename cannot succeed.
     std::filesystem::create_directory("SKYHOP2.SCR");
     maptest::write_file("SKYHOP2.SCR/keep", {1});
-    build_world_map(state);
+    build_world_map(state, state, state);
     EXPECT_TRUE(state.map_cache_unsaved);
     EXPECT_FALSE(std::filesystem::exists("SKYHOP1.SCR"));  // no half cache left for the next start
     std::string row2;
@@ -236,7 +236,7 @@ TEST_F(WorldMap, CacheWriteFailureIsReportedAndTheRunGoesOnWithoutACache) {
     EXPECT_TRUE(near_colour(-95, 0, 14));
     // ...and the next load rebuilds instead of waiting for files that are not there.
     std::filesystem::remove_all("SKYHOP2.SCR");
-    load_map_halves(state);
+    load_map_halves(state, state, state);
     EXPECT_FALSE(state.map_cache_unsaved);
     EXPECT_EQ(maptest::read_file("SKYHOP2.SCR").size(), 65007u);
 }
@@ -259,10 +259,10 @@ TEST_F(WorldMap, SeaMaskIsWrittenOnlyInItsConfiguration) {
         s.home_lat = c.lat;
         s.home_lon = c.lon;
         s.graphics_type = c.type;
-        select_video_mode(s);
+        select_video_mode(s, s.graphics_type);
         s.map_rebuild_needed = true;
         set_map_frame(s);
-        build_world_map(s);
+        build_world_map(s, s, s);
         EXPECT_EQ(std::filesystem::exists("SEA-MAP.DAT"), c.written) << c.type << " " << c.lat << " " << c.lon;
         if (!c.written) continue;
         // The fills ran on the screen (this fixture has no closed coast, so all of it is sea)...

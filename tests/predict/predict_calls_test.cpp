@@ -98,7 +98,7 @@ TEST(PredictCalls, TextFormsOfAStation) {
 
 TEST(PredictCalls, EachTypedCallTakesOneRecord) {
     const auto atlas = shipped_atlas();
-    ASSERT_GT(atlas->atlas_count, 300);
+    ASSERT_GT(atlas->atlas_count(), 300);
     struct Case {
         const char* typed;
         CallMatch::Source source;
@@ -116,16 +116,16 @@ TEST(PredictCalls, EachTypedCallTakesOneRecord) {
         ASSERT_EQ(m.source, c.source) << c.typed;
         const auto n = static_cast<std::size_t>(m.index);
         if (m.source == CallMatch::Source::atlas) {
-            EXPECT_EQ(atlas->atlas_prefix[n], c.record) << c.typed;
+            EXPECT_EQ(atlas->record(n).prefix, c.record) << c.typed;
         } else if (m.source == CallMatch::Source::range) {
-            EXPECT_EQ(atlas->range_low[n] + "-" + atlas->range_high[n], c.record) << c.typed;
+            EXPECT_EQ(atlas->range(n).low + "-" + atlas->range(n).high, c.record) << c.typed;
         }
     }
     // Every listed prefix typed whole is its own record, whatever the whole-call rules would say.
-    for (int n = 1; n <= atlas->atlas_count; ++n) {
-        const CallMatch m = locate_call(*atlas, atlas->atlas_prefix[n]);
-        EXPECT_EQ(m.source, CallMatch::Source::atlas) << atlas->atlas_prefix[n];
-        EXPECT_EQ(atlas->atlas_prefix[m.index], atlas->atlas_prefix[n]);
+    for (int n = 1; n <= atlas->atlas_count(); ++n) {
+        const CallMatch m = locate_call(*atlas, atlas->record(n).prefix);
+        EXPECT_EQ(m.source, CallMatch::Source::atlas) << atlas->record(n).prefix;
+        EXPECT_EQ(atlas->record(m.index).prefix, atlas->record(n).prefix);
     }
 }
 

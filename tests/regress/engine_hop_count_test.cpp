@@ -16,7 +16,6 @@
 namespace {
 
 TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
-    set_sea_answer([](real, real) { return true; });
     // A flux of 1e30 converts to no usable sunspot number; the engine holds the models to their
     // span, so it now gives an ordinary hop count instead of the ceiling.
     struct Case {
@@ -42,10 +41,10 @@ TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
         state.bands[1].home_height_m = state.bands[1].dx_height_m = 10;
         const int16 method = 2, long_path = 0, month = 6, extra = 0;
         const real tx_lat = 40, tx_lon = -75, rx_lat = 10, rx_lon = -10, day = 15, local = 14;
-        int16 hops = 0;
-        real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, c.ssn, hops, extra,
-                     muf, luf, e_cutoff, utc);
+        const PathCall call{method, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0, month, day, local, c.ssn, extra};
+        const PathOutcome out = predict_path(state, call, state.engine_carry, ALL_SEA);
+        const int16 hops = out.hops;
+        const real muf = out.muf, luf = out.luf, e_cutoff = out.e_cutoff, utc = out.utc;
         if (c.at_ceiling)
             EXPECT_EQ(hops, 32767);
         else
@@ -55,7 +54,6 @@ TEST(RegressEngine, HopWalkEndsAtTheLargestHopCount) {
         EXPECT_TRUE(std::isfinite(e_cutoff)) << e_cutoff;
         EXPECT_TRUE(utc >= 0 && utc < 24) << utc;
     }
-    set_sea_answer(nullptr);
 }
 
 }  // namespace

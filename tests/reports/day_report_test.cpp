@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sea_lookup.h"
 #include "platform/printer.h"
 #include "report_fixture.h"
 #include "reports/reports.h"
@@ -64,7 +65,7 @@ ProgramState day_state() {
     state.home_lon = -80;
     report_test::set_four_bands(state);
     report_test::set_candidate(state, "G", "England", 51.5f, 0);
-    state.report_selection = 1;
+    select_report_entry(state, 1);
     state.elevation = 6.1f;  // as the single-time report left it
     return state;
 }
@@ -73,7 +74,7 @@ TEST(DayReport, TwoPagesWithTwentyFiveHoursAndTheChart) {
     report_test::start_headless();
     report_test::take_printed();
     ProgramState state = day_state();
-    print_day_report(state);
+    print_day_report(state, ALL_SEA);  // every ground bounce at sea
     const std::string text = report_test::take_printed();
     ASSERT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
     ASSERT_EQ(text.back(), '\f');

@@ -48,7 +48,8 @@ struct Moment {
 
 // One call with a band table and power that vary with the call number, checked for finite results
 // in their ranges. Returns an empty text when all is well.
-std::string check_call(ProgramState& state, const StationPair& pair, int16 long_path, const Moment& m, long call) {
+std::string check_call(ProgramState& state, const SeaLookup& sea, const StationPair& pair, int16 long_path,
+                       const Moment& m, long call) {
     const int band_count = static_cast<int>(call % 11);
     state.band_count = static_cast<int16>(band_count);
     state.tx_power_w = (call % 3 == 0) ? 0 : (call % 3 == 1 ? 100 : 10000);
@@ -63,11 +64,12 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
         e.dx_vertical = b % 3 == 0;
         e.home_gain_dbi = 3;
     }
-    int16 hops = 0;
-    const int16 extra = 0;
-    real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-    predict_path(state, m.method, pair.tx_lat, pair.tx_lon, pair.rx_lat, pair.rx_lon, long_path, m.month, m.day,
-                 m.local, m.ssn, hops, extra, muf, luf, e_cutoff, utc);
+    const PathCall path_call{m.method,       pair.tx_lat, pair.tx_lon, pair.rx_lat, pair.rx_lon,
+                             long_path != 0, m.month,     m.day,       m.local,     m.ssn};
+    const PathOutcome outcome = predict_path(state, path_call, state.engine_carry, sea);
+    keep_outcome(outcome, state);
+    const int16 hops = outcome.hops;
+    const real muf = outcome.muf, luf = outcome.luf, e_cutoff = outcome.e_cutoff, utc = outcome.utc;
     bool ok = hops >= 1 && finite(muf) && muf > 0 && muf <= 100 && finite(luf) && luf >= 0 && finite(e_cutoff) &&
               e_cutoff >= 0 && finite(utc) && utc >= 0 && utc < 24 && finite(state.elevation);
     for (int b = 1; b <= band_count; ++b) {
@@ -85,7 +87,8 @@ std::string check_call(ProgramState& state, const StationPair& pair, int16 long_
 }
 
 TEST(EngineGuards, EveryOutputFiniteAndInRange) {
-    set_sea_answer([](real lat, real lon) { return static_cast<int>(lat + lon) % 2 == 0; });
+    const SeaRule chequered = [](real lat, real lon) { return static_cast<int>(lat + lon) % 2 == 0; };
+    const SeaLookup sea = sea_lookup_of(chequered);
     ProgramState state;
     const real flux_zero = sunspot_number_of_flux(0);
     long call = 0;
@@ -97,36 +100,36 @@ TEST(EngineGuards, EveryOutputFiniteAndInRange) {
                         for (real local : {0.0f, 13.5f, 24.0f})
                             for (real ssn : {flux_zero, 0.0f, 300.0f})
                                 for (real min_elev : {-10.0f, 3.0f, 45.0f}) {
-                                    const std::string fault = check_call(
-                                        state, pair, long_path, {method, month, day, local, ssn, min_elev}, call++);
+                                    const std::string fault =
+                                        check_call(state, sea, pair, long_path,
+                                                   {method, month, day, local, ssn, min_elev}, call++);
                                     ASSERT_TRUE(fault.empty()) << fault;
                                 }
                 // The steepest allowed ray: thousands of short hops, so fewer moments.
                 for (real ssn : {flux_zero, 300.0f}) {
-                    const std::string fault = check_call(state, pair, long_path, {method, 12, 15, 6, ssn, 89}, call++);
+                    const std::string fault =
+                        check_call(state, sea, pair, long_path, {method, 12, 15, 6, ssn, 89}, call++);
                     ASSERT_TRUE(fault.empty()) << fault;
                 }
             }
         }
     }
-    set_sea_answer(nullptr);
 }
 
 // The option screen and the defaults file take any sunspot number; the models are held to their
 // span, so the results stay finite and in range however far outside it the number lies.
 TEST(EngineGuards, SunspotNumbersFarOutsideTheModelsStayFinite) {
-    set_sea_answer([](real, real) { return true; });
+    const SeaLookup sea = ALL_SEA;
     ProgramState state;
     long call = 0;
     for (const auto& pair : PAIRS) {
         for (real ssn : {-110.0f, 500.0f, -1000.0f, 1e4f, 1e30f, -1e30f, sunspot_number_of(-1e20f), std::nanf("")}) {
             for (int16 method : {1, -2}) {
-                const std::string fault = check_call(state, pair, 0, {method, 6, 15, 12, ssn, 3}, call++);
+                const std::string fault = check_call(state, sea, pair, 0, {method, 6, 15, 12, ssn, 3}, call++);
                 EXPECT_TRUE(fault.empty()) << fault;
             }
         }
     }
-    set_sea_answer(nullptr);
 }
 
 real central_angle(real lat1, real lon1, real lat2, real lon2) {
@@ -182,20 +185,15 @@ TEST(EnginePath, LongPathHopsFollowTheLongArc) {
     std::vector<HopRecord> seen;
     real path_angle = 0;
     EngineListener listener;
-    listener.on_hop = [&](const ProgramState&, const PathGeometry& path, const HopRecord& hop) {
+    listener.on_hop = [&](const BandRows&, const PathGeometry& path, const HopRecord& hop) {
         seen.push_back(hop);
         path_angle = path.path_angle;
     };
-    set_engine_listener(listener);
-    set_sea_answer([](real, real) { return true; });
     const int16 method = 2, long_path = 1, month = 6, extra = 0;
     const real tx_lat = 40, tx_lon = -75, rx_lat = 51.5f, rx_lon = 0, day = 15, local = 14, ssn = 100;
-    int16 hops = 0;
-    real muf, luf, e_cutoff, utc;
-    predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
-                 luf, e_cutoff, utc);
-    set_engine_listener({});
-    set_sea_answer(nullptr);
+    const PathCall call{method, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0,
+                        month,  day,    local,  ssn,    extra,  state.trace_on};
+    const int16 hops = predict_path(state, call, state.engine_carry, ALL_SEA, listener).hops;
     ASSERT_EQ(seen.size(), static_cast<size_t>(hops));
     const real rx_la = rx_lat * RAD_PER_DEG, rx_lo = -rx_lon * RAD_PER_DEG;
     const real tx_la = tx_lat * RAD_PER_DEG, tx_lo = -tx_lon * RAD_PER_DEG;

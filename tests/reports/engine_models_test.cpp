@@ -194,32 +194,36 @@ struct Driver : ::testing::Test {
     ProgramState state;
     std::vector<HopRecord> seen;
     std::vector<PathGeometry> paths;
+    EngineListener listener;
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
 
     void SetUp() override {
-        set_sea_answer([](real, real) { return false; });
         state.min_elevation = 3;
         state.tx_power_w = 100;
         state.trace_on = true;
-        EngineListener listener;
-        listener.on_hop = [this](const ProgramState&, const PathGeometry& p, const HopRecord& h) {
+        listener.on_hop = [this](const BandRows&, const PathGeometry& p, const HopRecord& h) {
             seen.push_back(h);
             paths.push_back(p);
         };
-        set_engine_listener(listener);
     }
-    void TearDown() override {
-        set_engine_listener({});
-        set_sea_answer(nullptr);
+    // The prediction with the driver's listener, every bounce on land; the results kept in the state.
+    void predict_into(const PathCall& call) {
+        const PathOutcome out = predict_path(state, call, state.engine_carry, ALL_LAND, listener);
+        keep_outcome(out, state);
+        hops = out.hops;
+        muf = out.muf;
+        luf = out.luf;
+        e_cutoff = out.e_cutoff;
+        utc = out.utc;
     }
     void run(int16 method, real tx_lat, real tx_lon, real rx_lat, real rx_lon, real local = 14, int16 long_path = 0) {
         seen.clear();
         paths.clear();
         const int16 month = 6, extra = 0;
         const real day = 15, ssn = 100;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
-                     luf, e_cutoff, utc);
+        predict_into(
+            {method, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0, month, day, local, ssn, extra, state.trace_on});
     }
     void add_band(real freq) {
         BandEntry& e = state.bands[++state.band_count];
@@ -334,8 +338,7 @@ TEST_F(Driver, PolarNightResultsIndependentOfTheCallBefore) {
     auto polar = [&] {
         const int16 method = 1, month = 12, extra = 0, long_path = 0;
         const real day = 15, local = 12, ssn = 100;
-        predict_path(state, method, 80, 20, 85, -100, long_path, month, day, local, ssn, hops, extra, muf, luf,
-                     e_cutoff, utc);
+        predict_into({method, 80, 20, 85, -100, long_path != 0, month, day, local, ssn, extra, state.trace_on});
         return std::vector<real>{muf, luf, e_cutoff, state.band_results[1].labs, state.band_results[1].prcv};
     };
     run(2, 40, -75, 51.5f, 0, 9);

@@ -78,20 +78,30 @@ TEST(ProgramAdapter, PredictPathIsTheValueCallOnTheState) {
     state.trace_on = true;
     std::vector<real> traced_prcv;
     EngineListener listener;
-    listener.on_hop = [&](const ProgramState& s, const PathGeometry&, const HopRecord&) {
-        traced_prcv.push_back(s.band_results[2].prcv);
+    listener.on_hop = [&](const BandRows& bands, const PathGeometry&, const HopRecord&) {
+        traced_prcv.push_back(bands[2].prcv);
     };
-    set_engine_listener(listener);
-    set_sea_answer([](real, real) { return true; });
     const int16 method = 1, long_path = 0, extra = 0;
     // Twice: the second call's trace starts from the carry the first left in the state.
     for (int call = 0; call < 2; ++call) {
         traced_prcv.clear();
         const EngineCarry carry_in = state.engine_carry;
-        int16 hops = 0;
-        real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
-        predict_path(state, method, q.tx_lat_deg, q.tx_lon_east_deg, q.rx_lat_deg, q.rx_lon_east_deg, long_path,
-                     q.month, q.day, q.local_time_h, q.ssn, hops, extra, muf, luf, e_cutoff, utc);
+        const PathCall path_call{method,
+                                 q.tx_lat_deg,
+                                 q.tx_lon_east_deg,
+                                 q.rx_lat_deg,
+                                 q.rx_lon_east_deg,
+                                 long_path != 0,
+                                 q.month,
+                                 q.day,
+                                 q.local_time_h,
+                                 q.ssn,
+                                 extra,
+                                 state.trace_on};
+        const PathOutcome out = predict_path(state, path_call, state.engine_carry, ALL_SEA, listener);
+        keep_outcome(out, state);
+        const int16 hops = out.hops;
+        const real muf = out.muf, luf = out.luf, e_cutoff = out.e_cutoff, utc = out.utc;
         PathQuery same = q;
         same.method_code = method;
         const PathResult r = predict(same, ALL_SEA, carry_in);
@@ -111,8 +121,6 @@ TEST(ProgramAdapter, PredictPathIsTheValueCallOnTheState) {
         ASSERT_EQ(traced_prcv.size(), r.trace.size());
         for (std::size_t k = 0; k < r.trace.size(); ++k) EXPECT_EQ(traced_prcv[k], r.trace[k].bands[1].prcv) << k;
     }
-    set_engine_listener({});
-    set_sea_answer(nullptr);
 }
 
 }  // namespace

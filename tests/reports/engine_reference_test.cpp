@@ -24,7 +24,6 @@ struct ReferencePath : ::testing::Test {
     real muf = 0, luf = 0, e_cutoff = 0, utc = 0;
 
     void SetUp() override {
-        set_sea_answer([](real, real) { return true; });
         state.min_elevation = 3;
         state.tx_power_w = 100;
         const ReferenceBand bands[] = {
@@ -41,13 +40,18 @@ struct ReferencePath : ::testing::Test {
             e.dx_gain_dbi = bands[b - 1].dx_gain_dbi;
         }
     }
-    void TearDown() override { set_sea_answer(nullptr); }
 
     void run(int16 method) {
         const int16 long_path = 0, month = 6, extra = 0;
         const real tx_lat = 40, tx_lon = -75, rx_lat = 51.5f, rx_lon = 0, day = 15, local = 14, ssn = 100;
-        predict_path(state, method, tx_lat, tx_lon, rx_lat, rx_lon, long_path, month, day, local, ssn, hops, extra, muf,
-                     luf, e_cutoff, utc);
+        const PathCall call{method, tx_lat, tx_lon, rx_lat, rx_lon, long_path != 0, month, day, local, ssn, extra};
+        const PathOutcome out = predict_path(state, call, state.engine_carry, ALL_SEA);
+        keep_outcome(out, state);
+        hops = out.hops;
+        muf = out.muf;
+        luf = out.luf;
+        e_cutoff = out.e_cutoff;
+        utc = out.utc;
     }
 };
 

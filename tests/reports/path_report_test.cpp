@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sea_lookup.h"
 #include "report_fixture.h"
 #include "reports/reports.h"
 
@@ -23,7 +24,8 @@ struct Printed {
 Printed report(ProgramState& state) {
     report_test::start_headless();
     report_test::take_printed();
-    show_path_report(state, 1);
+    EXPECT_TRUE(select_report_entry(state, 1));
+    show_path_report(state, ALL_SEA);  // every ground bounce at sea
     Printed p;
     p.text = report_test::take_printed();
     p.lines = lines_of(p.text);

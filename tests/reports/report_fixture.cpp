@@ -46,8 +46,6 @@ void start_headless() {
     int status = 0;
     ASSERT_TRUE(platform::start(static_cast<int>(args.size()), argv.data(), status)) << status;
     printed_offset = 0;
-    // Every ground bounce at sea, whatever SEA-MAP.DAT the working directory holds.
-    set_sea_answer([](real, real) { return true; });
 }
 
 std::string take_printed() {

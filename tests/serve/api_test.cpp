@@ -24,7 +24,7 @@ const std::string DATA = std::string(SKYHOP_SOURCE_DIR) + "/data/";
 std::unique_ptr<serve::Service> load_service() {
     auto service = std::make_unique<serve::Service>();
     serve::load_service(*service, DATA);
-    EXPECT_GT(service->atlas.atlas_count, 0) << service->data_notes;
+    EXPECT_GT(service->atlas.atlas_count(), 0) << service->data_notes;
     // A fixed today, which picks the year of a month asked without one: the replies without an ssn
     // then read the same month of SUNSPOT.TBL whenever the test runs.
     service->today = [] { return platform::UtcDate{2026, 6, 15}; };
