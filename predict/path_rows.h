@@ -1,0 +1,38 @@
+// The rows of one path's prediction: the engine's results at each moment asked for (one, or GMT 0
+// to 24 for the day), each band's with its listing rule and, for --mode, its reliability.
+#pragma once
+
+#include <vector>
+
+#include "core/state.h"
+#include "engine/predict.h"
+#include "engine/sea_lookup.h"
+#include "map/area_picture.h"
+#include "predict/predict_cli.h"
+
+// One band's results at one moment. `open` is the signal table's listing rule: a script reading
+// a Prcv for a band above 1.2 x MUF (the engine still computes one) can tell it is no signal.
+struct BandRow {
+    real freq_mhz = 0;
+    BandResult values;
+    bool open = false;
+    real rel = 0;  // the band reliability for --mode, 0..1; printed only with --mode
+};
+
+struct Row {
+    real gmt = 0, local_time = 0, utc = 0;
+    int16 hops = 0;
+    real muf = 0, luf = 0, e_cutoff = 0, elevation = 0;
+    std::vector<BandRow> bands;
+};
+
+// The rows of the options' moment: one at --local or --utc, else the 24-hour table.
+std::vector<Row> predict_rows(const PredictOptions& o, const Settings& s, const SeaLookup& sea);
+// Each band's reliability for --mode at its row's MUF and LUF.
+void add_reliability(std::vector<Row>& rows, const PredictOptions& o);
+// What the grid, the plot and the map class a band by: its reliability for --mode when one is
+// given, else its received power.
+ClassRule class_rule(const PredictOptions& o);
+// The 24 hours as the plot and the grid see them: UTC 0..24 from the hour rows, each band's class
+// by the rule of the options.
+DayPlotRequest day_of(const std::vector<Row>& rows, const ClassRule& rule);
