@@ -2,6 +2,7 @@
 #include "core/fixed_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,18 +24,27 @@ constexpr char DIGIT_PAIRS[] =
 //
 // A float times 10^d (d <= 4, at most 14 bits) is exact in a double, so rounding that product to
 // an integer (to nearest, ties to even, as printf rounds the exact value) gives printf's digits;
-// beyond 2^53, and for nan and inf, std::to_chars in fixed form does what printf does.
+// beyond 2^51, and for nan and inf, std::to_chars in fixed form does what printf does.
 char* put_fixed(char* at, real value, int decimals) {
     constexpr double SCALE[] = {1, 10, 100, 1000, 10000};
-    constexpr double EXACT_INTEGERS = 9007199254740992.0;  // 2^53
+    // Doubles evaluated as doubles (no wider registers), so the sum below is rounded to one.
+    static_assert(FLT_EVAL_METHOD == 0);
+    // Below 2^51 adding and taking away 1.5 x 2^52 leaves the nearest integer, ties to even, as
+    // nearbyint does in the default rounding mode, without its call (a tenth of a batch line's
+    // cost went there); beyond, the general path below.
+    constexpr double ROUNDING = 6755399441055744.0;  // 1.5 x 2^52
+    constexpr double FAST_LIMIT = 2251799813685248.0;  // 2^51
     const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
-    if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < EXACT_INTEGERS) {
-        // The digits from the last one back, into a buffer's end: the decimals (zeros where the
-        // number has fewer), the point, then the integer part ("0" when every digit is a decimal).
-        const double whole = std::nearbyint(scaled);
+    if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < FAST_LIMIT) {
+        // The digits from the last one back into the middle of a buffer (the decimals, zeros where
+        // the number has fewer, the point, the integer part, "0" when every digit is a decimal),
+        // then a fixed span copied out: at most 16 digits, a sign and a point, so a copy of
+        // COPIED characters from the first holds them all and stays inside the buffer.
+        constexpr std::size_t COPIED = 24;
+        const double whole = (scaled + ROUNDING) - ROUNDING;
         auto units = static_cast<std::uint64_t>(std::fabs(whole));
-        char digits[FIXED_TEXT_MAX];
-        char* const end = digits + sizeof digits;
+        char digits[2 * COPIED] = {};
+        char* const end = digits + COPIED;
         char* first = end;
         int d = 0;
         for (; d + 2 <= decimals; d += 2) {
@@ -61,9 +71,8 @@ char* put_fixed(char* at, real value, int decimals) {
             *--first = static_cast<char>('0' + units);
         }
         if (whole < 0) *--first = '-';
-        const auto length = static_cast<std::size_t>(end - first);
-        std::memcpy(at, first, length);
-        return at + length;
+        std::memcpy(at, first, COPIED);
+        return at + (end - first);
     }
     const auto [end, fault] = std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value),
                                             std::chars_format::fixed, decimals);

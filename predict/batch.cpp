@@ -92,6 +92,8 @@ struct Window {
 
     std::mutex input;       // held by the one worker reading; the rest wait their turn here
     std::size_t line_no = 0;  // the input's line count, under `input`
+    std::size_t bytes_read = 0;  // and its bytes, under `input`
+    std::size_t workers = 1;
     std::string first_line;  // JSON Lines: the line the form was seen in, a request not yet taken
     bool first_pending = false;
     bool first_too_long = false;  // that line was over the limit: its answer is the error record
@@ -111,6 +113,18 @@ struct TakenLine {
     bool too_long = false;
 };
 
+// The lines a worker takes at one turn: LINES_PER_TURN while the input holds plenty, fewer as what
+// it holds runs short (the end of a file or of what a pipe has sent), so the last lines are shared
+// out among the workers instead of left to one worker's turn while the rest wait: with 8 lines a
+// turn the last turn on 15 workers took about a tenth of a 1000-line batch's time.
+std::size_t turn_size(const Window& w) {
+    const std::streamsize avail = w.in->rdbuf()->in_avail();
+    if (avail <= 0) return 1;
+    const std::size_t per_line = w.line_no > 0 ? w.bytes_read / w.line_no + 1 : 64;
+    const std::size_t lines = static_cast<std::size_t>(avail) / per_line;
+    return std::clamp<std::size_t>(lines / (2 * w.workers), 1, LINES_PER_TURN);
+}
+
 // The next requests of the input (blank lines passed over) once the window has room, each as
 // line `index` of the batch: the first waits for the input, the others (up to LINES_PER_TURN) are
 // taken only while the input already holds more and the window has room, so a caller on a pipe
@@ -124,7 +138,7 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
         w.space.wait(hold, [&] { return w.stopped || w.read - w.written < w.slots.size(); });
         if (w.stopped || w.input_ended) return false;
     }
-    std::size_t room = 1;  // the window's room, known after the first line
+    std::size_t room = 1;  // the window's room and the turn's size, known after the first line
     for (;;) {
         TakenLine line;
         bool got = false;
@@ -136,6 +150,7 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
         } else {
             while ((got = read_line(*w.in, line.text, line.too_long))) {
                 ++w.line_no;
+                w.bytes_read += line.text.size() + 1;
                 if (line.too_long || !blank_line(line.text)) break;
             }
         }
@@ -147,8 +162,8 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
         line.line_no = w.line_no;
         line.index = w.read++;
         taken.push_back(std::move(line));
-        if (taken.size() == 1) room = w.slots.size() - (w.read - 1 - w.written);
-        if (taken.size() >= std::min(room, LINES_PER_TURN) || w.in->rdbuf()->in_avail() <= 0) return true;
+        if (taken.size() == 1) room = std::min(w.slots.size() - (w.read - 1 - w.written), turn_size(w));
+        if (taken.size() >= room || w.in->rdbuf()->in_avail() <= 0) return true;
     }
 }
 
@@ -287,6 +302,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
 
     if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
     w->slots.resize(WINDOW_PER_WORKER * threads);
+    w->workers = threads;
     w->in = &in;
     w->out = &out;
     w->err = &err;

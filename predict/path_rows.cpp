@@ -23,7 +23,6 @@ Row row_of(const PathQuery& query, const PathResult& result, real gmt, real loca
     r.luf = result.luf;
     r.e_cutoff = result.e_cutoff;
     r.elevation = result.elevation;
-    r.bands.reserve(static_cast<std::size_t>(std::max(query.band_count, 0)));
     for (int b = 0; b < query.band_count; ++b) {
         const real freq = query.bands[static_cast<std::size_t>(b)].freq_mhz;
         const BandResult& values = result.bands[static_cast<std::size_t>(b)];

@@ -2,6 +2,8 @@
 // to 24 for the day), each band's with its listing rule and, for --mode, its reliability.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "core/state.h"
@@ -19,11 +21,30 @@ struct BandRow {
     real rel = 0;  // the band reliability for --mode, 0..1; printed only with --mode
 };
 
+// A row's bands, held in the row (at most BAND_SLOTS): a batch line's 25 rows took 25 allocations
+// more as vectors.
+class BandRows {
+public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void push_back(const BandRow& band) { items_.at(count_++) = band; }
+    BandRow& operator[](std::size_t b) { return items_[b]; }
+    const BandRow& operator[](std::size_t b) const { return items_[b]; }
+    BandRow* begin() { return items_.data(); }
+    BandRow* end() { return items_.data() + count_; }
+    const BandRow* begin() const { return items_.data(); }
+    const BandRow* end() const { return items_.data() + count_; }
+
+private:
+    std::array<BandRow, BAND_SLOTS> items_{};
+    std::size_t count_ = 0;
+};
+
 struct Row {
     real gmt = 0, local_time = 0, utc = 0;
     int16 hops = 0;
     real muf = 0, luf = 0, e_cutoff = 0, elevation = 0;
-    std::vector<BandRow> bands;
+    BandRows bands;
 };
 
 // The rows of the options' moment: one at --local or --utc, else the 24-hour table.
