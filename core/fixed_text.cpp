@@ -17,6 +17,68 @@ constexpr char DIGIT_PAIRS[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
+void put_pair(char* at, std::uint64_t two_digits) { std::memcpy(at, DIGIT_PAIRS + 2 * two_digits, 2); }
+
+// A whole number's digits, written forward: the short ones (most of the outputs' integer parts)
+// without a loop, the long ones from the last digit back.
+char* put_digits(char* at, std::uint64_t n) {
+    if (n < 10) {
+        *at = static_cast<char>('0' + n);
+        return at + 1;
+    }
+    if (n < 100) {
+        put_pair(at, n);
+        return at + 2;
+    }
+    if (n < 1000) {
+        *at = static_cast<char>('0' + n / 100);
+        put_pair(at + 1, n % 100);
+        return at + 3;
+    }
+    if (n < 10000) {
+        put_pair(at, n / 100);
+        put_pair(at + 2, n % 100);
+        return at + 4;
+    }
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    while (n >= 100) {
+        first -= 2;
+        put_pair(first, n % 100);
+        n /= 100;
+    }
+    if (n >= 10) {
+        first -= 2;
+        put_pair(first, n);
+    } else {
+        *--first = static_cast<char>('0' + n);
+    }
+    std::memcpy(at, first, static_cast<std::size_t>(end - first));
+    return at + (end - first);
+}
+
+// units / 10^D, the point and the D decimals of units (zeros where it has fewer).
+template <int D>
+char* put_decimals(char* at, std::uint64_t units) {
+    constexpr std::uint64_t SCALE = D == 1 ? 10 : D == 2 ? 100 : D == 3 ? 1000 : 10000;
+    at = put_digits(at, units / SCALE);
+    *at++ = '.';
+    const std::uint64_t fraction = units % SCALE;
+    if constexpr (D == 1) {
+        *at = static_cast<char>('0' + fraction);
+    } else if constexpr (D == 2) {
+        put_pair(at, fraction);
+    } else if constexpr (D == 3) {
+        *at = static_cast<char>('0' + fraction / 100);
+        put_pair(at + 1, fraction % 100);
+    } else {
+        put_pair(at, fraction / 100);
+        put_pair(at + 2, fraction % 100);
+    }
+    return at + D;
+}
+
 }  // namespace
 
 // A value that rounds to nothing prints without its sign (the float nearest -0.00005 is a hair
@@ -36,43 +98,21 @@ char* put_fixed(char* at, real value, int decimals) {
     constexpr double FAST_LIMIT = 2251799813685248.0;  // 2^51
     const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
     if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < FAST_LIMIT) {
-        // The digits from the last one back into the middle of a buffer (the decimals, zeros where
-        // the number has fewer, the point, the integer part, "0" when every digit is a decimal),
-        // then a fixed span copied out: at most 16 digits, a sign and a point, so a copy of
-        // COPIED characters from the first holds them all and stays inside the buffer.
-        constexpr std::size_t COPIED = 24;
         const double whole = (scaled + ROUNDING) - ROUNDING;
-        auto units = static_cast<std::uint64_t>(std::fabs(whole));
-        char digits[2 * COPIED] = {};
-        char* const end = digits + COPIED;
-        char* first = end;
-        int d = 0;
-        for (; d + 2 <= decimals; d += 2) {
-            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
-            units /= 100;
-            *--first = DIGIT_PAIRS[pair + 1];
-            *--first = DIGIT_PAIRS[pair];
+        const auto units = static_cast<std::uint64_t>(std::fabs(whole));
+        if (whole < 0) *at++ = '-';
+        switch (decimals) {
+            case 0:
+                return put_digits(at, units);
+            case 1:
+                return put_decimals<1>(at, units);
+            case 2:
+                return put_decimals<2>(at, units);
+            case 3:
+                return put_decimals<3>(at, units);
+            default:
+                return put_decimals<4>(at, units);
         }
-        if (d < decimals) {
-            *--first = static_cast<char>('0' + units % 10);
-            units /= 10;
-        }
-        if (decimals > 0) *--first = '.';
-        while (units >= 100) {
-            const std::size_t pair = 2 * static_cast<std::size_t>(units % 100);
-            units /= 100;
-            *--first = DIGIT_PAIRS[pair + 1];
-            *--first = DIGIT_PAIRS[pair];
-        }
-        if (units >= 10) {
-            *--first = DIGIT_PAIRS[2 * units + 1];
-            *--first = DIGIT_PAIRS[2 * units];
-        } else {
-            *--first = static_cast<char>('0' + units);
-        }
-        if (whole < 0) *--first = '-';
-        std::memcpy(at, first, COPIED);
-        return at + (end - first);
     }
     const auto [end, fault] = std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value),
                                             std::chars_format::fixed, decimals);
