@@ -118,7 +118,10 @@ void BM_Engine1000Days(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Engine1000Days)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's (every worker's): against the one worker's it shows what
+// the workers cost beyond the lines' own work (waiting turns, the shared window), which the wall
+// time on a machine shared with other work cannot tell apart from the CPUs taken by others.
+BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
