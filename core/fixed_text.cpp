@@ -94,7 +94,7 @@ char* put_fixed(char* at, real value, int decimals) {
     // Below 2^51 adding and taking away 1.5 x 2^52 leaves the nearest integer, ties to even, as
     // nearbyint does in the default rounding mode, without its call (a tenth of a batch line's
     // cost went there); beyond, the general path below.
-    constexpr double ROUNDING = 6755399441055744.0;  // 1.5 x 2^52
+    constexpr double ROUNDING = 6755399441055744.0;    // 1.5 x 2^52
     constexpr double FAST_LIMIT = 2251799813685248.0;  // 2^51
     const double scaled = decimals >= 0 && decimals <= 4 ? static_cast<double>(value) * SCALE[decimals] : 0;
     if (decimals >= 0 && decimals <= 4 && std::fabs(scaled) < FAST_LIMIT) {
@@ -114,8 +114,8 @@ char* put_fixed(char* at, real value, int decimals) {
                 return put_decimals<4>(at, units);
         }
     }
-    const auto [end, fault] = std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value),
-                                            std::chars_format::fixed, decimals);
+    const auto [end, fault] =
+        std::to_chars(at, at + FIXED_TEXT_MAX, static_cast<double>(value), std::chars_format::fixed, decimals);
     if (fault == std::errc{}) return end;
     char digits[FIXED_TEXT_MAX + 1];
     const int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(value));

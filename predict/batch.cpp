@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <ostream>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -90,18 +90,18 @@ struct Window {
     std::istream* in = nullptr;
     std::ostream *out = nullptr, *err = nullptr;
 
-    std::mutex input;       // held by the one worker reading; the rest wait their turn here
-    std::size_t line_no = 0;  // the input's line count, under `input`
+    std::mutex input;            // held by the one worker reading; the rest wait their turn here
+    std::size_t line_no = 0;     // the input's line count, under `input`
     std::size_t bytes_read = 0;  // and its bytes, under `input`
     std::size_t workers = 1;
     std::string first_line;  // JSON Lines: the line the form was seen in, a request not yet taken
     bool first_pending = false;
     bool first_too_long = false;  // that line was over the limit: its answer is the error record
 
-    std::mutex lock;  // everything below
+    std::mutex lock;                   // everything below
     std::condition_variable space;     // the reader waits for the head to be written
     std::condition_variable finished;  // run_batch waits for the workers to be done
-    std::vector<Slot> slots;        // line n is slot n % size, free once line n - size is written
+    std::vector<Slot> slots;           // line n is slot n % size, free once line n - size is written
     std::size_t read = 0, written = 0;
     bool input_ended = false, writing = false, stopped = false, any_failed = false;
 };
@@ -250,14 +250,15 @@ bool batch_flags_agree(const PredictOptions& o, std::string& error) {
         error = "--step: not with --batch";
     else if (o.map_band_set)
         // As a single run says it: a lone frequency is a band only for --png.
-        error = "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"" + o.map_band_text + "\"";
+        error = "--band: expected FREQ,HOME_HT_M,HOME_POL,HOME_GAIN,DX_HT_M,DX_POL,DX_GAIN, got \"" + o.map_band_text +
+                "\"";
     else if (o.format_set && o.format != OutputFormat::CSV && o.format != OutputFormat::JSON)
         error = "--format: --batch writes csv or json";
     return error.empty();
 }
 
-int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in,
-              std::ostream& out, std::ostream& err, unsigned threads) {
+int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
+              std::ostream& err, unsigned threads) {
     const auto w = std::make_shared<Window>();
     Batch& b = w->batch;
     b.label = "--batch " + options.batch_file;
@@ -351,4 +352,3 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     }
     return run_batch(args, options, file, out, err);
 }
-

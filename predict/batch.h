@@ -16,11 +16,11 @@ struct PredictOptions;
 bool batch_flags_agree(const PredictOptions& options, std::string& error);
 
 // The batch over `in`: args is the whole command line as predict_main got it, options its parse.
-// threads 0: options.threads, else one worker a CPU the process may run on. Returns 0; 2 when a line failed (each with its error record on
-// out and a line on err) or the shared files cannot be read (one line on err, nothing on out); 1
+// threads 0: options.threads, else one worker a CPU the process may run on. Returns 0; 2 when a line failed (each with
+// its error record on out and a line on err) or the shared files cannot be read (one line on err, nothing on out); 1
 // when out could not be written.
-int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in,
-              std::ostream& out, std::ostream& err, unsigned threads = 0);
+int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
+              std::ostream& err, unsigned threads = 0);
 // The batch over options.batch_file, a regular file, or standard input for "-".
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::ostream& out,
               std::ostream& err);

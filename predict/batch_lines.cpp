@@ -119,13 +119,12 @@ std::string csv_field(const std::string& text) {
     return quoted + '"';
 }
 
-
 // ---- JSON Lines -----------------------------------------------------------------------------------
 
 // One flat object a line: its names the columns, its values strings, numbers (kept as written),
 // true, false or null (a column not given). Nothing else: a request has no nested parts.
 class JsonLine {
-public:
+  public:
     explicit JsonLine(std::string_view text) : t_(text) {}
 
     bool object(Values& values, std::string& why) {
@@ -157,7 +156,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view t_;
     std::size_t i_ = 0;
 
@@ -332,9 +331,7 @@ std::vector<std::string> column_args(const Values& values, std::string& why) {
     return args;
 }
 
-
-bool parse_line(const Batch& b, const Values& values, SharedParses& parses, PredictOptions& options,
-                std::string& why) {
+bool parse_line(const Batch& b, const Values& values, SharedParses& parses, PredictOptions& options, std::string& why) {
     const std::vector<std::string> own = column_args(values, why);
     if (!why.empty()) return false;
     const unsigned given = given_columns(values);
@@ -430,7 +427,6 @@ bool run_line(const Batch& b, const PredictOptions& options, Answer& a, std::ost
 
 }  // namespace
 
-
 bool blank_line(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return blank(c) || c == '\r'; });
 }
@@ -450,7 +446,6 @@ std::string read_csv_header(std::string_view line, std::vector<int>& columns) {
     return "";
 }
 
-
 std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args) {
     std::vector<SharedFlag> flags;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -459,15 +454,14 @@ std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args) {
         const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
         f.flag = a.substr(0, eq);
         f.args.push_back(a);
-        if (eq == std::string::npos && predict_flag_takes_value(f.flag) && i + 1 < args.size()) f.args.push_back(args[++i]);
+        if (eq == std::string::npos && predict_flag_takes_value(f.flag) && i + 1 < args.size())
+            f.args.push_back(args[++i]);
         if (f.flag != "--batch" && f.flag != "--threads") flags.push_back(std::move(f));  // the batch's own
     }
     return flags;
 }
 
-
-Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long,
-                   SharedParses& parses) {
+Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long, SharedParses& parses) {
     Answer a;
     a.line = line_no;
     a.failed = true;
@@ -500,7 +494,6 @@ Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line,
     if (a.id.empty()) a.id = std::to_string(line_no);
     return a;
 }
-
 
 std::string error_record(const Answer& a, bool json_out) {
     if (json_out)

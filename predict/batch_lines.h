@@ -32,7 +32,7 @@ struct Batch {
     std::vector<SharedFlag> shared;  // the command line without --batch
     bool json_out = false;
     InputForm form = InputForm::CSV;
-    std::vector<int> header;  // CSV: the column of each field
+    std::vector<int> header;          // CSV: the column of each field
     std::shared_ptr<RunFiles> files;  // read once, before any line
 };
 
@@ -54,7 +54,6 @@ struct SharedParse {
     std::string error;
 };
 using SharedParses = std::map<unsigned, SharedParse>;
-
 
 // The command line's flags less the batch's own (--batch, --threads), each with its value.
 std::vector<SharedFlag> shared_flags(const std::vector<std::string>& args);

@@ -52,7 +52,8 @@ int run_predict_line(const PredictOptions& given, RunFiles& files, std::string& 
         text += out.str();
         return 0;
     }
-    text.reserve(text.size() + rows.size() * (csv_prefix.size() + 64 + 56 * static_cast<std::size_t>(state.band_count)));
+    text.reserve(text.size() +
+                 rows.size() * (csv_prefix.size() + 64 + 56 * static_cast<std::size_t>(state.band_count)));
     for (const Row& r : rows) {
         text += csv_prefix;
         append_csv_row(text, r, o.mode_set);

@@ -73,7 +73,6 @@ void add_reliability(std::vector<Row>& rows, const PredictOptions& o) {
             b.rel = band_reliability(b.freq_mhz, r.muf, r.luf, b.values.prcv, o.mode, o.noise).reliability;
 }
 
-
 ClassRule class_rule(const PredictOptions& o) {
     ClassRule rule;
     rule.by_reliability = o.mode_set;

@@ -24,7 +24,7 @@ struct BandRow {
 // A row's bands, held in the row (at most BAND_SLOTS): a batch line's 25 rows took 25 allocations
 // more as vectors.
 class BandRows {
-public:
+  public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     void push_back(const BandRow& band) { items_.at(count_++) = band; }
@@ -35,7 +35,7 @@ public:
     const BandRow* begin() const { return items_.data(); }
     const BandRow* end() const { return items_.data() + count_; }
 
-private:
+  private:
     std::array<BandRow, BAND_SLOTS> items_{};
     std::size_t count_ = 0;
 };

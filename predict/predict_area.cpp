@@ -55,7 +55,8 @@ constexpr AreaBandColumn AREA_BAND_COLUMNS[] = {
 
 void append_value(std::string& text, bool whole, real value) {
     char digits[FIXED_TEXT_MAX];
-    text.append(digits, static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
+    text.append(digits,
+                static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
 }
 
 // A cell's band reliability at the cell's own MUF and LUF, printed with two decimals.
@@ -175,7 +176,8 @@ void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliabi
     out << '\n';
     const auto columns = static_cast<std::size_t>(area.grid.columns);
     write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
-        text.reserve(static_cast<std::size_t>(end - first) * columns * (72 + 24 * static_cast<std::size_t>(area.band_count)));
+        text.reserve(static_cast<std::size_t>(end - first) * columns *
+                     (72 + 24 * static_cast<std::size_t>(area.band_count)));
         for (int row = first; row < end; ++row)
             for (int column = 0; column < area.grid.columns; ++column) {
                 const AreaRow r{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)};
@@ -213,7 +215,8 @@ void print_area_json(std::ostream& out, const std::string& inputs_json, const Ar
         << ",\n  \"cells\": [";
     const auto columns = static_cast<std::size_t>(area.grid.columns);
     write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
-        text.reserve(static_cast<std::size_t>(end - first) * columns * (150 + 60 * static_cast<std::size_t>(area.band_count)));
+        text.reserve(static_cast<std::size_t>(end - first) * columns *
+                     (150 + 60 * static_cast<std::size_t>(area.band_count)));
         // A cell's object and its bands' objects, reused from cell to cell.
         JsonObject cell(JSON_SPACED), band(JSON_SPACED);
         for (int row = first; row < end; ++row)
@@ -224,7 +227,8 @@ void print_area_json(std::ostream& out, const std::string& inputs_json, const Ar
                 std::string& bands = cell.name("bands") += '[';
                 for (int b = 0; b < area.band_count; ++b) {
                     band.reset();
-                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS) json_value(band, c.name, c.whole, c.value(*r.cell, b));
+                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS)
+                        json_value(band, c.name, c.whole, c.value(*r.cell, b));
                     if (rel != nullptr) band.number("rel", reliability(*rel, *r.cell, b), 2);
                     if (b) bands += ", ";
                     band.append_to(bands);

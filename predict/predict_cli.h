@@ -42,7 +42,7 @@ struct PredictOptions {
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 1;  // MAXIMUF 3.0, the closer of the two models; the CCIR maps (3) where found
+    int16 method = 1;      // MAXIMUF 3.0, the closer of the two models; the CCIR maps (3) where found
     std::string ccir_dir;  // --ccir: the folder of the CCIR maps, looked in first
     real power_w = 100;
     real min_elev = 3;            // degrees, 0..60
@@ -94,8 +94,8 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& op
 // args followed by more, when no flag of more is one of args' single-use flags and neither holds
 // --get-ccir (a batch line's columns replace the shared flags of their setting).
 bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
-bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more,
-                             PredictOptions& options, std::string& error);
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more, PredictOptions& options,
+                             std::string& error);
 // "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
 // centre). Range-checked: latitude -90..90, longitude -180..180.
 bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);

@@ -12,7 +12,6 @@
 #include "config/config.h"
 #include "platform/console.h"
 #include "platform/data_search.h"
-#include "platform/console.h"
 #include "predict/option_values.h"
 #include "predict/station.h"
 #include "predict/sunspot_choice.h"
@@ -115,7 +114,6 @@ int defaults_fault(const std::string& data, std::string& why) {
     return 0;
 }
 
-
 bool starts_with_v(const std::string& pol) { return !pol.empty() && (pol[0] == 'V' || pol[0] == 'v'); }
 
 // The defaults file holds what the operator typed on the option screens; the same limits apply.
@@ -211,7 +209,6 @@ void apply_flags(const PredictOptions& o, Settings& state) {
     }
 }
 
-
 SeaLookup lookup_of(const SeaChoice& sea) { return sea.from_mask ? sea_lookup_of(sea.mask) : sea.answer; }
 
 // The sea mask: the one named, else the first found by the data search. Without one the answer
@@ -252,7 +249,6 @@ bool choose_sea(const PredictOptions& o, SeaChoice& sea, std::ostream& err) {
     sea.from_mask = true;
     return true;
 }
-
 
 // The engine's query for the settings in force, the path and the date; each row sets its moment.
 PathQuery path_query(const Settings& s, const PredictOptions& o) {

@@ -32,14 +32,14 @@ SeaLookup lookup_of(const SeaChoice& sea);
 // A file read the first time a run asks for it, then shared as it was read (fault included).
 template <typename Load>
 class ReadOnce {
-public:
+  public:
     template <typename Read>
     const Load& get(Read read) {
         std::call_once(once_, [&] { load_ = read(); });
         return load_;
     }
 
-private:
+  private:
     std::once_flag once_;
     Load load_{};
 };

@@ -17,8 +17,7 @@ std::string month_text(int year, int month) {
 
 }  // namespace
 
-bool choose_sunspot_number(PredictOptions& o, Settings& state, const platform::SunspotLoad& load,
-                           std::ostream& err) {
+bool choose_sunspot_number(PredictOptions& o, Settings& state, const platform::SunspotLoad& load, std::ostream& err) {
     o.ssn_month.clear();
     o.ssn_kind.clear();
     if (o.ssn_set || o.flux_set) {
