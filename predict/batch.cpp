@@ -32,13 +32,15 @@ using namespace batch_lines;
 
 namespace {
 
-// Lines a worker takes at one turn of the input, when they are there to take: one turn a line
-// made the workers queue on the input, each line waiting for the last reader's wake-up, and on 15
-// cores that set the pace at a few microseconds a line whatever the lines' work.
-constexpr std::size_t LINES_PER_TURN = 8;
+// The most lines a worker takes at one turn of the input, when they are there to take. One turn a
+// line made the workers queue on the input, each line waiting for the last reader's wake-up; at 8
+// a turn, 15 workers still spent as long waiting for their turns as answering their lines, the
+// wake-ups of a turn passed from worker to worker setting the pace. A turn takes a share of what
+// the input holds (turn_size), so most of a file's lines go in a few large turns.
+constexpr std::size_t LINES_PER_TURN = 64;
 // Lines read ahead of the one being written, per worker: enough that a slow line at the head does
 // not idle the others, few enough that memory stays flat whatever the length of the input.
-constexpr std::size_t WINDOW_PER_WORKER = 4 * LINES_PER_TURN;
+constexpr std::size_t WINDOW_PER_WORKER = 64;
 
 // ---- the input, the workers and the writer ---------------------------------------------------------
 
@@ -94,7 +96,8 @@ struct Window {
     std::size_t line_no = 0;     // the input's line count, under `input`
     std::size_t bytes_read = 0;  // and its bytes, under `input`
     std::size_t workers = 1;
-    std::string first_line;  // JSON Lines: the line the form was seen in, a request not yet taken
+    std::size_t file_bytes = 0;  // the size of a regular file read, else 0: all a pipe holds is what it has sent
+    std::string first_line;      // JSON Lines: the line the form was seen in, a request not yet taken
     bool first_pending = false;
     bool first_too_long = false;  // that line was over the limit: its answer is the error record
 
@@ -113,16 +116,31 @@ struct TakenLine {
     bool too_long = false;
 };
 
-// The lines a worker takes at one turn: LINES_PER_TURN while the input holds plenty, fewer as what
-// it holds runs short (the end of a file or of what a pipe has sent), so the last lines are shared
-// out among the workers instead of left to one worker's turn while the rest wait: with 8 lines a
-// turn the last turn on 15 workers took about a tenth of a 1000-line batch's time.
+// The input's turn taken: a few tries before the worker sleeps on it. A turn is held for a few
+// microseconds a line, and a sleeping worker's wake-up costs far more on a loaded machine: passed
+// from worker to worker, the wake-ups set the pace, and 15 workers spent as long waiting for
+// their turns as answering their lines.
+void take_turn(std::mutex& input) {
+    constexpr int TRIES = 4096;
+    for (int t = 0; t < TRIES; ++t) {
+        if (input.try_lock()) return;
+        if (t % 64 == 63) std::this_thread::yield();
+    }
+    input.lock();
+}
+
+// The lines a worker takes at one turn: a share of the lines the input holds (half of what an
+// even share among the workers would be), at most LINES_PER_TURN, so the turns shrink as the
+// input runs short (the end of a file, or of what a pipe has sent) and the last lines are shared
+// out among the workers instead of left to one worker's long turn while the rest wait; a caller on
+// a pipe that waits for each answer gets its line taken alone.
 std::size_t turn_size(const Window& w) {
-    const std::streamsize avail = w.in->rdbuf()->in_avail();
-    if (avail <= 0) return 1;
+    const std::streamsize buffered = w.in->rdbuf()->in_avail();
+    std::size_t avail = buffered > 0 ? static_cast<std::size_t>(buffered) : 0;
+    if (w.file_bytes > w.bytes_read) avail = std::max(avail, w.file_bytes - w.bytes_read);
+    if (avail == 0) return 1;
     const std::size_t per_line = w.line_no > 0 ? w.bytes_read / w.line_no + 1 : 64;
-    const std::size_t lines = static_cast<std::size_t>(avail) / per_line;
-    return std::clamp<std::size_t>(lines / (2 * w.workers), 1, LINES_PER_TURN);
+    return std::clamp<std::size_t>(avail / per_line / (2 * w.workers), 1, LINES_PER_TURN);
 }
 
 // The next requests of the input (blank lines passed over) once the window has room, each as
@@ -132,7 +150,8 @@ std::size_t turn_size(const Window& w) {
 // input has ended or the batch stopped before the first.
 bool next_lines(Window& w, std::vector<TakenLine>& taken) {
     taken.clear();
-    const std::lock_guard<std::mutex> turn(w.input);
+    take_turn(w.input);
+    const std::lock_guard<std::mutex> turn(w.input, std::adopt_lock);
     {
         std::unique_lock<std::mutex> hold(w.lock);
         w.space.wait(hold, [&] { return w.stopped || w.read - w.written < w.slots.size(); });
@@ -163,7 +182,8 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
         line.index = w.read++;
         taken.push_back(std::move(line));
         if (taken.size() == 1) room = std::min(w.slots.size() - (w.read - 1 - w.written), turn_size(w));
-        if (taken.size() >= room || w.in->rdbuf()->in_avail() <= 0) return true;
+        // A file's next line is there to read; a pipe's only when it has been sent.
+        if (taken.size() >= room || (w.file_bytes == 0 && w.in->rdbuf()->in_avail() <= 0)) return true;
     }
 }
 
@@ -258,7 +278,7 @@ bool batch_flags_agree(const PredictOptions& o, std::string& error) {
 }
 
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
-              std::ostream& err, unsigned threads) {
+              std::ostream& err, unsigned threads, std::size_t file_bytes) {
     const auto w = std::make_shared<Window>();
     Batch& b = w->batch;
     b.label = "--batch " + options.batch_file;
@@ -276,6 +296,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     char lead = 0;
     while (read_line(in, first, too_long, lead)) {
         ++w->line_no;
+        w->bytes_read += first.size() + 1;
         if (too_long || !blank_line(first)) {
             have_first = true;
             break;
@@ -304,6 +325,7 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
     w->slots.resize(WINDOW_PER_WORKER * threads);
     w->workers = threads;
+    w->file_bytes = file_bytes;
     w->in = &in;
     w->out = &out;
     w->err = &err;
@@ -350,5 +372,6 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
         err << "skyhop-predict: --batch " << options.batch_file << ": cannot be read: " << why << '\n';
         return 2;
     }
-    return run_batch(args, options, file, out, err);
+    const std::uintmax_t bytes = std::filesystem::file_size(options.batch_file, ec);
+    return run_batch(args, options, file, out, err, 0, ec ? 0 : static_cast<std::size_t>(bytes));
 }
