@@ -152,12 +152,17 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
     taken.clear();
     take_turn(w.input);
     const std::lock_guard<std::mutex> turn(w.input, std::adopt_lock);
+    std::size_t room = 0;  // the window's room: it only grows while this worker holds the input
     {
         std::unique_lock<std::mutex> hold(w.lock);
         w.space.wait(hold, [&] { return w.stopped || w.read - w.written < w.slots.size(); });
         if (w.stopped || w.input_ended) return false;
+        room = w.slots.size() - (w.read - w.written);
     }
-    std::size_t room = 1;  // the window's room and the turn's size, known after the first line
+    // The lines are read with the input alone held, and take their places in the batch together:
+    // one hold of the window's lock a turn, not one a line, which every worker's answers wait for.
+    bool ended = false;
+    std::size_t limit = 1;  // the turn's size, known after the first line
     for (;;) {
         TakenLine line;
         bool got = false;
@@ -173,18 +178,20 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
                 if (line.too_long || !blank_line(line.text)) break;
             }
         }
-        const std::lock_guard<std::mutex> hold(w.lock);
         if (!got) {
-            w.input_ended = true;
-            return !taken.empty();
+            ended = true;
+            break;
         }
         line.line_no = w.line_no;
-        line.index = w.read++;
         taken.push_back(std::move(line));
-        if (taken.size() == 1) room = std::min(w.slots.size() - (w.read - 1 - w.written), turn_size(w));
+        if (taken.size() == 1) limit = std::min(room, turn_size(w));
         // A file's next line is there to read; a pipe's only when it has been sent.
-        if (taken.size() >= room || (w.file_bytes == 0 && w.in->rdbuf()->in_avail() <= 0)) return true;
+        if (taken.size() >= limit || (w.file_bytes == 0 && w.in->rdbuf()->in_avail() <= 0)) break;
     }
+    const std::lock_guard<std::mutex> hold(w.lock);
+    for (TakenLine& line : taken) line.index = w.read++;
+    w.input_ended = w.input_ended || ended;
+    return !taken.empty();
 }
 
 // Writes the finished lines from the head on, each run flushed at once so a caller on a pipe reads
