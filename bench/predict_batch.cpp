@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/state.h"
-#include "engine_bench_support.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
+#include "engine_bench_support.h"
 #include "platform/data_search.h"
 #include "predict/batch.h"
 #include "predict/predict_cli.h"
@@ -43,17 +43,21 @@ std::string batch_input(bool one_moment) {
 }
 
 // MAXIMUF and a sunspot number given, so the figures do not hang on the maps or the table found.
-const std::vector<std::string> ARGS = {"--batch", "-",   "--date", "06-15", "--ssn",  "100",
-                                       "--method", "1",  "--band", "7.1,10,H,0,10,H,0",
-                                       "--band",  "14.2,10,H,0,10,H,0", "--band", "28.5,10,H,0,10,H,0"};
+const std::vector<std::string> ARGS = {"--batch",  "-",
+                                       "--date",   "06-15",
+                                       "--ssn",    "100",
+                                       "--method", "1",
+                                       "--band",   "7.1,10,H,0,10,H,0",
+                                       "--band",   "14.2,10,H,0,10,H,0",
+                                       "--band",   "28.5,10,H,0,10,H,0"};
 
 // The output counted and dropped, as a pipe to another program takes it: a string stream growing to
 // megabytes would time its own page faults and copies.
 class CountingSink : public std::streambuf {
-public:
+  public:
     std::size_t bytes = 0;
 
-protected:
+  protected:
     int_type overflow(int_type c) override {
         if (c != traits_type::eof()) ++bytes;
         return traits_type::not_eof(c);
@@ -118,7 +122,28 @@ void BM_Engine1000Days(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Engine1000Days)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000DayTables)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Batch1000Moments)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's (every worker's): against the one worker's it shows what
+// the workers cost beyond the lines' own work (waiting turns, the shared window), which the wall
+// time on a machine shared with other work cannot tell apart from the CPUs taken by others.
+BENCHMARK(BM_Batch1000DayTables)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Batch1000Moments)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

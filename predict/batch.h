@@ -4,6 +4,7 @@
 // and its messages are exactly those of the single run with the same flags.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,11 +17,13 @@ struct PredictOptions;
 bool batch_flags_agree(const PredictOptions& options, std::string& error);
 
 // The batch over `in`: args is the whole command line as predict_main got it, options its parse.
-// threads 0: options.threads, else one worker a CPU the process may run on. Returns 0; 2 when a line failed (each with its error record on
-// out and a line on err) or the shared files cannot be read (one line on err, nothing on out); 1
+// threads 0: options.threads, else one worker a CPU the process may run on. Returns 0; 2 when a line failed (each with
+// its error record on out and a line on err) or the shared files cannot be read (one line on err, nothing on out); 1
 // when out could not be written.
-int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in,
-              std::ostream& out, std::ostream& err, unsigned threads = 0);
+// file_bytes: the size of the regular file `in` reads, 0 for a pipe or a stream of unknown size;
+// the workers take larger turns of a file's lines while many remain.
+int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
+              std::ostream& err, unsigned threads = 0, std::size_t file_bytes = 0);
 // The batch over options.batch_file, a regular file, or standard input for "-".
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::ostream& out,
               std::ostream& err);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/json.h"
 #include "engine/coverage.h"
 #include "predict/predict_forms.h"
 
@@ -31,7 +32,7 @@ struct AreaColumn {
     bool whole;
     real (*value)(const AreaRow&);
 };
-const AreaColumn AREA_COLUMNS[] = {
+constexpr AreaColumn AREA_COLUMNS[] = {
     {"lat", false, [](const AreaRow& r) { return r.lat; }},
     {"lon", false, [](const AreaRow& r) { return r.lon; }},
     {"range_km", false, [](const AreaRow& r) { return r.cell->range_km; }},
@@ -47,22 +48,33 @@ struct AreaBandColumn {
     bool whole;
     real (*value)(const AreaCell&, int band);
 };
-const AreaBandColumn AREA_BAND_COLUMNS[] = {
+constexpr AreaBandColumn AREA_BAND_COLUMNS[] = {
     {"prcv", false, [](const AreaCell& c, int b) { return c.prcv_db[static_cast<std::size_t>(b)]; }},
     {"open", true, [](const AreaCell& c, int b) { return c.open(b) ? real(1) : real(0); }},
 };
 
 void append_value(std::string& text, bool whole, real value) {
     char digits[FIXED_TEXT_MAX];
-    text.append(digits, static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
+    text.append(digits,
+                static_cast<std::size_t>((whole ? put_whole(digits, value) : put_fixed(digits, value, 4)) - digits));
 }
 
 // A cell's band reliability at the cell's own MUF and LUF, printed with two decimals.
-void append_rel(std::string& text, const AreaReliability& rel, const AreaCell& cell, int band) {
+real reliability(const AreaReliability& rel, const AreaCell& cell, int band) {
     const auto b = static_cast<std::size_t>(band);
-    append_fixed(
-        text, band_reliability(rel.freq_mhz[b], cell.muf, cell.luf, cell.prcv_db[b], rel.mode, rel.noise).reliability,
-        0, 2);
+    return band_reliability(rel.freq_mhz[b], cell.muf, cell.luf, cell.prcv_db[b], rel.mode, rel.noise).reliability;
+}
+
+void append_rel(std::string& text, const AreaReliability& rel, const AreaCell& cell, int band) {
+    append_fixed(text, reliability(rel, cell, band), 0, 2);
+}
+
+// A JSON member of a column: whole columns as integers, the rest with 4 decimals.
+void json_value(JsonObject& object, const char* name, bool whole, real value) {
+    if (whole)
+        object.whole(name, std::lround(value));
+    else
+        object.number(name, value, 4);
 }
 
 // The area's text in blocks of rows, formatted on `threads` workers and written in order, each
@@ -164,7 +176,8 @@ void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliabi
     out << '\n';
     const auto columns = static_cast<std::size_t>(area.grid.columns);
     write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
-        text.reserve(static_cast<std::size_t>(end - first) * columns * (72 + 24 * static_cast<std::size_t>(area.band_count)));
+        text.reserve(static_cast<std::size_t>(end - first) * columns *
+                     (72 + 24 * static_cast<std::size_t>(area.band_count)));
         for (int row = first; row < end; ++row)
             for (int column = 0; column < area.grid.columns; ++column) {
                 const AreaRow r{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)};
@@ -191,38 +204,38 @@ void print_area_csv(std::ostream& out, const AreaResult& area, const AreaReliabi
 
 void print_area_json(std::ostream& out, const std::string& inputs_json, const AreaResult& area,
                      const AreaReliability* rel, unsigned threads) {
-    out << "{\n  \"inputs\": " << inputs_json << ",\n  \"grid\": {\"step_deg\": " << fixed4(area.grid.step_deg)
-        << ", \"rows\": " << area.grid.rows << ", \"columns\": " << area.grid.columns
-        << ", \"utc\": " << fixed4(area.utc) << ", \"long_path\": " << (area.long_path ? "true" : "false")
-        << "},\n  \"cells\": [";
+    out << "{\n  \"inputs\": " << inputs_json << ",\n  \"grid\": "
+        << JsonObject(JSON_SPACED)
+               .number("step_deg", area.grid.step_deg, 4)
+               .whole("rows", area.grid.rows)
+               .whole("columns", area.grid.columns)
+               .number("utc", area.utc, 4)
+               .flag("long_path", area.long_path)
+               .done()
+        << ",\n  \"cells\": [";
     const auto columns = static_cast<std::size_t>(area.grid.columns);
     write_rows(out, area.grid.rows, threads, [&](int first, int end, std::string& text) {
-        text.reserve(static_cast<std::size_t>(end - first) * columns * (150 + 60 * static_cast<std::size_t>(area.band_count)));
+        text.reserve(static_cast<std::size_t>(end - first) * columns *
+                     (150 + 60 * static_cast<std::size_t>(area.band_count)));
+        // A cell's object and its bands' objects, reused from cell to cell.
+        JsonObject cell(JSON_SPACED), band(JSON_SPACED);
         for (int row = first; row < end; ++row)
             for (int column = 0; column < area.grid.columns; ++column) {
                 const AreaRow r{area.grid.lat_deg(row), area.grid.lon_east_deg(column), &area.at(row, column)};
-                text += row == 0 && column == 0 ? "\n    {" : ",\n    {";
-                for (const AreaColumn& c : AREA_COLUMNS) {
-                    ((text += '"') += c.name) += "\": ";
-                    append_value(text, c.whole, c.value(r));
-                    text += ", ";
-                }
-                text += "\"bands\": [";
+                cell.reset();
+                for (const AreaColumn& c : AREA_COLUMNS) json_value(cell, c.name, c.whole, c.value(r));
+                std::string& bands = cell.name("bands") += '[';
                 for (int b = 0; b < area.band_count; ++b) {
-                    const char* sep = "";
-                    text += b ? ", {" : "{";
-                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS) {
-                        (((text += sep) += '"') += c.name) += "\": ";
-                        append_value(text, c.whole, c.value(*r.cell, b));
-                        sep = ", ";
-                    }
-                    if (rel != nullptr) {
-                        text += ", \"rel\": ";
-                        append_rel(text, *rel, *r.cell, b);
-                    }
-                    text += '}';
+                    band.reset();
+                    for (const AreaBandColumn& c : AREA_BAND_COLUMNS)
+                        json_value(band, c.name, c.whole, c.value(*r.cell, b));
+                    if (rel != nullptr) band.number("rel", reliability(*rel, *r.cell, b), 2);
+                    if (b) bands += ", ";
+                    band.append_to(bands);
                 }
-                text += "]}";
+                bands += ']';
+                text += row == 0 && column == 0 ? "\n    " : ",\n    ";
+                cell.append_to(text);
             }
     });
     out << "\n  ]\n}\n";

@@ -42,7 +42,7 @@ struct PredictOptions {
     bool ssn_set = false, flux_set = false;
     real ssn = 100, flux = 0;
     bool method_set = false, power_set = false, min_elev_set = false;
-    int16 method = 1;  // MAXIMUF 3.0, the closer of the two models; the CCIR maps (3) where found
+    int16 method = 1;      // MAXIMUF 3.0, the closer of the two models; the CCIR maps (3) where found
     std::string ccir_dir;  // --ccir: the folder of the CCIR maps, looked in first
     real power_w = 100;
     real min_elev = 3;            // degrees, 0..60
@@ -94,8 +94,8 @@ bool parse_predict_args(const std::vector<std::string>& args, PredictOptions& op
 // args followed by more, when no flag of more is one of args' single-use flags and neither holds
 // --get-ccir (a batch line's columns replace the shared flags of their setting).
 bool parse_predict_flags(const std::vector<std::string>& args, PredictOptions& options, std::string& error);
-bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more,
-                             PredictOptions& options, std::string& error);
+bool parse_more_predict_args(const PredictOptions& base, const std::vector<std::string>& more, PredictOptions& options,
+                             std::string& error);
 // "40,-75" (north and east positive), "40N,75W", or a 4- or 6-character Maidenhead locator (its
 // centre). Range-checked: latitude -90..90, longitude -180..180.
 bool parse_position(std::string_view text, real& lat, real& lon, std::string& error);
@@ -113,12 +113,15 @@ int run_predict(const PredictOptions& options, std::ostream& out, std::ostream& 
 int predict_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // A batch's runs: the files its command line names or the data search finds (the defaults file,
-// the sea mask, the atlas for call signs) read once and shared by every line's run, on any thread.
-struct BatchFiles;
-// Null, with the single run's line on err, when the defaults file or the sea mask cannot be read.
-std::shared_ptr<BatchFiles> load_batch_files(const PredictOptions& options, std::ostream& err);
+// the sea mask, and when a line needs them the atlas, SUNSPOT.TBL and the CCIR maps) read once and
+// shared by every line's run, on any thread.
+struct RunFiles;
+// Null, with the single run's line on err, when a file every line needs cannot be read.
+std::shared_ptr<RunFiles> load_batch_files(const PredictOptions& options, std::ostream& err);
+// The batch's CSV header line: "id," and the single run's.
+std::string batch_csv_header(const PredictOptions& options, const RunFiles& files);
 // One line's run, as run_predict with the same options would print it (--format csv or json): the
 // CSV rows without their header, each after csv_prefix, or the JSON object, appended to text.
 // Returns 0, or 2 with the run's line on err.
-int run_predict_line(const PredictOptions& options, BatchFiles& files, std::string& text, std::ostream& err,
+int run_predict_line(const PredictOptions& options, RunFiles& files, std::string& text, std::ostream& err,
                      std::string_view csv_prefix);

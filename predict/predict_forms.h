@@ -1,5 +1,5 @@
-// What skyhop-predict's two source files share: the number and text forms of its outputs, and the
-// area and 24-hour forms (predict_area.cpp) that run_predict calls.
+// What skyhop-predict's output forms share: the number and text forms of its outputs, the JSON
+// inputs object, and the area and 24-hour forms (predict_area.cpp) that its modes call.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "core/fixed_text.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "engine/area.h"
@@ -18,15 +19,13 @@ namespace predict_forms {
 
 std::string fixed4(real value);                          // 4 decimals, never "-0.0000"
 std::string fixed(real value, int width, int decimals);  // right-aligned, never a -0
-// The same texts appended to a line being built, so a line is written to the stream once.
+// The same texts appended to a line being built, so a line is written to the stream once; the
+// digits written at a place (put_fixed, put_whole) are the core's.
 void append_fixed4(std::string& text, real value);
-void append_fixed(std::string& text, real value, int width, int decimals);
-// The same digits written at `at`, which has room for FIXED_TEXT_MAX characters: the end of
-// what was written. put_whole: the value rounded to an integer, as the whole columns print.
-constexpr std::size_t FIXED_TEXT_MAX = 64;  // the largest float, 39 digits, its sign, point, 4 decimals
-char* put_fixed(char* at, real value, int decimals);
-char* put_whole(char* at, real value);
-std::string json_text(const std::string& text);
+using ::append_fixed;
+using ::FIXED_TEXT_MAX;
+using ::put_fixed;
+using ::put_whole;
 std::string method_name(int16 method);  // "MAXIMUF 3.0, all hops"
 // The JSON "inputs" object; with_dx false leaves out the DX position (an area has none).
 std::string json_inputs(const PredictOptions& o, const Settings& s, const std::string& sea, bool with_dx);

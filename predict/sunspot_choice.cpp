@@ -9,14 +9,6 @@
 
 namespace {
 
-// The data search's table, read once a process: a batch runs every line through run_predict, and
-// the file does not change under a run. The first caller reads it; the static's initialisation is
-// safe from the batch's threads.
-const platform::SunspotLoad& shipped_table() {
-    static const platform::SunspotLoad load = platform::load_sunspot_table();
-    return load;
-}
-
 std::string month_text(int year, int month) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d", year % 10000, month % 100);
@@ -25,14 +17,13 @@ std::string month_text(int year, int month) {
 
 }  // namespace
 
-bool choose_sunspot_number(PredictOptions& o, Settings& state, std::ostream& err) {
+bool choose_sunspot_number(PredictOptions& o, Settings& state, const platform::SunspotLoad& load, std::ostream& err) {
     o.ssn_month.clear();
     o.ssn_kind.clear();
     if (o.ssn_set || o.flux_set) {
         o.ssn_source = "option";
         return true;
     }
-    const platform::SunspotLoad& load = shipped_table();
     if (!load.fault.empty()) {
         err << "skyhop-predict: " << load.path << ": " << load.fault << " (give --ssn N, or mend or remove the file)\n";
         return false;

@@ -58,22 +58,6 @@ for line in sys.stdin:
         seen.add(finding)
         print(finding)
 ' "$root" | sort)
-# Files being split on other branches: their findings are named but do not fail the step, and
-# each line goes when its branch is merged and the finding fixed there.
-pending=(
-  predict/batch.cpp           # the batch's JSON reader and writer move to core/
-  reports/predict_adapter.cpp  # the trace listener becomes a value the caller holds
-)
-held=""
-if [ -n "$findings" ] && [ ${#pending[@]} -gt 0 ]; then
-  pattern=$(printf '^%s:|' "${pending[@]}")
-  held=$(grep -E "${pattern%|}" <<<"$findings" || true)
-  findings=$(grep -v -E "${pattern%|}" <<<"$findings" || true)
-fi
-if [ -n "$held" ]; then
-  echo "Findings left to the splits under way (not failing):"
-  printf '%s\n' "$held" | sed 's/^/  /'
-fi
 if [ -n "$findings" ]; then
   echo "clang-tidy found $(wc -l <<<"$findings") problems in ${#files[@]} files ($((SECONDS - started)) s):"
   printf '%s\n' "$findings" | sed 's/^/  /'

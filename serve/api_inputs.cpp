@@ -247,50 +247,6 @@ bool locate(const Service& service, std::string_view typed, Station& station, st
     return false;
 }
 
-std::string json_number(double value, int decimals) {
-    if (!std::isfinite(value)) return "null";
-    char text[400];  // room for the largest double's 309 digits and its decimals, never cut short
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 6), value);
-    std::string t = text;
-    if (t.front() == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
-    return t;
-}
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else if (u >= 0x80) {
-            // The atlas files are Latin-1: each byte is the code point of the same number.
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-JsonObject& JsonObject::raw(std::string_view key, std::string_view json) {
-    if (text.size() > 1) text += ',';
-    (text += json_string(key)) += ':';
-    text += json;
-    return *this;
-}
-
-std::string json_array(const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) (out += i ? "," : "") += items[i];
-    return out + "]";
-}
-
 Response json_reply(std::string body) {
     Response response;
     response.content_type = "application/json";

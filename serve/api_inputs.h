@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
 #include "core/text.h"
 #include "core/types.h"
 #include "engine/reliability.h"
@@ -55,21 +56,11 @@ bool locate(const Service& service, std::string_view text, Station& station, std
 Station home_station(const Settings& settings);
 // "40.00N 75.00W"
 
-// JSON pieces. A number that is not finite is written null; a rounded -0 is written 0.
-std::string json_number(double value, int decimals);
-std::string json_string(std::string_view text);
-struct JsonObject {
-    std::string text = "{";
-    JsonObject& raw(std::string_view key, std::string_view json);
-    JsonObject& number(std::string_view key, double value, int decimals) {
-        return raw(key, json_number(value, decimals));
-    }
-    JsonObject& whole(std::string_view key, long value) { return raw(key, std::to_string(value)); }
-    JsonObject& string(std::string_view key, std::string_view value) { return raw(key, json_string(value)); }
-    JsonObject& flag(std::string_view key, bool value) { return raw(key, value ? "true" : "false"); }
-    std::string done() const { return text + "}"; }
-};
-std::string json_array(const std::vector<std::string>& items);
+// JSON pieces: the writer every output shares (core/json.h).
+using ::json_array;
+using ::json_number;
+using ::json_string;
+using ::JsonObject;
 
 // Every reply is a function of the request and of data loaded once, so a 200 may be kept by the
 // server's cache and by the dashboards' own; they poll every 10 to 60 minutes.

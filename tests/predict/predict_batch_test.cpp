@@ -350,21 +350,23 @@ TEST(PredictBatch, FormsAndTheirFaults) {
 }
 
 // Text that is not UTF-8 in a line (a Latin-1 file, a cut character) was copied byte for byte
-// into the JSON output, which was then not JSON: each such byte becomes U+FFFD.
+// into the JSON output, which was then not JSON; then each such byte became U+FFFD, which lost a
+// Latin-1 file's letters. Each such byte is now the Latin-1 character of its number, in UTF-8, as
+// the server writes an atlas name; well-formed UTF-8 stands as it is.
 TEST(PredictBatch, JsonOutputStaysUtf8WhateverTheInputHolds) {
     const std::vector<std::string> args = {"--batch", "-", "--date", "06-15", "--utc", "12:00", "--all-sea",
                                            "--format", "json"};
     const std::string bad = "\xff\xc3";  // a byte no UTF-8 text holds; a character cut short
     const Outcome run = batch(args, "id,home,dx\n" + bad + "x,\"40,-75\",\"51.5,0\"\n"
-                                    "\xe9t\xe9,\"40,-75\",\"51.5,\xed\xa0\x80\"\n", 1);
+                                    "\xe9t\xe9,\"40,-75\",\"51.5,\xed\xa0\x80\"\n"
+                                    "Z\xc3\xbcrich,\"40,-75\",\"51.5,0\"\n", 1);
     const std::vector<std::string> out = lines_of(run.out);
-    ASSERT_EQ(out.size(), 2u) << run.out << run.err;
-    const std::string replacement = "\xEF\xBF\xBD";
-    EXPECT_EQ(out[0].rfind("{\"id\": \"" + replacement + replacement + "x\", ", 0), 0u) << out[0];
-    EXPECT_EQ(out[1].rfind("{\"id\": \"" + replacement + "t" + replacement + "\", \"line\": 3, \"error\": ", 0), 0u)
-        << out[1];
-    // A surrogate's encoding is no UTF-8 either: each of its three bytes is replaced.
-    EXPECT_NE(out[1].find("51.5," + replacement + replacement + replacement), std::string::npos) << out[1];
+    ASSERT_EQ(out.size(), 3u) << run.out << run.err;
+    EXPECT_EQ(out[0].rfind("{\"id\": \"\xc3\xbf\xc3\x83x\", ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("{\"id\": \"\xc3\xa9t\xc3\xa9\", \"line\": 3, \"error\": ", 0), 0u) << out[1];
+    // A surrogate's encoding is no UTF-8 either: each of its three bytes is read as Latin-1.
+    EXPECT_NE(out[1].find("51.5,\xc3\xad\xc2\xa0\xc2\x80"), std::string::npos) << out[1];
+    EXPECT_EQ(out[2].rfind("{\"id\": \"Z\xc3\xbcrich\", ", 0), 0u) << out[2];
     for (const char c : run.out)
         EXPECT_TRUE(static_cast<unsigned char>(c) != 0xff && static_cast<unsigned char>(c) != 0xe9 &&
                     static_cast<unsigned char>(c) != 0xed);

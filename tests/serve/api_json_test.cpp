@@ -42,6 +42,8 @@ TEST(ApiJson, TextsAreEscapedAndLatin1BecomesUtf8) {
     EXPECT_EQ(json_string("a\\b"), "\"a\\\\b\"");
     EXPECT_EQ(json_string("tab\there\x01"), "\"tab\\u0009here\\u0001\"");
     EXPECT_EQ(json_string("Reunion \xC9le"), "\"Reunion \xC3\x89le\"");  // Latin-1 E acute
+    // A request's UTF-8 text stands as it is: it was read as Latin-1 and written twice encoded.
+    EXPECT_EQ(json_string("Z\xC3\xBCrich"), "\"Z\xC3\xBCrich\"");
 }
 
 }  // namespace
