@@ -19,3 +19,15 @@ add_test(NAME layers_include_scan COMMAND ${CMAKE_COMMAND}
   "-DFOLDERS=${SKYHOP_LAYERS};library"
   -P ${CMAKE_SOURCE_DIR}/tests/layers/layers_check.cmake)
 set_tests_properties(layers_include_paths layers_include_scan PROPERTIES TIMEOUT 120)
+# No library above the platform holds a mutable global (tests/layers/globals_check.cmake reads
+# each one's symbol table).
+set(globals_libraries "")
+foreach(layer IN LISTS SKYHOP_LAYERS)
+  if(NOT layer STREQUAL "platform")
+    list(APPEND globals_libraries $<TARGET_FILE:skyhop_${layer}>)
+  endif()
+endforeach()
+add_test(NAME layers_no_mutable_globals COMMAND ${CMAKE_COMMAND}
+  -DOBJDUMP=${CMAKE_OBJDUMP} "-DLIBRARIES=${globals_libraries}"
+  -P ${CMAKE_SOURCE_DIR}/tests/layers/globals_check.cmake)
+set_tests_properties(layers_no_mutable_globals PROPERTIES TIMEOUT 120)
