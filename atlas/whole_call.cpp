@@ -62,8 +62,8 @@ int longest_leading_prefix(const Atlas& state, const std::string& call) {
 // The ALIAS.ATL record of exactly this key, or -1.
 int alias_index_of(const Atlas& state, const std::string& key) {
     const auto& a = state.aliases;
-    const auto it = std::lower_bound(a.begin(), a.end(), key,
-                                     [](const AliasRecord& r, const std::string& k) { return r.key < k; });
+    const auto it =
+        std::lower_bound(a.begin(), a.end(), key, [](const AliasRecord& r, const std::string& k) { return r.key < k; });
     return it != a.end() && it->key == key ? static_cast<int>(it - a.begin()) : -1;
 }
 
@@ -97,8 +97,7 @@ CallMatch resolve_call(const Atlas& state, std::string call) {
     // districts that the SKYHOP.ATL prefixes and the ranges place at a country's centre or
     // another country. A SKYHOP.ATL prefix as long as the alias or longer keeps the call.
     const std::size_t leading_length = leading == 0 ? 0 : state.record(leading).prefix.size();
-    if (const int alias = alias_for(state, call, leading_length); alias >= 0)
-        return {CallMatch::Source::alias, alias};
+    if (const int alias = alias_for(state, call, leading_length); alias >= 0) return {CallMatch::Source::alias, alias};
 
     std::string series;
     char area_digit = 0;

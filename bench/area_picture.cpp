@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 #include "core/state.h"
-#include "engine_bench_support.h"
 #include "engine/area.h"
 #include "engine/sea_lookup.h"
+#include "engine_bench_support.h"
 #include "platform/data_search.h"
 #include "predict/predict_cli.h"
 #include "reports/predict_adapter.h"
@@ -31,10 +31,10 @@ namespace {
 
 // The output counted and dropped, as a pipe to another program takes it.
 class CountingSink : public std::streambuf {
-public:
+  public:
     std::size_t bytes = 0;
 
-protected:
+  protected:
     int_type overflow(int_type c) override {
         if (c != traits_type::eof()) ++bytes;
         return traits_type::not_eof(c);
@@ -45,9 +45,15 @@ protected:
     }
 };
 
-const std::vector<std::string> AREA = {"--home", "40,-75", "--date", "06-15", "--local", "14:00", "--ssn", "100",
-                                       "--method", "1", "--band", "7.1,10,H,0,10,H,0", "--band",
-                                       "14.2,10,H,0,10,H,0", "--band", "28.5,10,H,0,10,H,0", "--area"};
+const std::vector<std::string> AREA = {"--home",   "40,-75",
+                                       "--date",   "06-15",
+                                       "--local",  "14:00",
+                                       "--ssn",    "100",
+                                       "--method", "1",
+                                       "--band",   "7.1,10,H,0,10,H,0",
+                                       "--band",   "14.2,10,H,0,10,H,0",
+                                       "--band",   "28.5,10,H,0,10,H,0",
+                                       "--area"};
 
 void run_area(benchmark::State& state, std::vector<std::string> extra, unsigned threads) {
     std::vector<std::string> args = AREA;
@@ -82,7 +88,9 @@ void BM_AreaPng(benchmark::State& state) {
     run_area(state, {"--png", png_file()}, static_cast<unsigned>(state.range(0)));
     std::filesystem::remove(png_file());
 }
-void BM_AreaCsv(benchmark::State& state) { run_area(state, {"--format", "csv"}, static_cast<unsigned>(state.range(0))); }
+void BM_AreaCsv(benchmark::State& state) {
+    run_area(state, {"--format", "csv"}, static_cast<unsigned>(state.range(0)));
+}
 void BM_AreaJson(benchmark::State& state) {
     run_area(state, {"--format", "json"}, static_cast<unsigned>(state.range(0)));
 }

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cpus.h"
 #include "engine/area.h"
 #include "engine/sea_lookup.h"
+#include "platform/cpus.h"
 
 namespace {
 

@@ -13,9 +13,23 @@
 namespace {
 
 std::vector<std::string> day_args(const char* format, const char* method) {
-    return {"--home",   "40,-75",   "--dx",   "51.5,0", "--date",     "06-15",   "--all-sea",
-            "--method", method,     "--band", "7.1,10,H,0,10,H,0", "--band", "14.2,10,H,0,10,H,0",
-            "--band",   "28.5,10,V,0,10,V,0", "--format", format};
+    return {"--home",
+            "40,-75",
+            "--dx",
+            "51.5,0",
+            "--date",
+            "06-15",
+            "--all-sea",
+            "--method",
+            method,
+            "--band",
+            "7.1,10,H,0,10,H,0",
+            "--band",
+            "14.2,10,H,0,10,H,0",
+            "--band",
+            "28.5,10,V,0,10,V,0",
+            "--format",
+            format};
 }
 
 void run_cli(benchmark::State& bench, const char* format, const char* method) {

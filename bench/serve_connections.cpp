@@ -2,8 +2,8 @@
 // connection with half a request head sent (the idle clients that once held every thread), and the
 // drawing of HamClock's background maps at each zoom (done once per size and kept). Run by hand.
 // The target: a request beside 4 or 64 idle clients answered as fast as beside none.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,7 +65,8 @@ void BM_RequestBesideIdleClients(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         const int fd = connect_loopback(server.port());
         const std::string half = "GET / HTTP/1.0\r\n";
-        if (fd >= 0) [[maybe_unused]] const ssize_t sent = ::send(fd, half.data(), half.size(), MSG_NOSIGNAL);
+        if (fd >= 0) [[maybe_unused]]
+            const ssize_t sent = ::send(fd, half.data(), half.size(), MSG_NOSIGNAL);
         idle.push_back(fd);
     }
     for (auto _ : state) benchmark::DoNotOptimize(round_trip(server.port(), "GET / HTTP/1.0\r\n\r\n"));
@@ -83,8 +84,7 @@ void BM_CountriesMap(benchmark::State& state) {
     }();
     const int zoom = static_cast<int>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            serve::countries_day_pixels(service.world_segments, 660 * zoom, 330 * zoom).size());
+        benchmark::DoNotOptimize(serve::countries_day_pixels(service.world_segments, 660 * zoom, 330 * zoom).size());
 }
 BENCHMARK(BM_CountriesMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 

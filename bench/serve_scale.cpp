@@ -7,8 +7,8 @@
 //   build/release/bench_serve_scale
 // Counters: requests a second, p50 and p99 latency in ms (every reply whole), the server's peak
 // resident memory and most threads, and the 429s and failures seen.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -178,8 +178,7 @@ void BM_ServeAtScale(benchmark::State& state) {
                 }
             });
         for (std::thread& t : pool) t.join();
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stop = true;
         sampler.join();
         const long peak_kb = status_field(server, "VmHWM:");

@@ -41,7 +41,7 @@ void edit_band_table(Settings& state);
 void select_date_time(ProgramState& state);  // F4
 // The clock (UTC) as the home's date and time texts: UTC + home longitude (east) / 15 hours.
 void use_real_time(Moment& state, real home_lon_east_deg);
-void derive_date_time(Moment& state);        // month_index, day_of_month, local_time_h, texts
+void derive_date_time(Moment& state);  // month_index, day_of_month, local_time_h, texts
 
 // Smaller pieces, shared with the shell and the tests.
 // The interval in whole seconds (halves to even); 0 for an interval that is not finite.

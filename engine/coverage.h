@@ -5,9 +5,14 @@
 #include "engine/reliability.h"
 // MUF steps at the amateur band edges, MHz: class k covers [MUF_STEP_EDGES[k-1], MUF_STEP_EDGES[k]).
 inline constexpr real MUF_STEP_EDGES[] = {3.5f, 5.3f, 7.0f, 10.1f, 14.0f, 18.07f, 21.0f, 24.89f, 28.0f, 50.0f};
-inline constexpr int MUF_STEP_COUNT = 11;   // below 3.5, 3.5-5.3, ..., 28-50, above 50
-inline constexpr const char* MUF_STEP_LABELS[MUF_STEP_COUNT] = {"<3.5", "80m", "60m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", ">50"};
-inline int muf_step(real muf_mhz) { int k = 0; while (k < MUF_STEP_COUNT - 1 && !(muf_mhz < MUF_STEP_EDGES[k])) ++k; return k; }
+inline constexpr int MUF_STEP_COUNT = 11;  // below 3.5, 3.5-5.3, ..., 28-50, above 50
+inline constexpr const char* MUF_STEP_LABELS[MUF_STEP_COUNT] = {"<3.5", "80m", "60m", "40m", "30m", "20m",
+                                                                "17m",  "15m", "12m", "10m", ">50"};
+inline int muf_step(real muf_mhz) {
+    int k = 0;
+    while (k < MUF_STEP_COUNT - 1 && !(muf_mhz < MUF_STEP_EDGES[k])) ++k;
+    return k;
+}
 // A band's signal class at one place and moment.
 enum class SignalClass { CLOSED = 0, WEAK = 1, FAIR = 2, STRONG = 3 };
 // The class from the received power, in dB above 0.5 uV (the engine's prcv): closed when the band is

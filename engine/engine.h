@@ -70,12 +70,12 @@ void maximuf_f2(const real& lat, const real& lon_west, const real& month, const 
 // of a path, and the hour's local time terms: maximuf_point, then maximuf_at, is maximuf_f2. The
 // polar cap leaves the terms as they were, and a point without winter weight the winter terms.
 struct MaximufPoint {
-    real r = 0;                     // the sunspot number the model takes (never below 0)
-    real lat = 0, lon_west = 0;     // degrees, lon WEST positive
-    real z = 0;                     // |corrected latitude|
-    real s = 0, w = 0;              // summer and winter weights
-    real distance_factor = 1;       // the sun's distance through the year
-    bool polar_cap = false;         // z above 77.5: the polar formula
+    real r = 0;                  // the sunspot number the model takes (never below 0)
+    real lat = 0, lon_west = 0;  // degrees, lon WEST positive
+    real z = 0;                  // |corrected latitude|
+    real s = 0, w = 0;           // summer and winter weights
+    real distance_factor = 1;    // the sun's distance through the year
+    bool polar_cap = false;      // z above 77.5: the polar formula
     real polar_p1 = 0, polar_p2 = 0, polar_p3_scale = 0, polar_p4_scale = 0;
     std::array<real, 26> amplitude{}, latitude_factor{};  // of the terms u1..u26
 };

@@ -146,8 +146,8 @@ void maximuf_point(const real& lat, const real& lon_west, const real& month, con
     }
 }
 
-void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, real& z_mag, real& f2_height,
-                real& fv, real& hop_muf) {
+void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, real& z_mag, real& f2_height, real& fv,
+                real& hop_muf) {
     const real r = p.r, z = p.z, s = p.s, w = p.w;
     const auto& a = p.amplitude;
     const auto& f = p.latitude_factor;
@@ -178,16 +178,14 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
                  (8.0f * s - w - r / (50.0f - 35.0f * s + 100.0f * w) + 18.0f) *
                      (t5 - 19.0f + 2.2f * s + 0.2f * w - (1.0f - 5.0f * s / 3.0f) * r / (10.0f * w + 100.0f)),
                  89.0f, f[3]);
-        const real u5 =
-            term(a[4],
-                 (10.0f * w - r / (75.0f - 35.0f * s - 57.0f * w) + 26.0f) *
-                     (t5 - 24.0f + 0.3f * s - 0.2f * w - (1.0f - 2.0f * s) * r / (200.0f - 100.0f * w)),
-                 89.0f, f[4]);
-        const real u6 =
-            term(a[5],
-                 (t15 - 28.9f + 0.2f * s + 0.2f * w - r * (1.0f - 7.0f * s / 3.0f - 2.0f * w) / 600.0f) *
-                     (9.0f * w + 36.0f + r * s / 25.0f),
-                 89.0f, f[5]);
+        const real u5 = term(a[4],
+                             (10.0f * w - r / (75.0f - 35.0f * s - 57.0f * w) + 26.0f) *
+                                 (t5 - 24.0f + 0.3f * s - 0.2f * w - (1.0f - 2.0f * s) * r / (200.0f - 100.0f * w)),
+                             89.0f, f[4]);
+        const real u6 = term(a[5],
+                             (t15 - 28.9f + 0.2f * s + 0.2f * w - r * (1.0f - 7.0f * s / 3.0f - 2.0f * w) / 600.0f) *
+                                 (9.0f * w + 36.0f + r * s / 25.0f),
+                             89.0f, f[5]);
         const real u7 = term(a[6],
                              (7.0f - 0.5f * s - 2.0f * w + (1.0f - s) * r / (10.0f * w + 50.0f)) *
                                  (t15 - 26.5f - 1.5f * s + 3.5f * w - r * w / 75.0f),
@@ -204,15 +202,12 @@ void maximuf_at(const MaximufPoint& p, const real& utc, const real& elevation, r
             89.0f, f[11]);
         const real u13 = term(a[12], (t5 - 15.0f) * (18.0f - r / 75.0f), 89.0f, f[12]);
         const real u14 = term(a[13], (t5 - 18.5f - 0.5f * w - r * w / 150.0f) * (15.0f * w + 30.0f), 89.0f, f[13]);
-        const real u15 = term(a[14],
-                              (t5 - 20.0f + w - (1.0f - 2.0f * w) * r / 100.0f) * (45.0f - (1.0f - w) * r / 15.0f),
-                              89.0f, f[14]);
+        const real u15 = term(
+            a[14], (t5 - 20.0f + w - (1.0f - 2.0f * w) * r / 100.0f) * (45.0f - (1.0f - w) * r / 15.0f), 89.0f, f[14]);
         const real u16 = term(a[15], (t5 - 20.5f) * 22.0f, 89.0f, f[15]);
-        const real u17 = term(a[16], (t5 - 22.0f - w + r / 150.0f) * (45.0f - 27.0f * w + r * w / 10.0f), 89.0f,
-                              f[16]);
-        const real u18 = term(a[17],
-                              (t5 - 22.0f - 2.0f * w - (1.0f - w) * r / 75.0f) * ((1.0f - w) * r / 30.0f + 20.0f),
-                              89.0f, f[17]);
+        const real u17 = term(a[16], (t5 - 22.0f - w + r / 150.0f) * (45.0f - 27.0f * w + r * w / 10.0f), 89.0f, f[16]);
+        const real u18 = term(
+            a[17], (t5 - 22.0f - 2.0f * w - (1.0f - w) * r / 75.0f) * ((1.0f - w) * r / 30.0f + 20.0f), 89.0f, f[17]);
         const real u19 = term(a[18],
                               (30.0f - 8.0f * s - (7.0f * s / 5.0f + 1.0f) * r / 30.0f) *
                                   (t15 - 24.0f - 1.5f * s - (1.0f - 2.0f * s) * r / 75.0f),

@@ -54,8 +54,8 @@ constexpr real HIGH_LATITUDE_SHARE = 0.1f;
 SunSeason sun_season(const int16& month, const real& day) {
     SunSeason season;
     // The year angle and the sun's declination.
-    const real y = YEAR_ANGLE_PER_DAY_RAD *
-                   ((static_cast<real>(month) - 1.0f) * DAYS_PER_MONTH + SOLSTICE_DAYS_BEFORE_YEAR + day);
+    const real y =
+        YEAR_ANGLE_PER_DAY_RAD * ((static_cast<real>(month) - 1.0f) * DAYS_PER_MONTH + SOLSTICE_DAYS_BEFORE_YEAR + day);
     season.year_angle = y;
     season.tilt_angle = TILT_RAD * std::cos(y);
     season.sin_tilt = std::sin(season.tilt_angle);
@@ -94,8 +94,8 @@ void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, cons
     bool polar_night = cos_phi_delta <= -SUN_TIMES_COS;
     if (!polar_night) {
         // The sun times: the length of the sunlit day, sunrise and sunset.
-        const real x = (season.sin_tilt * std::sin(phi) - SUN_TIMES_COS) /
-                       (season.cos_tilt * std::cos(phi) + POLE_DIVISOR_GUARD);
+        const real x =
+            (season.sin_tilt * std::sin(phi) - SUN_TIMES_COS) / (season.cos_tilt * std::cos(phi) + POLE_DIVISOR_GUARD);
         const real root = std::sqrt(std::fabs(1.0f - x * x));
         // At x = +-1 the quotient has no divisor; its limit is a quarter turn either way.
         const real turn = root > 0 ? std::atan(x / root) : sign_of(x) * HALF_PI;
@@ -157,7 +157,7 @@ void minimuf_hop(const SunSeason& season, const real& utc, const real& ssn, cons
     // The F2 critical frequency and its corrections, in this order.
     hop.fv1 = (1.0f + ssn / SSN_SCALE) * std::sqrt(FOF2_NIGHT_MHZ2 + FOF2_SUN_MHZ2 * std::sqrt(sun.cosx));
     real f = hop.fv1;
-    f = f * (1.0f - SHORT_DAY_SHARE * std::exp((sun.t_sun - HOURS_PER_DAY) / SHORT_DAY_H));  // short sunlit days
+    f = f * (1.0f - SHORT_DAY_SHARE * std::exp((sun.t_sun - HOURS_PER_DAY) / SHORT_DAY_H));     // short sunlit days
     f = f * (1.0f + CROSS_EQUATOR_SHARE * (1.0f - sign_of(tx_lat_rad) * sign_of(rx_lat_rad)));  // across the equator
     f = f * (1.0f - HIGH_LATITUDE_SHARE * (sign_of(std::fabs(std::sin(phi)) - std::cos(phi)) + 1.0f));  // beyond 45 deg
     hop.fv = f;

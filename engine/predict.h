@@ -40,8 +40,8 @@ inline BandInput isotropic_band(real freq_mhz) {
 }
 
 struct PathQuery {
-    // |1| MAXIMUF 3.0; |3| with `ccir` given: the CCIR maps' MUF of the lowest-order F2 mode; else MINIMUF 3.5. < 0: only
-    // the end hops count (for the CCIR maps, in the LUF and E cutoff: their MUF is the ends' already).
+    // |1| MAXIMUF 3.0; |3| with `ccir` given: the CCIR maps' MUF of the lowest-order F2 mode; else MINIMUF 3.5. < 0:
+    // only the end hops count (for the CCIR maps, in the LUF and E cutoff: their MUF is the ends' already).
     int16 method_code = 2;
     real tx_lat_deg = 0;  // home (transmitter)
     real tx_lon_east_deg = 0;

@@ -33,7 +33,8 @@ namespace {
 // median MUF still gets through on many days: on its circuits a band at 1.3 x MUF is open on about
 // a quarter of the days where the signal is strong (10 % at 1.63 x MUF, where the report's own
 // decile is 1.15 x MUF), and below the MUF the fraction of days rises to 90 % within a tenth of it.
-// Those two spreads, in ln(f / MUF) per normal sigma, are the fitted ones. (The printed 24-hour report keeps its own deciles, MUF / 1.13 and MUF / 0.87.)
+// Those two spreads, in ln(f / MUF) per normal sigma, are the fitted ones. (The printed 24-hour report keeps its own
+// deciles, MUF / 1.13 and MUF / 0.87.)
 constexpr double MUF_SPREAD_BELOW = 0.08;
 constexpr double MUF_SPREAD_ABOVE = 0.38;
 

@@ -34,9 +34,9 @@ SunPosition sun_position(const Moment& moment, real home_lon) {
     SunPosition sun;
     // The year angle, the declination (north positive) and the clock time of noon at the home
     // meridian, the equation of time's second term 0.156 h sin 2y.
-    const real x = ((static_cast<real>(moment.month_index) * DAYS_PER_MONTH + SOLSTICE_DAYS_BEFORE_YEAR) +
-                    moment.day_of_month) *
-                   YEAR_ANGLE_PER_DAY_RAD;
+    const real x =
+        ((static_cast<real>(moment.month_index) * DAYS_PER_MONTH + SOLSTICE_DAYS_BEFORE_YEAR) + moment.day_of_month) *
+        YEAR_ANGLE_PER_DAY_RAD;
     sun.year_angle = x;
     sun.declination = -TILT_RAD * std::cos(x);
     sun.noon_clock_h = 12 + EQUATION_OF_TIME_H * std::sin(x) + EQUATION_OF_TIME_SECOND_H * std::sin(2 * x);

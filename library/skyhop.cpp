@@ -45,8 +45,8 @@ namespace {
 // skyhop-predict's limits, which the engine is proven finite over: the settings' rules.
 constexpr double MAX_SSN = setting_rule::SUNSPOT_NUMBER.high, MAX_FLUX = 350,
                  MAX_POWER_W = setting_rule::TX_POWER_W.high;
-constexpr double MIN_ELEV_HIGH = setting_rule::MIN_ELEVATION_DEG.high, MAX_HEIGHT_M = setting_rule::ANTENNA_HEIGHT_M.high,
-                 MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
+constexpr double MIN_ELEV_HIGH = setting_rule::MIN_ELEVATION_DEG.high,
+                 MAX_HEIGHT_M = setting_rule::ANTENNA_HEIGHT_M.high, MAX_GAIN_DBI = setting_rule::ANTENNA_GAIN_DBI.high;
 constexpr double BAND_LOW_MHZ = setting_rule::BAND_MHZ.low, BAND_HIGH_MHZ = setting_rule::BAND_MHZ.high;
 constexpr std::size_t MAX_SEA_MASK_BYTES = 1 << 20;
 constexpr const char* SEA_MASK_NAME = "SEA-MAP.DAT";
@@ -356,9 +356,7 @@ SunspotTable load_sunspot_table() { return load_sunspot_table(found_or_fail(plat
 std::optional<SunspotMonth> sunspot_month(const SunspotTable& table, int year, int month) {
     // The months are in order, each once (as the header says and the loader gives them): a halving
     // search, where every query without a sunspot number of the Python module looks one up.
-    const auto before = [](const SunspotMonth& m, std::pair<int, int> key) {
-        return std::pair(m.year, m.month) < key;
-    };
+    const auto before = [](const SunspotMonth& m, std::pair<int, int> key) { return std::pair(m.year, m.month) < key; };
     const auto it = std::lower_bound(table.months.begin(), table.months.end(), std::pair(year, month), before);
     if (it == table.months.end() || it->year != year || it->month != month) return std::nullopt;
     return *it;

@@ -23,8 +23,7 @@ std::string utc_text(const Moment& moment, real home_lon_east_deg) {
     const real utc_h = utc_of_home_local_time(moment.local_time_h, home_lon_east_deg);
     const long minutes = std::isfinite(utc_h) ? std::lround(static_cast<double>(utc_h) * 60.0) % 1440 : 0;
     const long hours = minutes / 60;  // whole hours
-    return two_digit_text(static_cast<real>(hours)) + ":" + two_digit_text(static_cast<real>(minutes % 60)) +
-           " UTC";
+    return two_digit_text(static_cast<real>(hours)) + ":" + two_digit_text(static_cast<real>(minutes % 60)) + " UTC";
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "platform/internal.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,8 +145,7 @@ DataSearch find_data_file(const std::string& name) {
         static std::atomic<bool> said{false};
         std::error_code ec;
         if (fs::is_regular_file(name, ec) && !said.exchange(true))
-            std::fprintf(stderr,
-                         "skyhop: others can write the current folder, so its data files (%s) are not used\n",
+            std::fprintf(stderr, "skyhop: others can write the current folder, so its data files (%s) are not used\n",
                          name.c_str());
     }
     return find_data_file(name, data_folders(places));

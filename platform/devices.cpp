@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/calendar.h"
@@ -218,7 +218,6 @@ void printer_print_number(float value) { printer_print(number_text(value) + " ")
 
 namespace {
 
-
 struct Clock {
     bool base_set = false;
     double base = 0;    // UTC seconds since 1970-01-01 at start
@@ -230,7 +229,6 @@ Clock& the_clock() {
     static Clock c;
     return c;
 }
-
 
 std::string two(long v) {
     char buf[16];

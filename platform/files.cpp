@@ -190,8 +190,9 @@ bool write_whole(const std::string& name, const void* data, std::size_t size, st
     }
     // Another user's hard-linked file in a folder others can write may be a name planted for a
     // file the operator must not overwrite: it is replaced by the rename, never written in place.
-    const bool planted_link = exists && old.st_nlink > 1 && old.st_uid != ::geteuid() &&
-                              detail::folder_open_to_others(target.parent_path().empty() ? "." : target.parent_path().string());
+    const bool planted_link =
+        exists && old.st_nlink > 1 && old.st_uid != ::geteuid() &&
+        detail::folder_open_to_others(target.parent_path().empty() ? "." : target.parent_path().string());
     if (exists && old.st_nlink > 1 && !planted_link && same_bytes(tmp.string(), data, size)) {
         // A rename would part this name from the file's other names. With the whole new text safe
         // in the temporary file, the old file is overwritten in place instead; should that fail

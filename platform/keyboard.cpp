@@ -410,8 +410,7 @@ std::string input_text(std::string_view prompt) {
 
 void enable_function_key(int n, bool on) {
     if (n < 1 || n > FUNCTION_KEY_COUNT) return;
-    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW)
-        detail::window_take_events();
+    if (on && !events().fkey_enabled[n] && detail::backend() == detail::Backend::WINDOW) detail::window_take_events();
     events().fkey_enabled[n] = on;
 }
 

@@ -38,7 +38,7 @@ void civil_from_days(long z, long& y, unsigned& m, unsigned& d) {
 // of the programs comes from here: the window's clock at start, skyhop-predict's, the library's
 // and the server's default moment, and the sunspot table's "today".
 double system_utc_seconds() {
-    static const std::optional<double> fixed = [] () -> std::optional<double> {
+    static const std::optional<double> fixed = []() -> std::optional<double> {
         const char* text = std::getenv(NOW_VARIABLE);
         if (text == nullptr || *text == '\0') return std::nullopt;
         const std::optional<double> moment = parse_utc_moment(text);

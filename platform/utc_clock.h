@@ -17,8 +17,8 @@ std::optional<double> parse_utc_moment(std::string_view text);
 struct UtcMoment {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0;
 };
-UtcMoment utc_moment_of(double seconds);  // 2000-01-01 00:00 for a value no calendar holds
-UtcMoment utc_now();                      // system_utc_seconds() as a date and time
+UtcMoment utc_moment_of(double seconds);      // 2000-01-01 00:00 for a value no calendar holds
+UtcMoment utc_now();                          // system_utc_seconds() as a date and time
 std::string moment_text(const UtcMoment& m);  // 2027-01-02T15:30Z
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
 long days_from_civil(long y, unsigned m, unsigned d);

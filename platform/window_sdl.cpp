@@ -126,7 +126,8 @@ SDL_Rect scale_into(SDL_Surface* surface, const SDL_Rect& box, const Area& area,
             auto* out = reinterpret_cast<std::uint16_t*>(row);
             for (int i = 0; i < X1 - X0; ++i) out[i] = static_cast<std::uint16_t>(lut[src[source_x[i]]]);
         } else {
-            for (int i = 0; i < X1 - X0; ++i) std::memcpy(row + static_cast<std::ptrdiff_t>(i) * bytes, &lut[src[source_x[i]]], bytes);
+            for (int i = 0; i < X1 - X0; ++i)
+                std::memcpy(row + static_cast<std::ptrdiff_t>(i) * bytes, &lut[src[source_x[i]]], bytes);
         }
     }
     return SDL_Rect{X0, Y0, X1 - X0, Y1 - Y0};

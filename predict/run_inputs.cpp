@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "config/config.h"
-#include "platform/files.h"
 #include "platform/data_search.h"
+#include "platform/files.h"
 #include "predict/option_values.h"
 #include "predict/station.h"
 #include "predict/sunspot_choice.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "skyhop_rows.h"
 #include "skyhop/skyhop.h"
+#include "skyhop_rows.h"
 
 namespace py = pybind11;
 
@@ -103,9 +103,9 @@ struct TableSsn {
     std::optional<skyhop::SunspotMonth> month;
 };
 TableSsn table_ssn(int month, const py::object& year, const py::object& table) {
-    const skyhop::SunspotTable& t = table.is_none() ? default_sunspot_table()
-                                                    : object_of<const skyhop::SunspotTable&>("table", table,
-                                                                                             "a SunspotTable");
+    const skyhop::SunspotTable& t = table.is_none()
+                                        ? default_sunspot_table()
+                                        : object_of<const skyhop::SunspotTable&>("table", table, "a SunspotTable");
     TableSsn found;
     found.year = year.is_none() ? skyhop::year_nearest_today(month) : whole_number("year", year);
     found.month = skyhop::sunspot_month(t, found.year, month);
@@ -118,13 +118,14 @@ py::dict sunspot_number(int month, const py::object& year, const py::object& tab
     d["year"] = found.year, d["month"] = month;
     d["ssn"] = found.month ? found.month->r12 : BUILT_IN_SSN;
     d["source"] = found.month ? "table" : "built-in";
-    d["kind"] = found.month ? py::object(py::str(found.month->predicted ? "predicted" : "observed"))
-                            : py::object(py::none());
+    d["kind"] =
+        found.month ? py::object(py::str(found.month->predicted ? "predicted" : "observed")) : py::object(py::none());
     return d;
 }
 
 skyhop::Station locate(const std::string& call, const py::object& atlas) {
-    const skyhop::Atlas tables = atlas.is_none() ? default_atlas() : object_of<skyhop::Atlas>("atlas", atlas, "an Atlas");
+    const skyhop::Atlas tables =
+        atlas.is_none() ? default_atlas() : object_of<skyhop::Atlas>("atlas", atlas, "an Atlas");
     const std::optional<skyhop::Station> station = skyhop::locate(tables, call);
     if (!station) fail("unknown call sign or prefix \"" + call + "\" (not in SKYHOP.ATL or PREFIX.ATL)");
     return *station;
@@ -221,7 +222,8 @@ skyhop::Query query(const py::object& home, const py::object& dx, const py::obje
     q.long_path = s.long_path;
     if (!s.utc.is_none() && !s.local.is_none()) fail("local: give one of local and utc");
     // A month without a moment is refused as before: the clock gives the moment only with the date.
-    const bool clock_date = month.is_none(), clock_time = clock_date && needs_moment && s.utc.is_none() && s.local.is_none();
+    const bool clock_date = month.is_none(),
+               clock_time = clock_date && needs_moment && s.utc.is_none() && s.local.is_none();
     if (needs_moment && !clock_date && s.utc.is_none() && s.local.is_none())
         fail("utc: give the moment as utc= or local= hours");
     const skyhop::Moment moment = clock_date || clock_time ? skyhop::now() : skyhop::Moment{};
@@ -341,20 +343,21 @@ PYBIND11_MODULE(skyhop, m) {
                    py::arg("ssn") = py::none(), py::arg("flux") = py::none(), py::arg("method") = 0,         \
                    py::arg("power") = 100.0, py::arg("min_elev") = 3.0, py::arg("bands") = py::none(),       \
                    py::arg("sea") = py::none(), py::arg("atlas") = py::none()
-    auto settings = [](const py::object& utc, const py::object& local, bool long_path, const py::object& ssn, const py::object& flux, int method,
-                       double power, double min_elev, const py::object& bands, const py::object& sea, const py::object& atlas) {
+    auto settings = [](const py::object& utc, const py::object& local, bool long_path, const py::object& ssn,
+                       const py::object& flux, int method, double power, double min_elev, const py::object& bands,
+                       const py::object& sea, const py::object& atlas) {
         return Settings{utc, local, ssn, flux, bands, sea, atlas, long_path, method, power, min_elev};
     };
     m.def(
         "predict",
         [settings](const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
-                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn, const py::object& flux, int method,
-                   double power, double min_elev, const py::object& bands, const py::object& sea, const py::object& atlas) {
+                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn,
+                   const py::object& flux, int method, double power, double min_elev, const py::object& bands,
+                   const py::object& sea, const py::object& atlas) {
             std::string now;
-            const skyhop::Query q =
-                query(home, dx, month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true,
-                      now);
+            const skyhop::Query q = query(
+                home, dx, month, day,
+                settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true, now);
             skyhop::Result r;
             {
                 py::gil_scoped_release unlocked;
@@ -369,13 +372,13 @@ PYBIND11_MODULE(skyhop, m) {
     m.def(
         "day",
         [settings](const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
-                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn, const py::object& flux, int method,
-                   double power, double min_elev, const py::object& bands, const py::object& sea, const py::object& atlas) {
+                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn,
+                   const py::object& flux, int method, double power, double min_elev, const py::object& bands,
+                   const py::object& sea, const py::object& atlas) {
             std::string now;
-            const skyhop::Query q =
-                query(home, dx, month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false,
-                      now);
+            const skyhop::Query q = query(
+                home, dx, month, day,
+                settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false, now);
             const std::vector<skyhop::Result> rows = day_rows(q);
             py::list out;
             for (const skyhop::Result& r : rows) out.append(row(r, now));
@@ -386,13 +389,13 @@ PYBIND11_MODULE(skyhop, m) {
     m.def(
         "day_table",
         [settings](const py::object& home, const py::object& dx, const py::object& month, const py::object& day,
-                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn, const py::object& flux, int method,
-                   double power, double min_elev, const py::object& bands, const py::object& sea, const py::object& atlas) {
+                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn,
+                   const py::object& flux, int method, double power, double min_elev, const py::object& bands,
+                   const py::object& sea, const py::object& atlas) {
             std::string now;
-            const skyhop::Query q =
-                query(home, dx, month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false,
-                      now);
+            const skyhop::Query q = query(
+                home, dx, month, day,
+                settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), false, now);
             const std::vector<skyhop::Result> rows = day_rows(q);
             return day_table(rows, q.bands.size());
         },
@@ -404,14 +407,13 @@ PYBIND11_MODULE(skyhop, m) {
     m.def(
         "area",
         [settings](const py::object& home, const py::object& month, const py::object& day, double step,
-                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn, const py::object& flux, int method,
-                   double power, double min_elev, const py::object& bands, const py::object& sea, const py::object& atlas,
-                   unsigned threads) {
+                   const py::object& utc, const py::object& local, bool long_path, const py::object& ssn,
+                   const py::object& flux, int method, double power, double min_elev, const py::object& bands,
+                   const py::object& sea, const py::object& atlas, unsigned threads) {
             std::string now;
-            const skyhop::Query q =
-                query(home, py::none(), month, day,
-                      settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true,
-                      now);
+            const skyhop::Query q = query(
+                home, py::none(), month, day,
+                settings(utc, local, long_path, ssn, flux, method, power, min_elev, bands, sea, atlas), true, now);
             skyhop::Area a;
             {
                 py::gil_scoped_release unlocked;
@@ -438,7 +440,8 @@ PYBIND11_MODULE(skyhop, m) {
             return d;
         },
         py::arg("result"), py::arg("band"), py::arg("mode") = "SSB", py::arg("noise") = "residential",
-        "One band of a row of predict(), day() or day_table() (band from 0): its reliability for the mode at the site's "
+        "One band of a row of predict(), day() or day_table() (band from 0): its reliability for the mode at the "
+        "site's "
         "noise, as skyhop-predict's --mode prints it");
     m.def(
         "path",

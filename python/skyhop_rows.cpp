@@ -24,13 +24,30 @@ namespace {
 
 // The row dicts' keys, made once as interned strings: a dict of a row was mostly the making and
 // hashing of its 16 key strings (predict() is one row, day() 25).
-enum RowKey { GMT, LOCAL_TIME, UTC, HOPS, MUF, LUF, E_CUTOFF, ELEVATION, BANDS, F, LTX, LRX, LREF, LABS, PRCV, OPEN,
-              KEY_COUNT };
+enum RowKey {
+    GMT,
+    LOCAL_TIME,
+    UTC,
+    HOPS,
+    MUF,
+    LUF,
+    E_CUTOFF,
+    ELEVATION,
+    BANDS,
+    F,
+    LTX,
+    LRX,
+    LREF,
+    LABS,
+    PRCV,
+    OPEN,
+    KEY_COUNT
+};
 PyObject* row_key(RowKey k) {
     static PyObject* const* const keys = [] {
-        static const char* const names[KEY_COUNT] = {"gmt", "local_time", "utc",  "hops", "muf", "luf",
-                                                     "e_cutoff", "elevation", "bands", "f",   "ltx", "lrx",
-                                                     "lref", "labs", "prcv", "open"};
+        static const char* const names[KEY_COUNT] = {"gmt",      "local_time", "utc",   "hops", "muf", "luf",
+                                                     "e_cutoff", "elevation",  "bands", "f",    "ltx", "lrx",
+                                                     "lref",     "labs",       "prcv",  "open"};
         auto* made = new PyObject*[KEY_COUNT];  // kept for the life of the interpreter
         for (int i = 0; i < KEY_COUNT; ++i) made[i] = PyUnicode_InternFromString(names[i]);
         return made;
@@ -174,7 +191,8 @@ py::dtype day_dtype(std::size_t bands) {
     const py::int_ key(bands);
     if (cache.contains(key)) return cache[key].cast<py::dtype>();
     py::list fields;
-    for (const char* name : ROW_FIELDS) fields.append(py::make_tuple(name, std::string(name) == "hops" ? "<i8" : "<f8"));
+    for (const char* name : ROW_FIELDS)
+        fields.append(py::make_tuple(name, std::string(name) == "hops" ? "<i8" : "<f8"));
     for (const char* name : BAND_FIELDS) fields.append(py::make_tuple(name, "<f8", py::make_tuple(bands)));
     fields.append(py::make_tuple("open", "?", py::make_tuple(bands)));
     py::dtype dtype = py::module_::import("numpy").attr("dtype")(fields);
@@ -197,9 +215,9 @@ py::array day_table(const std::vector<skyhop::Result>& rows, std::size_t bands) 
         at = put(at, r.gmt), at = put(at, r.local_time), at = put(at, r.utc);
         at = put(at, static_cast<std::int64_t>(r.hops));
         at = put(at, r.muf), at = put(at, r.luf), at = put(at, r.e_cutoff), at = put(at, r.elevation_deg);
-        for (double skyhop::BandResult::*field : {&skyhop::BandResult::freq_mhz, &skyhop::BandResult::ltx,
-                                                  &skyhop::BandResult::lrx, &skyhop::BandResult::lref,
-                                                  &skyhop::BandResult::labs, &skyhop::BandResult::prcv})
+        for (double skyhop::BandResult::*field :
+             {&skyhop::BandResult::freq_mhz, &skyhop::BandResult::ltx, &skyhop::BandResult::lrx,
+              &skyhop::BandResult::lref, &skyhop::BandResult::labs, &skyhop::BandResult::prcv})
             for (std::size_t b = 0; b < bands; ++b) at = put(at, r.bands[b].*field);
         for (std::size_t b = 0; b < bands; ++b) at = put(at, r.bands[b].open);
     }

@@ -47,10 +47,10 @@ constexpr NamedBand DASHBOARD_BANDS[] = {{1.9f, "160m"},  {3.6f, "80m"},  {7.1f,
 // ---- the ITURHFProp-service form ----------------------------------------------------------------
 
 // txLat, txLon (default home), rxLat, rxLon, ssn, month, txPower, txGain, mode (default SSB).
-// The dashboard that asks in this form takes the figures as SSB at 100 W from isotropic antennas, and moves them itself by its own margin for the operator's mode, power and antenna,
-// which it also sends. Answering for that power and gain would count them twice on its screen, so
-// they are checked and echoed but the figures stay at the reference; /api/v1/ answers for the
-// power asked.
+// The dashboard that asks in this form takes the figures as SSB at 100 W from isotropic antennas, and moves them itself
+// by its own margin for the operator's mode, power and antenna, which it also sends. Answering for that power and gain
+// would count them twice on its screen, so they are checked and echoed but the figures stay at the reference; /api/v1/
+// answers for the power asked.
 Setup read_dashboard_setup(const Service& service, Params& p) {
     const Settings& s = service.settings;
     Setup setup;
@@ -402,7 +402,8 @@ Response coverage_reply(const Service& service, const Request& request) {
     caption_coverage_map(picture, area, caption);
     std::vector<std::uint8_t> png;
     bool drawn = false;
-    service_run(service, 1, [&](int) { drawn = platform::png_bytes(coverage_map_picture(area, picture, service.world), png); });
+    service_run(service, 1,
+                [&](int) { drawn = platform::png_bytes(coverage_map_picture(area, picture, service.world), png); });
     if (!drawn) {
         Response failed = json_error("the picture could not be made");
         failed.status = 503;

@@ -17,7 +17,6 @@
 
 namespace serve::api {
 
-
 // Input ranges: the settings' rules, as skyhop-predict and the window hold them. A request gives a
 // sunspot number itself, never a flux, so from 0.
 inline constexpr double MIN_SSN = setting_rule::SSN_GIVEN_LOW, MAX_SSN = setting_rule::SUNSPOT_NUMBER.high;

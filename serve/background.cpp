@@ -36,8 +36,8 @@ void fill(std::vector<std::uint8_t>& kind, int width, int height, std::size_t st
         stack.pop_back();
         const std::size_t x = at % w, y = at / w;
         // The map wraps at the date line: a sea at the left edge goes on at the right.
-        const std::size_t next[4] = {x > 0 ? at - 1 : at + w - 1, x + 1 < w ? at + 1 : at + 1 - w,
-                                     y > 0 ? at - w : at, y + 1 < static_cast<std::size_t>(height) ? at + w : at};
+        const std::size_t next[4] = {x > 0 ? at - 1 : at + w - 1, x + 1 < w ? at + 1 : at + 1 - w, y > 0 ? at - w : at,
+                                     y + 1 < static_cast<std::size_t>(height) ? at + w : at};
         for (const std::size_t n : next)
             if (kind[n] == UNSET) {
                 kind[n] = mark;
@@ -80,12 +80,12 @@ std::vector<std::uint16_t> countries_day_pixels(const std::vector<std::array<rea
 
     std::vector<std::size_t> stack;
     for (const SeaSeed& seed : sea_seed_points()) {
-        const int x = std::clamp(static_cast<int>((seed.lon_deg + 180.0f) * static_cast<real>(width) / 360.0f), 0,
-                                 width - 1);
-        const int y = std::clamp(static_cast<int>((90.0f - seed.lat_deg) * static_cast<real>(height) / 180.0f), 0,
-                                 height - 1);
-        fill(kind, width, height, static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x),
-             SEA, stack);
+        const int x =
+            std::clamp(static_cast<int>((seed.lon_deg + 180.0f) * static_cast<real>(width) / 360.0f), 0, width - 1);
+        const int y =
+            std::clamp(static_cast<int>((90.0f - seed.lat_deg) * static_cast<real>(height) / 180.0f), 0, height - 1);
+        fill(kind, width, height,
+             static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x), SEA, stack);
     }
     // Whatever no sea reached is land, one region at a time.
     std::uint8_t next_colour = 0;
@@ -103,8 +103,7 @@ std::vector<std::uint16_t> countries_day_pixels(const std::vector<std::array<rea
     return picture;
 }
 
-BackgroundMaps::BackgroundMaps(std::vector<std::array<real, 4>> world_segments)
-    : segments_(std::move(world_segments)) {
+BackgroundMaps::BackgroundMaps(std::vector<std::array<real, 4>> world_segments) : segments_(std::move(world_segments)) {
     countries(1, false);  // the size every client asks for first, ready before the first ask
 }
 
@@ -138,7 +137,8 @@ std::optional<Response> background_map_route(const BackgroundMaps* maps, std::st
     const std::string_view style = rest.substr(dash + 1);
     if (style != "Countries") {
         if (style == "Terrain")
-            return not_served("the Terrain maps are not served (no elevation data offline); choose the Countries style");
+            return not_served(
+                "the Terrain maps are not served (no elevation data offline); choose the Countries style");
         return not_served("the " + std::string(style.substr(0, 40)) +
                           " maps need a live source this server does not have; the Countries maps are served");
     }

@@ -45,7 +45,8 @@ constexpr unsigned MAP_PICTURES_AT_ONCE = 8;
 
 const char* const USAGE =
     "usage: skyhop serve [--listen ADDR:PORT] [--public] [--allow-host NAME] [--threads N]\n"
-    "                    [--compute-threads N] [--max-connections N] [--noise city|residential|rural|quiet-rural] [--ccir DIR]\n"
+    "                    [--compute-threads N] [--max-connections N] [--noise city|residential|rural|quiet-rural] "
+    "[--ccir DIR]\n"
     "  --listen ADDR:PORT     where to answer (default 127.0.0.1:8073; IPv6 as [ADDR]:PORT;\n"
     "                         port 0 takes any free port)\n"
     "  --public               allow an address other machines can reach (not loopback), and\n"
@@ -115,8 +116,7 @@ void load_settings(Service& service, const std::string& folder) {
     set_start_settings(service.settings);
     if (const std::string path = found(service, folder, "SKYHOP.DEF"); !path.empty()) {
         const DefaultsRead read = read_defaults(path, service.settings);
-        if (!read.opened)
-            note(service, "SKYHOP.DEF: " + read.error + "; the start settings are used");
+        if (!read.opened) note(service, "SKYHOP.DEF: " + read.error + "; the start settings are used");
         for (const std::string& held : read.held) note(service, "SKYHOP.DEF: " + held);
         if (read.opened && read.first_bad_line != 0 && read.held.empty())
             note(service, "SKYHOP.DEF: line " + std::to_string(read.first_bad_line) +
@@ -257,7 +257,8 @@ std::optional<int> take_option(const platform::Option& option, ServeChoices& c) 
     if (option.fault != platform::OptionFault::NONE)
         // "--threadsX=2" is no option of the table, whatever its value.
         return usage_error(option.flag + ": " +
-                           platform::option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault, "unknown option"));
+                           platform::option_fault_text(option.row < 0 ? platform::OptionFault::UNKNOWN : option.fault,
+                                                       "unknown option"));
     const std::string& arg = option.flag;
     const std::string& value = option.value;
     std::string why;
@@ -277,8 +278,7 @@ std::optional<int> take_option(const platform::Option& option, ServeChoices& c) 
     } else if (arg == "--listen") {
         if (!parse_listen_address(value, c.options.host, c.options.port, why)) return usage_error("--listen: " + why);
     } else if (arg == "--threads") {
-        if (!count_option(value, 1, 256, n))
-            return usage_error("--threads: must be 1 to 256, got \"" + value + "\"");
+        if (!count_option(value, 1, 256, n)) return usage_error("--threads: must be 1 to 256, got \"" + value + "\"");
         c.options.threads = static_cast<unsigned>(n);
     } else if (arg == "--compute-threads") {
         if (!count_option(value, 1, 256, n))

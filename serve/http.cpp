@@ -249,7 +249,7 @@ bool parse_header_lines(std::string_view rest, const RequestLimits& limits, Requ
 }
 
 // A request with a body is refused whole: no endpoint takes one, and reading it would let a
-    // client hold a worker while it sends. Only GET and HEAD are answered.
+// client hold a worker while it sends. Only GET and HEAD are answered.
 bool check_no_body(const Request& request, int& status, std::string& why) {
     if (const std::string* te = header_value(request, "transfer-encoding"))
         return refuse(413, "a request body is not accepted (Transfer-Encoding: " + *te + ")", status, why);

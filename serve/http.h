@@ -44,7 +44,7 @@ struct RequestLimits {
     std::size_t max_request_line = std::size_t{8} * 1024;   // beyond: 414
     std::size_t max_query = std::size_t{4} * 1024;          // the part after '?': beyond, 414
     std::size_t max_header_bytes = std::size_t{16} * 1024;  // all header lines together: beyond, 431
-    int max_header_lines = 64;                 // beyond: 431
+    int max_header_lines = 64;                              // beyond: 431
 };
 
 // The reason phrase of a status code ("Not Found"); "Error" for a code the server never sends.

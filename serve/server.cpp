@@ -132,11 +132,12 @@ struct HeadText {
 // Every reply as the HamClock clients read it: "HTTP/1.0", a Content-Length (the library writes it,
 // for HEAD too) and the connection closed after it.
 MHD_Result queue_reply(MHD_Connection* connection, const Response& reply) {
-    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
-                                                             MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
-    MHD_set_response_options(
-        response, static_cast<MHD_ResponseFlags>(MHD_RF_HTTP_1_0_COMPATIBLE_STRICT | MHD_RF_HTTP_1_0_SERVER), MHD_RO_END);
+    MHD_set_response_options(response,
+                             static_cast<MHD_ResponseFlags>(MHD_RF_HTTP_1_0_COMPATIBLE_STRICT | MHD_RF_HTTP_1_0_SERVER),
+                             MHD_RO_END);
     bool ok = MHD_add_response_header(response, "Content-Type", reply.content_type.c_str()) == MHD_YES;
     for (const auto& [name, value] : reply.headers)
         ok = ok && MHD_add_response_header(response, name.c_str(), value.c_str()) == MHD_YES;
@@ -212,8 +213,8 @@ Response Server::answer(MHD_Connection* connection, const char* method, const ch
         return busy;
     }
     HeadText head;
-    head.text = std::string(method != nullptr ? method : "") + " " + target + " " + (version != nullptr ? version : "") +
-                "\r\n";
+    head.text = std::string(method != nullptr ? method : "") + " " + target + " " +
+                (version != nullptr ? version : "") + "\r\n";
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &HeadText::add, &head);
     head.text += "\r\n";
     Request request;
@@ -225,7 +226,8 @@ Response Server::answer(MHD_Connection* connection, const char* method, const ch
         return refused;
     }
     if (const std::string* host = header_value(request, "host");
-        host != nullptr && !options_.allowed_hosts.empty() && !host_allowed(*host, options_.allowed_hosts, bound_port_)) {
+        host != nullptr && !options_.allowed_hosts.empty() &&
+        !host_allowed(*host, options_.allowed_hosts, bound_port_)) {
         std::string names;
         for (const std::string& name : options_.allowed_hosts) names += (names.empty() ? "" : ", ") + name;
         return error_response(421, "this server answers for " + names + " only, not for \"" + host->substr(0, 80) +
@@ -311,12 +313,12 @@ bool Server::start(const ServerOptions& options, Handler handler, std::string& w
     flags |= MHD_USE_POLL;
 #endif
     daemon_ = MHD_start_daemon(
-        flags, static_cast<std::uint16_t>(bound_port_), nullptr, nullptr, &Glue::access, this,
-        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listen_fd_), MHD_OPTION_THREAD_POOL_SIZE,
-        static_cast<unsigned>(options_.threads), MHD_OPTION_CONNECTION_LIMIT, held, MHD_OPTION_CONNECTION_TIMEOUT,
-        seconds_of(options_.read_timeout_ms), MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
-        MHD_OPTION_URI_LOG_CALLBACK, &Glue::uri_seen, this, MHD_OPTION_NOTIFY_COMPLETED, &Glue::completed, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &Glue::connection_event, this, MHD_OPTION_END);
+        flags, static_cast<std::uint16_t>(bound_port_), nullptr, nullptr, &Glue::access, this, MHD_OPTION_LISTEN_SOCKET,
+        static_cast<MHD_socket>(listen_fd_), MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options_.threads),
+        MHD_OPTION_CONNECTION_LIMIT, held, MHD_OPTION_CONNECTION_TIMEOUT, seconds_of(options_.read_timeout_ms),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory, MHD_OPTION_URI_LOG_CALLBACK, &Glue::uri_seen, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &Glue::completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Glue::connection_event,
+        this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         why = listen_url(options_.host, bound_port_) + ": the HTTP library did not start";
         ::close(listen_fd_);

@@ -24,8 +24,8 @@ namespace {
 // settings and their damaged copy, the map caches and their stamp, and the sea mask it builds.
 // Only their temporaries are ever removed at start.
 std::vector<std::string> own_file_names(const std::string& shipped) {
-    std::vector<std::string> names = {"SKYHOP.DEF", "SKYHOP.DEF.bad", WEST_CACHE_FILE, EAST_CACHE_FILE,
-                                      STAMP_FILE,   "SEA-MAP.DAT"};
+    std::vector<std::string> names = {"SKYHOP.DEF",    "SKYHOP.DEF.bad", WEST_CACHE_FILE,
+                                      EAST_CACHE_FILE, STAMP_FILE,       "SEA-MAP.DAT"};
     for (std::string& name : platform::shipped_file_names(shipped)) names.push_back(std::move(name));
     return names;
 }
@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
             if (!ec) platform::set_command_folder(here.string());
         }
         const std::string shipped = platform::shipped_data_folder(platform::this_process_places());
-        if (platform::prepare_working_directory(shipped, error)
-                .empty())
+        if (platform::prepare_working_directory(shipped, error).empty())
             std::fprintf(stderr, "skyhop: %s; staying in the current directory\n", error.c_str());
         // A run that ended between writing a temporary file and renaming it left the file behind.
         platform::remove_stale_temporaries(".", own_file_names(shipped));

@@ -66,8 +66,8 @@ struct Query {
     bool local_time = false;
     double ssn = 100;            // sunspot number 0..300
     std::optional<double> flux;  // a 10.7 cm solar flux 0..350, converted, in place of ssn
-    // 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' MUF of the lowest-order F2 mode; negative: only the end hops count.
-    // 0: the CCIR maps (3) where their files are found (ccir_folder()), else 1.
+    // 1 MAXIMUF 3.0, 2 MINIMUF 3.5, 3 the CCIR maps' MUF of the lowest-order F2 mode; negative: only the end hops
+    // count. 0: the CCIR maps (3) where their files are found (ccir_folder()), else 1.
     int method = 0;
     double power_w = 100;                            // 0..10000
     double min_elev_deg = 3;                         // minimum elevation 0..60

@@ -157,16 +157,16 @@ TEST(WholeCall, ShippedAliasesFromF1) {
     };
     const Case cases[] = {
         // Exact calls of cty.dat.
-        {"3Y0J", "3Y0J  Bouvet", "Bouvet"},  // not Norway
+        {"3Y0J", "3Y0J  Bouvet", "Bouvet"},                // not Norway
         {"VK0EK", "VK0EK  Heard Island", "Heard Island"},  // not mainland Australia
-        {"KC4AAA", "KC4AAA  Antarctica", "Antarctica"},  // not the W4 area
+        {"KC4AAA", "KC4AAA  Antarctica", "Antarctica"},    // not the W4 area
         // Alias prefixes of cty.dat.
         {"UA0ABC", "UA0A  Asiatic Russia", "Asiatic Russia"},  // not European Russia
         {"RA9ABC", "RA9  Asiatic Russia", "Asiatic Russia"},
         {"R9ABC", "R9  Asiatic Russia", "Asiatic Russia"},
         {"FT5ZM", "FT5Z  Amsterdam & St", "Amsterdam & St. Paul Is."},  // not France
-        {"HK0A", "HK0  San Andres & Pr", "San Andres & Providencia"},  // not Colombia
-        {"JD1BOW", "JD1  Ogasawara", "Ogasawara"},  // not mainland Japan
+        {"HK0A", "HK0  San Andres & Pr", "San Andres & Providencia"},   // not Colombia
+        {"JD1BOW", "JD1  Ogasawara", "Ogasawara"},                      // not mainland Japan
         // An alias with a call area's position of alias-areas.txt.
         {"VO1XX", "VO1  Newfoundland (S", "Newfoundland (St. John's)"},  // not Ontario
         // Countries whose call areas no source at hand places: the country, as before.

@@ -225,13 +225,11 @@ std::unique_ptr<ProgramState> previous() {
 // Each number outside its setting's rule is named with the value it was held to, for the server's
 // notes and skyhop-predict's warning: a gain of 3.4e38 and a height of -1e9 were once kept.
 TEST(DefaultsFile, NumbersOutsideTheirRangeAreHeldAndNamed) {
-    const std::string text = "EGA\r\n 40.5  -80  1000   15\r\n" + band_lines("14.2", "-1e9 , Hor , 3.4e38") +
-                             [] {
-                                 std::string rest;
-                                 for (int i = 1; i < 10; ++i) rest += band_lines("0", "0 , , 0");
-                                 return rest;
-                             }() +
-                             " 100 , 3 , 1\r\n";
+    const std::string text = "EGA\r\n 40.5  -80  1000   15\r\n" + band_lines("14.2", "-1e9 , Hor , 3.4e38") + [] {
+        std::string rest;
+        for (int i = 1; i < 10; ++i) rest += band_lines("0", "0 , , 0");
+        return rest;
+    }() + " 100 , 3 , 1\r\n";
     auto s = std::make_unique<ProgramState>();
     const DefaultsRead read = read_defaults(temp_file("held.def", text), *s);
     EXPECT_EQ(read.first_bad_line, 2);

@@ -26,10 +26,10 @@
 #include "core/text.h"
 #include "engine/ccir.h"
 #include "engine/predict.h"
+#include "platform/key_script.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/start.h"
-#include "platform/key_script.h"
 #include "platform/surface.h"
 
 namespace config_screens {

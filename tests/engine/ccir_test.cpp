@@ -240,8 +240,8 @@ TEST(CcirMuf, PathsTakeTheLowestOrderModeAtTheirControlPoints) {
 }
 
 // The mirror that M(3000)F2 gives returns M foF2 for a 3000-km hop, whatever M (and fH / 2 above
-// it); a shorter hop a lower MUF, a longer one (above the horizon) a higher; and the hop count is the least whose elevation reaches the
-// minimum.
+// it); a shorter hop a lower MUF, a longer one (above the horizon) a higher; and the hop count is the least whose
+// elevation reaches the minimum.
 TEST(CcirMuf, TheMirrorOfM3000) {
     for (const double m : {2.2, 2.8, 3.4, 4.0}) {
         EXPECT_NEAR(ccir_f2_mirror_muf(10.0, m, 0, 3000), 10.0 * m, 1e-9) << m;
@@ -256,7 +256,7 @@ TEST(CcirMuf, TheMirrorOfM3000) {
     struct Hops {
         double path_km, height_km, min_elevation_deg;
     };
-    const Hops cases[] = {{956, 300, 3}, {3914, 390, 3}, {3914, 250, 3}, {6820, 300, 3},
+    const Hops cases[] = {{956, 300, 3},   {3914, 390, 3},   {3914, 250, 3}, {6820, 300, 3},
                           {18800, 350, 3}, {18800, 350, 10}, {2000, 300, 0}, {2000, 300, 30}};
     for (const Hops& c : cases) {
         const int n = ccir_mode_hops(c.path_km, c.height_km, c.min_elevation_deg);

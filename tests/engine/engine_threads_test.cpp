@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "ccir_files.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
-#include "ccir_files.h"
 #include "result_bits.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "ccir_files.h"
 #include "core/numeric.h"
 #include "engine/predict.h"
 #include "engine/sea_lookup.h"
-#include "ccir_files.h"
 #include "result_bits.h"
 
 namespace {
@@ -22,7 +22,8 @@ namespace {
 std::array<real, 25> day_hours(real home_lon_east_deg) {
     std::array<real, 25> local{};
     for (int hour = 0; hour <= 24; ++hour)
-        local[static_cast<std::size_t>(hour)] = positive_mod(static_cast<real>(hour) + home_lon_east_deg / 15.0f, 24.0f);
+        local[static_cast<std::size_t>(hour)] =
+            positive_mod(static_cast<real>(hour) + home_lon_east_deg / 15.0f, 24.0f);
     return local;
 }
 

@@ -264,11 +264,14 @@ TEST(Library, LoadersAndLookups) {
         bool from_range;
     };
     const Case cases[] = {
-        {"VP8LP", "VP8", -51.63, -58.72, false}, {"dl1abc", "DL", 51.0, 10.0, false},
-        {"JA1", "JA1", 35.68, 139.69, false},    {"K1ABC", "W1", 42.36, -71.06, false},
+        {"VP8LP", "VP8", -51.63, -58.72, false},
+        {"dl1abc", "DL", 51.0, 10.0, false},
+        {"JA1", "JA1", 35.68, 139.69, false},
+        {"K1ABC", "W1", 42.36, -71.06, false},
         {"DR1ABC", "DA-DR", 51.0, 10.0, true},
         // ALIAS.ATL: an exact call and an alias prefix of cty.dat.
-        {"3Y0J", "3Y0J", -54.42, 3.38, false},   {"UA0ABC", "UA0A", 55.88, 84.08, false},
+        {"3Y0J", "3Y0J", -54.42, 3.38, false},
+        {"UA0ABC", "UA0A", 55.88, 84.08, false},
     };
     for (const Case& c : cases) {
         const std::optional<skyhop::Station> s = skyhop::locate(atlas, c.call);

@@ -93,8 +93,8 @@ class MapTest : public ::testing::Test {
         const double row = (state.max_y - state.view_top) + (90.0 - y) / 180.0 * (state.view_top - state.view_bottom);
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if (platform::pixel(static_cast<int>(std::floor(col + 0.5)) + dx, static_cast<int>(std::floor(row + 0.5)) + dy) ==
-                    colour)
+                if (platform::pixel(static_cast<int>(std::floor(col + 0.5)) + dx,
+                                    static_cast<int>(std::floor(row + 0.5)) + dy) == colour)
                     return true;
             }
         }

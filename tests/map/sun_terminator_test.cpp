@@ -197,8 +197,8 @@ TEST_F(SunScreen, StatusLineWithTheUtcOfTheMoment) {
         real home_lon_east;
         const char* utc;
     };
-    const Case cases[] = {{0, "09:07 UTC"}, {-75, "14:07 UTC"}, {150, "23:07 UTC"}, {165, "22:07 UTC"},
-                          {-72.7f, "13:58 UTC"}, {-180, "21:07 UTC"}};
+    const Case cases[] = {{0, "09:07 UTC"},   {-75, "14:07 UTC"},    {150, "23:07 UTC"},
+                          {165, "22:07 UTC"}, {-72.7f, "13:58 UTC"}, {-180, "21:07 UTC"}};
     for (const Case& c : cases) {
         enter_mode("VGA");
         state.home_lon = c.home_lon_east;

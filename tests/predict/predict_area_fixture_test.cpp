@@ -45,11 +45,19 @@ struct AreaCase {
 // The digest of one run's output (the picture's bytes for a PNG case).
 std::string digest_of(const AreaCase& c, const std::string& threads) {
     const std::string png =
-        (std::filesystem::temp_directory_path() / ("skyhop_area_fixture_" + std::to_string(getpid()) + ".png")).string();
-    std::vector<std::string> args = {"--home", "40,-75", "--date", "06-15", "--local", "14:00", "--ssn", "100",
-                                     "--method", "1", "--sea-mask", std::string(SKYHOP_SOURCE_DIR) + "/data/SEA-MAP.DAT",
-                                     "--band", "7.1,10,H,0,10,H,0", "--band", "14.2,10,V,2,10,H,0", "--band",
-                                     "28.5,10,H,0,10,H,0", "--area", "--threads", threads};
+        (std::filesystem::temp_directory_path() / ("skyhop_area_fixture_" + std::to_string(getpid()) + ".png"))
+            .string();
+    std::vector<std::string> args = {"--home",     "40,-75",
+                                     "--date",     "06-15",
+                                     "--local",    "14:00",
+                                     "--ssn",      "100",
+                                     "--method",   "1",
+                                     "--sea-mask", std::string(SKYHOP_SOURCE_DIR) + "/data/SEA-MAP.DAT",
+                                     "--band",     "7.1,10,H,0,10,H,0",
+                                     "--band",     "14.2,10,V,2,10,H,0",
+                                     "--band",     "28.5,10,H,0,10,H,0",
+                                     "--area",     "--threads",
+                                     threads};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     if (c.png) args.insert(args.end(), {"--png", png});
     std::ostringstream out, err;

@@ -126,8 +126,9 @@ TEST(PredictArea, JsonHoldsTheGridAndEveryCell) {
 }
 
 TEST(PredictArea, BandHourGridOfOnePath) {
-    const Outcome grid = run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --ssn 100 --all-sea --band 3.6,10,H,0,10,H,0 " + BANDS +
-                             "--band 21.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 --format grid");
+    const Outcome grid =
+        run("--home 51.5,-0.12 --dx 40,-75 --date 03-21 --ssn 100 --all-sea --band 3.6,10,H,0,10,H,0 " + BANDS +
+            "--band 21.2,10,H,0,10,H,0 --band 28.5,10,H,0,10,H,0 --format grid");
     ASSERT_EQ(grid.status, 0) << grid.err;
     std::ifstream golden(std::string(SKYHOP_SOURCE_DIR) + "/tests/fixtures/grid-london-newyork.txt", std::ios::binary);
     std::ostringstream expected;

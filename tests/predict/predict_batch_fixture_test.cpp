@@ -131,12 +131,18 @@ class BatchFixture : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(BatchFixture, OutputIsTheRecordedOne) {
     const FixtureCase& c = GetParam();
-    std::vector<std::string> args = {"--batch", "-", "--date", "03-10", "--ssn", "110", "--sea-mask", SEA_MASK,
-                                     "--band", "7.1,10,H,0,10,H,0", "--band", "14.2,15,V,2,10,H,0"};
+    std::vector<std::string> args = {"--batch",    "-",
+                                     "--date",     "03-10",
+                                     "--ssn",      "110",
+                                     "--sea-mask", SEA_MASK,
+                                     "--band",     "7.1,10,H,0,10,H,0",
+                                     "--band",     "14.2,15,V,2,10,H,0"};
     if (c.json_out) args.insert(args.end(), {"--format", "json"});
     const std::string input = generated_input(c.json_in, c.lines, {"1", "2", "-1"});
     int status = -1;
-    auto recorded_form = [&](const std::string& out) { return c.digest ? sha256_hex(portable(out)) + '\n' : portable(out); };
+    auto recorded_form = [&](const std::string& out) {
+        return c.digest ? sha256_hex(portable(out)) + '\n' : portable(out);
+    };
     const std::string one = recorded_form(run(args, input, 1, status));
     EXPECT_EQ(status, 2);  // the bad lines
     if (recording()) write_fixture(c.name, one);
@@ -168,9 +174,13 @@ std::string ccir_dir() {
 TEST(BatchFixture, CcirMapsOutputIsTheRecordedOne) {
     const std::string dir = ccir_dir();
     if (dir.empty()) GTEST_SKIP() << "the CCIR coefficient files are not beside the source tree";
-    const std::vector<std::string> args = {"--batch", "-",        "--date", "09-02",          "--ssn",
-                                           "80",      "--ccir",   dir,      "--sea-mask",     SEA_MASK,
-                                           "--band",  "10.1,10,H,0,10,H,0", "--band", "21.2,10,H,0,10,H,0"};
+    const std::vector<std::string> args = {"--batch",    "-",
+                                           "--date",     "09-02",
+                                           "--ssn",      "80",
+                                           "--ccir",     dir,
+                                           "--sea-mask", SEA_MASK,
+                                           "--band",     "10.1,10,H,0,10,H,0",
+                                           "--band",     "21.2,10,H,0,10,H,0"};
     const std::string input = generated_input(false, 1000, {"3", "-3", "3", "1"});
     int status = -1;
     const std::string digest = sha256_hex(run(args, input, 1, status)) + '\n';

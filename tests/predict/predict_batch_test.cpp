@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,7 +73,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // One request: the columns it gives, by name, in a fixed order.
 using Request = std::vector<std::pair<std::string, std::string>>;
 
-const char* const NAMES[] = {"id", "home", "dx", "long", "date", "local", "utc", "ssn", "flux", "method", "power", "min_elev"};
+const char* const NAMES[] = {"id",  "home", "dx",   "long",   "date",  "local",
+                             "utc", "ssn",  "flux", "method", "power", "min_elev"};
 
 // A small generator of its own, so the lines are the same on every machine.
 struct Lcg {
@@ -90,8 +91,8 @@ struct Lcg {
 std::vector<Request> generated_requests() {
     const char* const homes[] = {"40,-75", "FN20", "IO91wm", "35.7N,139.7E", "DL1ABC", "-33.9,151.2"};
     const char* const dxs[] = {"51.5,0", "PF95", "VP8LP", "0,0", "JA1", "64.1N,21.9W", "-54.8,-68.3"};
-    const char* const bad[][2] = {{"home", "abc"},    {"date", "13-01"}, {"ssn", "500"},     {"dx", "91,0"},
-                                  {"method", "3"},   {"power", "-1"},   {"min_elev", "61"}, {"local", "25:00"}};
+    const char* const bad[][2] = {{"home", "abc"}, {"date", "13-01"}, {"ssn", "500"},     {"dx", "91,0"},
+                                  {"method", "3"}, {"power", "-1"},   {"min_elev", "61"}, {"local", "25:00"}};
     Lcg r;
     std::vector<Request> requests;
     for (int i = 0; i < 1000; ++i) {
@@ -100,7 +101,8 @@ std::vector<Request> generated_requests() {
         q.emplace_back("home", homes[r.next(std::size(homes))]);
         q.emplace_back("dx", dxs[r.next(std::size(dxs))]);
         if (r.next(4) == 0) q.emplace_back("long", r.next(2) ? "true" : "0");
-        if (r.next(3) == 0) q.emplace_back("date", "0" + std::to_string(1 + r.next(9)) + "-1" + std::to_string(r.next(10)));
+        if (r.next(3) == 0)
+            q.emplace_back("date", "0" + std::to_string(1 + r.next(9)) + "-1" + std::to_string(r.next(10)));
         const unsigned moment = r.next(3);  // 0: the 24 hours
         if (moment > 0) q.emplace_back(moment == 1 ? "local" : "utc", std::to_string(10 + r.next(14)) + ":30");
         if (r.next(3) == 0) q.emplace_back(r.next(2) ? "ssn" : "flux", std::to_string(20 + r.next(200)));
@@ -154,9 +156,11 @@ std::string jsonl_input(const std::vector<Request>& requests) {
 // flux are one setting, so are local and utc), then its columns as flags.
 std::vector<std::string> single_args(const std::vector<std::pair<std::string, std::string>>& shared, const Request& q,
                                      const std::string& format) {
-    const std::map<std::string, std::vector<std::string>> replaces = {
-        {"local", {"--local", "--utc"}}, {"utc", {"--local", "--utc"}}, {"ssn", {"--ssn", "--flux"}},
-        {"flux", {"--ssn", "--flux"}},   {"min_elev", {"--min-elev"}}};
+    const std::map<std::string, std::vector<std::string>> replaces = {{"local", {"--local", "--utc"}},
+                                                                      {"utc", {"--local", "--utc"}},
+                                                                      {"ssn", {"--ssn", "--flux"}},
+                                                                      {"flux", {"--ssn", "--flux"}},
+                                                                      {"min_elev", {"--min-elev"}}};
     std::vector<std::string> dropped;
     for (const auto& [name, value] : q) {
         const auto it = replaces.find(name);
@@ -237,8 +241,8 @@ void expect_lines_match(const Outcome& run, const std::vector<Request>& requests
             ++failures;
             const std::string m = message(one);
             EXPECT_EQ(out[at++], json_out ? "{\"id\": \"" + id + "\", \"line\": " + line_no + ", \"error\": \"" +
-                                              escaped(m, "\\\"") + "\"}"
-                                        : id + ",error," + line_no + ",\"" + escaped(m, "\"\"") + "\"")
+                                                escaped(m, "\\\"") + "\"}"
+                                          : id + ",error," + line_no + ",\"" + escaped(m, "\"\"") + "\"")
                 << id;
             ASSERT_LT(err_at, err.size());
             EXPECT_EQ(err[err_at++], "skyhop-predict: --batch -: line " + line_no + ": " + m);
@@ -303,34 +307,46 @@ TEST(PredictBatch, FormsAndTheirFaults) {
         int status;
     };
     const Case cases[] = {
-        {"quoted fields, blanks, CR LF, a blank line", "id , home,dx\r\n\r\n \"x,\"\"1\"\"\" , \"40,-75\",\"51.5,0\"\r\n",
-         {"\"x,\"\"1\"\"\"," + row.substr(0, row.size() - 1)}, 0},
-        {"a missing id is the line number; a missing column the flag's", "home,dx\n\"40,-75\",\"51.5,0\"\n\"40,-75\",\n",
-         {"2," + row.substr(0, row.size() - 1), "3,error,3,\"--dx: missing\""}, 2},
+        {"quoted fields, blanks, CR LF, a blank line",
+         "id , home,dx\r\n\r\n \"x,\"\"1\"\"\" , \"40,-75\",\"51.5,0\"\r\n",
+         {"\"x,\"\"1\"\"\"," + row.substr(0, row.size() - 1)},
+         0},
+        {"a missing id is the line number; a missing column the flag's",
+         "home,dx\n\"40,-75\",\"51.5,0\"\n\"40,-75\",\n",
+         {"2," + row.substr(0, row.size() - 1), "3,error,3,\"--dx: missing\""},
+         2},
         {"too few fields", "id,home,dx\na,\"40,-75\"\n", {"a,error,2,\"2 fields where the header has 3\""}, 2},
         {"no closing quote", "id,home,dx\na,\"40,-75\n", {"a,error,2,\"a quoted field has no closing quote\""}, 2},
-        {"long not a truth", "id,home,dx,long\na,\"40,-75\",\"51.5,0\",yes\n",
-         {"a,error,2,\"long: must be true, false, 1 or 0, got \"\"yes\"\"\""}, 2},
-        {"a line over 64 KB, the next still answered", "id,home,dx\n" + too_long + "b,\"40,-75\",\"51.5,0\"\n",
-         {"2,error,2,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)}, 2},
+        {"long not a truth",
+         "id,home,dx,long\na,\"40,-75\",\"51.5,0\",yes\n",
+         {"a,error,2,\"long: must be true, false, 1 or 0, got \"\"yes\"\"\""},
+         2},
+        {"a line over 64 KB, the next still answered",
+         "id,home,dx\n" + too_long + "b,\"40,-75\",\"51.5,0\"\n",
+         {"2,error,2,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)},
+         2},
         // JSON Lines has no header: an overlong first request was taken for one ("the header is
         // longer than 65536 bytes") and ended the run.
         {"JSON Lines: a first line over 64 KB fails alone",
          "{\"id\": \"" + std::string(70000, ' ') + "\"}\n{\"id\": \"b\", \"home\": \"40,-75\", \"dx\": \"51.5,0\"}\n",
-         {"1,error,1,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)}, 2},
+         {"1,error,1,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)},
+         2},
         {"JSON null is a column not given, \\u escapes read",
          "{\"id\": \"\\u00e9\\ud83d\\ude00\", \"home\": \"40,-75\", \"dx\": \"51.5,0\", \"ssn\": null}\n",
-         {"\xc3\xa9\xf0\x9f\x98\x80," + row.substr(0, row.size() - 1)}, 0},
-        {"JSON faults, each its line's", "{\"id\": \"a\", \"home\": \"40,-75\", \"dx\": {}}\n"
-                                         "{\"id\": \"b\", \"hom\": 1}\n"
-                                         "{\"id\": \"c\", \"id\": \"d\"}\n"
-                                         "{\"id\": \"e\"} x\n"
-                                         "[1]\n"
-                                         "{\"id\": \"f\", \"ssn\": 01}\n"
-                                         "{\"id\": \"g\\q\"}\n",
+         {"\xc3\xa9\xf0\x9f\x98\x80," + row.substr(0, row.size() - 1)},
+         0},
+        {"JSON faults, each its line's",
+         "{\"id\": \"a\", \"home\": \"40,-75\", \"dx\": {}}\n"
+         "{\"id\": \"b\", \"hom\": 1}\n"
+         "{\"id\": \"c\", \"id\": \"d\"}\n"
+         "{\"id\": \"e\"} x\n"
+         "[1]\n"
+         "{\"id\": \"f\", \"ssn\": 01}\n"
+         "{\"id\": \"g\\q\"}\n",
          {"a,error,1,\"the value of \"\"dx\"\" is not a string, number, true, false or null\"",
           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, written over two lines
-          "b,error,2,\"unknown name \"\"hom\"\" (the names are id, home, dx, long, date, local, utc, ssn, flux, method, "
+          "b,error,2,\"unknown name \"\"hom\"\" (the names are id, home, dx, long, date, local, utc, ssn, flux, "
+          "method, "
           "power, min_elev)\"",
           "c,error,3,\"\"\"id\"\" given twice\"", "e,error,4,\"text after the object\"",
           "5,error,5,\"not a JSON object\"",
@@ -354,12 +370,15 @@ TEST(PredictBatch, FormsAndTheirFaults) {
 // Latin-1 file's letters. Each such byte is now the Latin-1 character of its number, in UTF-8, as
 // the server writes an atlas name; well-formed UTF-8 stands as it is.
 TEST(PredictBatch, JsonOutputStaysUtf8WhateverTheInputHolds) {
-    const std::vector<std::string> args = {"--batch", "-", "--date", "06-15", "--utc", "12:00", "--all-sea",
-                                           "--format", "json"};
+    const std::vector<std::string> args = {"--batch", "-",         "--date",   "06-15", "--utc",
+                                           "12:00",   "--all-sea", "--format", "json"};
     const std::string bad = "\xff\xc3";  // a byte no UTF-8 text holds; a character cut short
-    const Outcome run = batch(args, "id,home,dx\n" + bad + "x,\"40,-75\",\"51.5,0\"\n"
-                                    "\xe9t\xe9,\"40,-75\",\"51.5,\xed\xa0\x80\"\n"
-                                    "Z\xc3\xbcrich,\"40,-75\",\"51.5,0\"\n", 1);
+    const Outcome run = batch(args,
+                              "id,home,dx\n" + bad +
+                                  "x,\"40,-75\",\"51.5,0\"\n"
+                                  "\xe9t\xe9,\"40,-75\",\"51.5,\xed\xa0\x80\"\n"
+                                  "Z\xc3\xbcrich,\"40,-75\",\"51.5,0\"\n",
+                              1);
     const std::vector<std::string> out = lines_of(run.out);
     ASSERT_EQ(out.size(), 3u) << run.out << run.err;
     EXPECT_EQ(out[0].rfind("{\"id\": \"\xc3\xbf\xc3\x83x\", ", 0), 0u) << out[0];
@@ -375,8 +394,8 @@ TEST(PredictBatch, JsonOutputStaysUtf8WhateverTheInputHolds) {
 TEST(PredictBatch, ALineReplacesTheFlagsOfItsSetting) {
     // The command line's --ssn and --local give way to a line's flux and utc, and a line's long 0
     // takes back a shared --long; the result is the run without the replaced flags.
-    const std::vector<std::string> args = {"--batch", "-", "--home", "40,-75", "--dx", "51.5,0", "--date", "06-15",
-                                           "--ssn", "50", "--local", "09:00", "--long", "--all-sea"};
+    const std::vector<std::string> args = {"--batch", "-",     "--home", "40,-75",  "--dx",  "51.5,0", "--date",
+                                           "06-15",   "--ssn", "50",     "--local", "09:00", "--long", "--all-sea"};
     const Outcome run = batch(args, "id,flux,utc,long\na,150,18:00,0\nb,,,\n", 1);
     ASSERT_EQ(run.status, 0) << run.err;
     const auto out = lines_of(run.out);
@@ -409,7 +428,8 @@ TEST(PredictBatch, RefusedCommandLines) {
         {{"--batch", "-", "--batch", "-"}, "skyhop-predict: --batch: given twice\n"},
         {{"--batch", (dir / "none.csv").string()},
          "skyhop-predict: --batch " + (dir / "none.csv").string() + ": cannot be read: No such file or directory\n"},
-        {{"--batch", dir.string()}, "skyhop-predict: --batch " + dir.string() + ": cannot be read: not a regular file\n"},
+        {{"--batch", dir.string()},
+         "skyhop-predict: --batch " + dir.string() + ": cannot be read: not a regular file\n"},
         // A shared file that cannot be read fails every line: the batch ends before the first.
         {{"--batch", "-", "--defaults", (dir / "none.def").string()},
          "skyhop-predict: --defaults " + (dir / "none.def").string() + ": cannot be read: No such file or directory\n"},

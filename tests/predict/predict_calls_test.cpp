@@ -172,8 +172,9 @@ TEST(PredictCalls, ATextThatCouldBeALocatorSaysItWasReadAsACall) {
     const fs::path dir = scratch("either");
     const ProgramRun csv = run_in(dir, "--home 40,-75 --dx FN20w" + MOMENT);
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.err, "skyhop-predict: --dx: \"FN20W\" is no locator (fields A-R, squares 0-9, subsquares A-X): "
-                       "read as a call sign\n");
+    EXPECT_EQ(csv.err,
+              "skyhop-predict: --dx: \"FN20W\" is no locator (fields A-R, squares 0-9, subsquares A-X): "
+              "read as a call sign\n");
     const ProgramRun json = run_in(dir, "--home FN2O --dx 51.5,0 --date 06-15 --utc 12:00 --all-sea --format json");
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"home_read_as\": \"call sign FN2O\""), std::string::npos) << json.out;

@@ -231,7 +231,8 @@ TEST(PredictFiles, DefaultsOutsideTheirRangeAreHeldAndNamed) {
     text.replace(text.find("-75"), 3, "1E+38");
     text.replace(text.find("100 "), 3, "1000");
     write(dir / "SKYHOP.DEF", text);
-    const ProgramRun run = run_in(dir, "--defaults SKYHOP.DEF --dx 51.5,0 --date 06-15 --all-sea --format json", "", "");
+    const ProgramRun run =
+        run_in(dir, "--defaults SKYHOP.DEF --dx 51.5,0 --date 06-15 --all-sea --format json", "", "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
               "skyhop-predict: --defaults SKYHOP.DEF: home longitude 1e+38 degrees held to 180 degrees (range "

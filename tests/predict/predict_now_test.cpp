@@ -18,9 +18,8 @@ const std::string PATH = "--home 40,-75 --dx 51.5,0 --all-sea --ssn 100 ";
 ProgramRun run_at(const std::string& now, const std::string& arguments) {
     const std::string err_file =
         std::string(SKYHOP_BINARY_DIR) + "/predict_now_stderr_" + std::to_string(getpid()) + ".txt";
-    return run_command("env SKYHOP_NOW='" + now + "' " + std::string(SKYHOP_BINARY_DIR) + "/skyhop-predict " +
-                           arguments,
-                       err_file);
+    return run_command(
+        "env SKYHOP_NOW='" + now + "' " + std::string(SKYHOP_BINARY_DIR) + "/skyhop-predict " + arguments, err_file);
 }
 
 TEST(PredictNow, TheClockFillsWhatIsNotGiven) {
@@ -74,7 +73,8 @@ TEST(PredictNow, TheSunspotTableTakesTheSameToday) {
 
 TEST(PredictNow, AClockOfAnotherFormIsSaidAndPassedOver) {
     // Without --ssn the sunspot table asks the clock for today.
-    const ProgramRun run = run_at("yesterday", "--home 40,-75 --dx 51.5,0 --all-sea --date 06-15 --utc 12:00 --format csv");
+    const ProgramRun run =
+        run_at("yesterday", "--home 40,-75 --dx 51.5,0 --all-sea --date 06-15 --utc 12:00 --format csv");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "skyhop: SKYHOP_NOW=yesterday is not YYYY-MM-DDTHH:MMZ; the system clock is used\n");
 }
@@ -86,10 +86,14 @@ TEST(PredictNow, MomentTexts) {
         int year, month, day, hour, minute;
     };
     const Case cases[] = {
-        {"2027-01-02T15:30Z", true, 2027, 1, 2, 15, 30}, {"2024-02-29T23:59:59Z", true, 2024, 2, 29, 23, 59},
-        {"1970-01-01T00:00Z", true, 1970, 1, 1, 0, 0},   {"2027-01-02T15:30", false, 0, 0, 0, 0, 0},
-        {"2023-02-29T00:00Z", false, 0, 0, 0, 0, 0},     {"2027-01-02T24:00Z", false, 0, 0, 0, 0, 0},
-        {"2027-01-02 15:30Z", false, 0, 0, 0, 0, 0},     {"2027-01-02T15:30Zx", false, 0, 0, 0, 0, 0},
+        {"2027-01-02T15:30Z", true, 2027, 1, 2, 15, 30},
+        {"2024-02-29T23:59:59Z", true, 2024, 2, 29, 23, 59},
+        {"1970-01-01T00:00Z", true, 1970, 1, 1, 0, 0},
+        {"2027-01-02T15:30", false, 0, 0, 0, 0, 0},
+        {"2023-02-29T00:00Z", false, 0, 0, 0, 0, 0},
+        {"2027-01-02T24:00Z", false, 0, 0, 0, 0, 0},
+        {"2027-01-02 15:30Z", false, 0, 0, 0, 0, 0},
+        {"2027-01-02T15:30Zx", false, 0, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,8 @@ std::size_t task_count(pid_t pid) {
 std::size_t batch_threads(const std::vector<std::string>& extra, bool one_cpu) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return 0;
-    std::vector<std::string> args = {PROGRAM, "--batch", "-",  "--date", "06-01", "--ssn", "100",
-                                     "--method", "1",     "--all-sea"};
+    std::vector<std::string> args = {PROGRAM, "--batch", "-",        "--date", "06-01",
+                                     "--ssn", "100",     "--method", "1",      "--all-sea"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -70,8 +70,8 @@ std::size_t batch_threads(const std::vector<std::string>& extra, bool one_cpu) {
     }
     close(in[0]);
     close(out[1]);
-    // The input's header row sets its form; the output's comes before the workers start; a worker count that has stopped changing for a
-    // while after it is the count.
+    // The input's header row sets its form; the output's comes before the workers start; a worker count that has
+    // stopped changing for a while after it is the count.
     constexpr char HEADER[] = "id,home,dx\n";
     if (write(in[1], HEADER, sizeof HEADER - 1) != static_cast<ssize_t>(sizeof HEADER - 1)) ADD_FAILURE() << "write";
     pollfd p{out[0], POLLIN, 0};

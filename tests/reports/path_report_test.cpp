@@ -113,7 +113,9 @@ TEST(PathReport, TraceOnlyPrintsTheEngineBlocksThenTheSingleTimeBlock) {
     ASSERT_EQ(state.hops, 3);
     ASSERT_EQ(printed.lines.size(), 3u * 10 + 5) << printed.text;
     for (int hop = 0; hop < 3; ++hop) {
-        const auto at = [&](int i) { return printed.lines[static_cast<std::size_t>(hop) * 10 + static_cast<std::size_t>(i)]; };
+        const auto at = [&](int i) {
+            return printed.lines[static_cast<std::size_t>(hop) * 10 + static_cast<std::size_t>(i)];
+        };
         EXPECT_EQ(at(0).substr(0, 10), "KHOP =   " + std::to_string(hop + 1)) << at(0);
         EXPECT_EQ(at(0).substr(10, 6), " GMT= ");
         // 275 + ssn / 2, then 0.0 for the MAXIMUF height: MINIMUF and no MAXIMUF run yet.

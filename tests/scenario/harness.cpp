@@ -124,7 +124,8 @@ Image read_palette_png(const std::string& path) {
     image.index.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
+        rows[static_cast<std::size_t>(y)] =
+            &image.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)];
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return image;

@@ -101,8 +101,7 @@ TEST(Scenario, FunctionKeyTogglesAndRepeats) {
 
 TEST(Scenario, TimedRedrawRunsEveryIntervalUnlessDateAndTimeWereSet) {
     const fs::path dir = shipped_workdir("timed-redraw");
-    scenario::Run run =
-        scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", scenario::CLOCK);
+    scenario::Run run = scenario::run_skyhop(dir, START + "{SNAP before}{WAIT 1200}{SNAP after}", scenario::CLOCK);
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_TRUE(contains(run.row("before", 3), "14:00")) << run.row("before", 3);
     EXPECT_TRUE(contains(run.row("after", 3), "14:20")) << run.row("after", 3);

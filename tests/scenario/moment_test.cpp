@@ -92,7 +92,7 @@ std::string status_utc(const scenario::Run& run, const std::string& snap) {
 
 // The zone the program runs in, for one scope.
 class Zone {
-public:
+  public:
     explicit Zone(const char* tz) {
         if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
         setenv("TZ", tz, 1);
@@ -108,7 +108,7 @@ public:
     Zone(const Zone&) = delete;
     Zone& operator=(const Zone&) = delete;
 
-private:
+  private:
     std::string saved_;
     bool had_ = false;
 };

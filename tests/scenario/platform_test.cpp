@@ -295,7 +295,8 @@ TEST(ScenarioCommandLine, RelativeNamesAreTakenFromTheFolderTheyWereTypedIn) {
     fs::create_directories(here / "sub");
     scenario::write_file(here / "sub" / "k", "xx{F8}{F3}51.5\n0\n{SNAP shot}");
     const std::string program = "XDG_DATA_HOME='" + data_home.string() + "' '" + SKYHOP + "'";
-    const scenario::Run run = run_in(here, program + " --keys sub/k --printer sub/out.prn --clock '06-15-2026 19:00:00'");
+    const scenario::Run run =
+        run_in(here, program + " --keys sub/k --printer sub/out.prn --clock '06-15-2026 19:00:00'");
     ASSERT_EQ(run.status, 0) << run.stderr_text;
     const fs::path work = data_home / "skyhop";
     ASSERT_TRUE(fs::exists(work / "SKYHOP.DEF")) << "the program did not move into " << work;

@@ -332,7 +332,10 @@ TEST(ApiDay, TheDayAndTheGridAsSkyhopPredictsTable) {
             EXPECT_EQ(grid["bands"][b]["reliability"][h].number, hour["bands"][b]["reliability"].number);
             // The page colours each cell by its class, the reliability's step at the percent shown.
             const double r = grid["bands"][b]["reliability"][h].number;
-            EXPECT_EQ(grid["bands"][b]["class"][h].text, r >= 66 ? "strong" : r >= 33 ? "fair" : r >= 10 ? "weak" : "closed")
+            EXPECT_EQ(grid["bands"][b]["class"][h].text, r >= 66   ? "strong"
+                                                         : r >= 33 ? "fair"
+                                                         : r >= 10 ? "weak"
+                                                                   : "closed")
                 << "UTC " << h << " band " << n;
         }
     }
@@ -404,9 +407,9 @@ TEST(ApiDashboard, ASunspotNumberOrPowerOutsideTheRangeIsAnsweredAndNamed) {
     const std::string path = "txLat=51.5&txLon=-0.1&rxLat=40.7&rxLon=-74&month=12";
     const struct {
         const char* extra;
-        double ssn;        // the number used
-        double asked;      // ssnAsked, or NAN when the reply has none
-        double power;      // txPowerAsked
+        double ssn;    // the number used
+        double asked;  // ssnAsked, or NAN when the reply has none
+        double power;  // txPowerAsked
     } cases[] = {
         {"&ssn=350", 300, 350, 100},
         {"&ssn=300", 300, NAN, 100},

@@ -85,8 +85,9 @@ std::string inflated(const std::string& z) {
 std::uint16_t pixel_at(const std::string& bmp, int width, int height, double lat, double lon_east) {
     const int x = static_cast<int>((lon_east + 180.0) / 360.0 * width);
     const int y = static_cast<int>((90.0 - lat) / 180.0 * height);
-    const std::size_t at = le32(bmp, 10) + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                            static_cast<std::size_t>(x)) * 2;
+    const std::size_t at =
+        le32(bmp, 10) +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 2;
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bmp[at]) |
                                       (static_cast<unsigned char>(bmp[at + 1]) << 8));
 }
@@ -103,10 +104,17 @@ TEST(BackgroundMaps, TheCountriesPairAtEachZoomPassesTheClientsChecksWithSeasAnd
         bool sea;
         const char* where;
     } places[] = {
-        {0, -30, true, "mid-Atlantic"},       {-40, -120, true, "south Pacific"}, {-30, 80, true, "Indian Ocean"},
-        {35, 18, true, "Mediterranean"},      {42, 50.5, true, "Caspian"},        {23, 10, false, "Sahara"},
-        {-25, 134, false, "central Australia"}, {55, 90, false, "Siberia"},       {40, -100, false, "Kansas"},
-        {-10, -55, false, "Amazon"},          {-85, 0, false, "Antarctica"},
+        {0, -30, true, "mid-Atlantic"},
+        {-40, -120, true, "south Pacific"},
+        {-30, 80, true, "Indian Ocean"},
+        {35, 18, true, "Mediterranean"},
+        {42, 50.5, true, "Caspian"},
+        {23, 10, false, "Sahara"},
+        {-25, 134, false, "central Australia"},
+        {55, 90, false, "Siberia"},
+        {40, -100, false, "Kansas"},
+        {-10, -55, false, "Amazon"},
+        {-85, 0, false, "Antarctica"},
     };
     for (int zoom = 1; zoom <= 4; ++zoom) {
         const int width = 660 * zoom, height = 330 * zoom;

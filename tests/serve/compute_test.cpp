@@ -80,8 +80,9 @@ TEST(ComputePool, ManyMapRequestsAtOnceKeepTheThreadsToTheOptionsAndEachAnswerRi
     auto target = [](int i) {
         const char* pages[] = {"fetchVOACAPArea.pl", "fetchVOACAP-MUF.pl", "fetchVOACAP-TOA.pl"};
         return std::string("/ham/HamClock/") + pages[i % 3] + "?YEAR=2026&MONTH=6&UTC=" + std::to_string(i % 24) +
-               "&TXLAT=" + std::to_string(40 + i % 7) + "&TXLNG=-75&PATH=0&WATTS=100&WIDTH=660&HEIGHT=330&MHZ=" +
-               (i % 3 == 1 ? "0.00" : "14.10") + "&TOA=3.0&MODE=19&SSN=90";
+               "&TXLAT=" + std::to_string(40 + i % 7) +
+               "&TXLNG=-75&PATH=0&WATTS=100&WIDTH=660&HEIGHT=330&MHZ=" + (i % 3 == 1 ? "0.00" : "14.10") +
+               "&TOA=3.0&MODE=19&SSN=90";
     };
     constexpr int REQUESTS = 48;
     std::vector<Reply> replies(REQUESTS);
@@ -94,7 +95,8 @@ TEST(ComputePool, ManyMapRequestsAtOnceKeepTheThreadsToTheOptionsAndEachAnswerRi
         }
     });
     std::vector<std::thread> clients;
-    for (int i = 0; i < REQUESTS; ++i) clients.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = get(program.port, target(i)); });
+    for (int i = 0; i < REQUESTS; ++i)
+        clients.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = get(program.port, target(i)); });
     for (std::thread& c : clients) c.join();
     done = true;
     sampler.join();

@@ -222,8 +222,9 @@ TEST(HamClockBands, AMonthWithoutAYearIsTheOneNearestToday) {
 // once the single-precision 0.001f, above the documented 0.001 itself, so each endpoint refused
 // its own lowest power.
 TEST(PowerBounds, EachEndpointTakesBothEndsAndNothingBeyond) {
-    const std::string map = "/ham/HamClock/fetchVOACAP-MUF.pl?YEAR=2026&MONTH=12&UTC=16&TXLAT=51.5&TXLNG=-0.1&PATH=0"
-                            "&MODE=19&TOA=3&WIDTH=660&HEIGHT=330&MHZ=0&WATTS=";
+    const std::string map =
+        "/ham/HamClock/fetchVOACAP-MUF.pl?YEAR=2026&MONTH=12&UTC=16&TXLAT=51.5&TXLNG=-0.1&PATH=0"
+        "&MODE=19&TOA=3&WIDTH=660&HEIGHT=330&MHZ=0&WATTS=";
     const std::string matrix = BC + "YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&MODE=19&POW=";
     const std::string path = "/api/v1/path?dx=40.7,-74&month=12&utc=16&power=";
     const struct {
@@ -268,7 +269,8 @@ TEST(SettingRules, ANumberOutsideItsRangeInSkyhopDefIsHeldAndNamedInEveryReply) 
     // No SUNSPOT.TBL in the folder: the number is SKYHOP.DEF's, as used.
     const serve::Response path = reply("/api/v1/path?dx=51.5,0&month=12&utc=12");
     EXPECT_NE(path.body.find("\"utc\":12.00"), std::string::npos) << path.body.substr(0, 400);
-    EXPECT_NE(path.body.find("\"ssn\":300.0,\"ssnSource\":\"SKYHOP.DEF\""), std::string::npos) << path.body.substr(0, 400);
+    EXPECT_NE(path.body.find("\"ssn\":300.0,\"ssnSource\":\"SKYHOP.DEF\""), std::string::npos)
+        << path.body.substr(0, 400);
     const serve::Response matrix =
         reply(BC + "YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16&POW=100&MODE=19&TOA=3");
     EXPECT_NE(matrix.body.find("S=300D"), std::string::npos) << matrix.body.substr(0, 200);
@@ -542,17 +544,17 @@ TEST(ServeProgram, RefusesReachableAddressesWithoutPublicAndBadOptions) {
     };
     for (const auto& c : cases)
         for (const char* program : {SKYHOP_BINARY_DIR "/skyhop' serve ", SKYHOP_BINARY_DIR "/skyhop-serve' "}) {
-        const std::string err = (folder / "err.txt").string();
-        const std::string command = "cd '" + folder.string() + "' && '" + program + c.args +
-                                    " >/dev/null 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args;
-        std::ifstream in(err);
-        std::string first;
-        std::getline(in, first);
-        EXPECT_EQ(first.rfind("skyhop serve: ", 0), 0U) << c.args << ": " << first;
-        EXPECT_NE(first.find(c.says), std::string::npos) << c.args << ": " << first;
-    }
+            const std::string err = (folder / "err.txt").string();
+            const std::string command =
+                "cd '" + folder.string() + "' && '" + program + c.args + " >/dev/null 2>'" + err + "'";
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args;
+            std::ifstream in(err);
+            std::string first;
+            std::getline(in, first);
+            EXPECT_EQ(first.rfind("skyhop serve: ", 0), 0U) << c.args << ": " << first;
+            EXPECT_NE(first.find(c.says), std::string::npos) << c.args << ": " << first;
+        }
     std::filesystem::remove_all(folder);
 }
 

@@ -371,8 +371,9 @@ TEST(ServeCache, EachRequestGetsWhatItGetsAloneWhateverWasAskedBefore) {
         EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
         return request;
     };
-    const std::string bands = "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&RXLAT=40.7&RXLNG=-74&TXLNG=-0.1&UTC=16"
-                              "&MODE=19&TOA=3&PATH=0";
+    const std::string bands =
+        "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&RXLAT=40.7&RXLNG=-74&TXLNG=-0.1&UTC=16"
+        "&MODE=19&TOA=3&PATH=0";
     const std::string hourly = "/api/predict/hourly?txLat=51.5&txLon=-0.1&rxLat=40.7&rxLon=-74&month=12";
     const struct {
         std::string first, second;
@@ -515,12 +516,24 @@ TEST(ServeHosts, AHostIsAnsweredOnlyWhenItNamesAnAllowedNameAndTheListeningPort)
         const char* host;
         bool answered;
     } cases[] = {
-        {"127.0.0.1", true},         {"127.0.0.1:8073", true},     {"localhost:8073", true},
-        {"LocalHost", true},         {"localhost.", true},         {"[::1]:8073", true},
-        {"[::1]", true},             {"shack.local", true},        {"127.0.0.1:8074", false},
-        {"localhost:", false},       {"localhost:80x", false},     {"evil.example", false},
-        {"evil.example:8073", false}, {"127.0.0.1.evil.example", false}, {"[::1", false},
-        {"", false},                 {"[::2]:8073", false},        {"localhost:999999", false},
+        {"127.0.0.1", true},
+        {"127.0.0.1:8073", true},
+        {"localhost:8073", true},
+        {"LocalHost", true},
+        {"localhost.", true},
+        {"[::1]:8073", true},
+        {"[::1]", true},
+        {"shack.local", true},
+        {"127.0.0.1:8074", false},
+        {"localhost:", false},
+        {"localhost:80x", false},
+        {"evil.example", false},
+        {"evil.example:8073", false},
+        {"127.0.0.1.evil.example", false},
+        {"[::1", false},
+        {"", false},
+        {"[::2]:8073", false},
+        {"localhost:999999", false},
     };
     for (const auto& c : cases) EXPECT_EQ(serve::host_allowed(c.host, allowed, 8073), c.answered) << c.host;
 }
@@ -543,8 +556,8 @@ TEST(ServeHosts, TheProgramRefusesForeignHostsUnlessAllowedOrPublic) {
         EXPECT_EQ(status_for(program.port, "Host: [::1]:" + port + "\r\n"), 200);
         EXPECT_EQ(status_for(program.port, "Host: shack.local:" + port + "\r\n"), 200);
         EXPECT_EQ(status_for(program.port, ""), 200);
-        const Reply foreign =
-            parse_reply(round_trip(program.port, "GET /api/health HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n"));
+        const Reply foreign = parse_reply(
+            round_trip(program.port, "GET /api/health HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n"));
         EXPECT_EQ(foreign.status, 421);
         EXPECT_EQ(foreign.body.rfind("421 Misdirected Request: ", 0), 0U) << foreign.body;
         EXPECT_EQ(foreign.body.find("\"latitude\""), std::string::npos);
