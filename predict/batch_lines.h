@@ -16,7 +16,7 @@ namespace batch_lines {
 
 // A request is a few hundred bytes; a line beyond this is a mistake (a file with no line ends), and
 // holding it whole would let one line take the memory a million lines must not.
-constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
+constexpr std::size_t MAX_LINE_BYTES = std::size_t{64} * 1024;
 
 enum class InputForm { CSV, JSON_LINES };
 
