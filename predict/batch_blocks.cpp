@@ -1,0 +1,201 @@
+// skyhop-predict --batch over a regular file, in blocks split up front (batch_blocks.h).
+#include "predict/batch_blocks.h"
+
+#include <cstddef>
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "predict/crew.h"
+
+namespace batch_lines {
+namespace {
+
+// A segment's requests a worker: enough that the workers' hand-over at a segment's end is a small
+// part of the segment, few enough that a segment's answers (some 5 kB a 24-hour table) stay a
+// few megabytes whatever the length of the input.
+constexpr std::size_t LINES_PER_MEMBER = 256;
+// One read of the input.
+constexpr std::size_t READ_BYTES = std::size_t{128} * 1024;
+
+// A request of the segment: its bytes in the segment's text, its line number in the input.
+struct LineRef {
+    std::size_t at = 0, size = 0, line_no = 0;
+    bool too_long = false;
+};
+
+// The input's requests a segment at a time, blank lines passed over, each line as read_line in
+// batch.cpp takes it (an LF or CR LF end, the last line with or without one, a line over
+// MAX_LINE_BYTES read to its end and dropped).
+class Segments {
+  public:
+    Segments(std::istream& in, std::size_t line_no, FirstLine first)
+        : in_(in), line_no_(line_no), first_(std::move(first)) {}
+
+    // The next segment of at most `limit` requests; false when the input has none left.
+    bool next(std::size_t limit) {
+        lines_.clear();
+        text_.erase(0, pos_);
+        pos_ = 0;
+        if (first_.pending) {
+            first_.pending = false;
+            text_.insert(0, first_.text);
+            lines_.push_back({0, first_.too_long ? 0 : first_.text.size(), line_no_, first_.too_long});
+            pos_ = first_.text.size();
+        }
+        while (lines_.size() < limit && take_line()) {
+        }
+        return !lines_.empty();
+    }
+    const std::string& text() const { return text_; }
+    const std::vector<LineRef>& lines() const { return lines_; }
+
+  private:
+    // One line of the input taken (kept when it is a request); false at the end of the input.
+    bool take_line() {
+        std::size_t end = 0, next = 0;
+        for (;;) {
+            const void* nl = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+            if (nl != nullptr) {
+                end = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
+                next = end + 1;
+                break;
+            }
+            if (text_.size() - pos_ > MAX_LINE_BYTES + 1) {
+                // Over the limit whatever its end: the rest of it read and dropped.
+                lines_.push_back({pos_, 0, ++line_no_, true});
+                text_.resize(pos_);
+                skip_rest_of_line();
+                return true;
+            }
+            if (read_more()) continue;
+            if (pos_ == text_.size()) return false;
+            end = next = text_.size();  // the last line, with no line end
+            break;
+        }
+        ++line_no_;
+        std::size_t size = end - pos_;
+        if (size > 0 && text_[end - 1] == '\r') --size;
+        const bool too_long = size > MAX_LINE_BYTES;
+        if (too_long || !blank_line(std::string_view(text_).substr(pos_, size)))
+            lines_.push_back({pos_, too_long ? 0 : size, line_no_, too_long});
+        pos_ = next;
+        return true;
+    }
+
+    // Another piece of the input onto the text; false at its end.
+    bool read_more() {
+        if (ended_) return false;
+        const std::size_t old = text_.size();
+        text_.resize(old + READ_BYTES);
+        const std::streamsize got = in_.rdbuf()->sgetn(text_.data() + old, static_cast<std::streamsize>(READ_BYTES));
+        text_.resize(old + static_cast<std::size_t>(got > 0 ? got : 0));
+        ended_ = got <= 0;
+        return !ended_;
+    }
+
+    void skip_rest_of_line() {
+        std::string piece(READ_BYTES, '\0');
+        while (!ended_) {
+            const std::streamsize got = in_.rdbuf()->sgetn(piece.data(), static_cast<std::streamsize>(piece.size()));
+            if (got <= 0) {
+                ended_ = true;
+                break;
+            }
+            const std::string_view read(piece.data(), static_cast<std::size_t>(got));
+            if (const std::size_t nl = read.find('\n'); nl != std::string_view::npos) {
+                text_.append(read.substr(nl + 1));
+                break;
+            }
+        }
+    }
+
+    std::istream& in_;
+    std::size_t line_no_;
+    FirstLine first_;
+    std::string text_;
+    std::size_t pos_ = 0;  // the first byte not yet taken
+    bool ended_ = false;
+    std::vector<LineRef> lines_;
+};
+
+// A worker's block of the segment, answered; its own cache lines, apart from its neighbours'.
+struct alignas(64) Block {
+    std::string out;                                           // the answers as written
+    std::vector<std::pair<std::size_t, std::string>> notes;  // each line for err, after out's first bytes
+    std::string line;                                          // the request being answered
+    SharedParses parses;
+    bool failed = false;
+};
+
+void answer_block(const Batch& b, const Segments& s, Block& block, std::size_t from, std::size_t to) {
+    block.out.clear();
+    block.notes.clear();
+    block.failed = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const LineRef& ref = s.lines()[i];
+        block.line.assign(s.text(), ref.at, ref.size);
+        const Answer a = answer_line(b, ref.line_no, block.line, ref.too_long, block.parses);
+        if (a.failed) {
+            block.failed = true;
+            block.out += error_record(a, b.json_out);
+            block.notes.emplace_back(block.out.size(), "skyhop-predict: " + b.label + ": line " +
+                                                           std::to_string(a.line) + ": " + a.text + '\n');
+        } else {
+            block.out += a.text;
+        }
+    }
+}
+
+// One block's answers and notes in order, flushed; false (with the message on err) when out failed.
+bool write_block(const Block& block, std::ostream& out, std::ostream& err) {
+    errno = 0;
+    std::size_t at = 0;
+    for (const auto& [until, note] : block.notes) {
+        out.write(block.out.data() + at, static_cast<std::streamsize>(until - at));
+        err << note;
+        at = until;
+    }
+    out.write(block.out.data() + at, static_cast<std::streamsize>(block.out.size() - at));
+    out.flush();
+    if (out) return true;
+    const int cause = errno;
+    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
+        << '\n';
+    return false;
+}
+
+}  // namespace
+
+int run_blocks(const Batch& b, Crew& crew, std::istream& in, std::size_t line_no, FirstLine first, std::ostream& out,
+               std::ostream& err) {
+    const unsigned members = crew.size();
+    std::vector<Block> blocks(members);
+    Segments segments(in, line_no, std::move(first));
+    bool stopped = false;
+    bool any_failed = false;
+    while (!stopped && segments.next(LINES_PER_MEMBER * members)) {
+        const std::size_t count = segments.lines().size();
+        // Member k answers lines [count k / members, count (k + 1) / members); the blocks are
+        // written in order once all are answered.
+        crew.run([&](unsigned k) {
+            answer_block(b, segments, blocks[k], count * k / members, count * (k + 1) / members);
+        });
+        for (const Block& block : blocks) {
+            any_failed = any_failed || block.failed;
+            if (!write_block(block, out, err)) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    if (stopped) return 1;
+    return any_failed ? 2 : 0;
+}
+
+}  // namespace batch_lines
