@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/allocator.h"
 #include "platform/cpus.h"
 #include "platform/standard_input.h"
 #include "predict/batch_blocks.h"
@@ -290,6 +291,7 @@ bool batch_flags_agree(const PredictOptions& o, std::string& error) {
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
               std::ostream& err, unsigned threads, std::size_t file_bytes) {
     if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
+    if (threads > 1) platform::keep_freed_memory();
     // A regular file's lines are split among the workers up front; the workers start now, while
     // the shared files and the first lines are read.
     std::optional<Crew> crew;

@@ -126,42 +126,36 @@ class Segments {
 
 // A worker's block of the segment, answered; its own cache lines, apart from its neighbours'.
 struct alignas(64) Block {
-    std::string out;                                           // the answers as written
-    std::vector<std::pair<std::size_t, std::string>> notes;  // each line for err, after out's first bytes
-    std::string line;                                          // the request being answered
+    std::vector<Answer> answers;
+    std::string line;  // the request being answered
     SharedParses parses;
     bool failed = false;
 };
 
 void answer_block(const Batch& b, const Segments& s, Block& block, std::size_t from, std::size_t to) {
-    block.out.clear();
-    block.notes.clear();
+    block.answers.clear();
+    block.answers.reserve(to - from);
     block.failed = false;
     for (std::size_t i = from; i < to; ++i) {
         const LineRef& ref = s.lines()[i];
         block.line.assign(s.text(), ref.at, ref.size);
-        const Answer a = answer_line(b, ref.line_no, block.line, ref.too_long, block.parses);
-        if (a.failed) {
-            block.failed = true;
-            block.out += error_record(a, b.json_out);
-            block.notes.emplace_back(block.out.size(), "skyhop-predict: " + b.label + ": line " +
-                                                           std::to_string(a.line) + ": " + a.text + '\n');
-        } else {
-            block.out += a.text;
-        }
+        block.answers.push_back(answer_line(b, ref.line_no, block.line, ref.too_long, block.parses));
+        block.failed = block.failed || block.answers.back().failed;
     }
 }
 
-// One block's answers and notes in order, flushed; false (with the message on err) when out failed.
-bool write_block(const Block& block, std::ostream& out, std::ostream& err) {
+// One block's answers in order (a failed line's record on out, its line on err), flushed; false
+// (with the message on err) when out failed.
+bool write_block(const Batch& b, const Block& block, std::ostream& out, std::ostream& err) {
     errno = 0;
-    std::size_t at = 0;
-    for (const auto& [until, note] : block.notes) {
-        out.write(block.out.data() + at, static_cast<std::streamsize>(until - at));
-        err << note;
-        at = until;
+    for (const Answer& a : block.answers) {
+        if (a.failed) {
+            out << error_record(a, b.json_out);
+            err << "skyhop-predict: " << b.label << ": line " << a.line << ": " << a.text << '\n';
+        } else {
+            out.write(a.text.data(), static_cast<std::streamsize>(a.text.size()));
+        }
     }
-    out.write(block.out.data() + at, static_cast<std::streamsize>(block.out.size() - at));
     out.flush();
     if (out) return true;
     const int cause = errno;
@@ -179,16 +173,17 @@ int run_blocks(const Batch& b, Crew& crew, std::istream& in, std::size_t line_no
     Segments segments(in, line_no, std::move(first));
     bool stopped = false;
     bool any_failed = false;
-    while (!stopped && segments.next(LINES_PER_MEMBER * members)) {
+    const std::size_t limit = LINES_PER_MEMBER * members;
+    while (!stopped && segments.next(limit)) {
         const std::size_t count = segments.lines().size();
         // Member k answers lines [count k / members, count (k + 1) / members); the blocks are
-        // written in order once all are answered.
+        // written in order once all are answered. A short segment is the input's last.
         crew.run([&](unsigned k) {
             answer_block(b, segments, blocks[k], count * k / members, count * (k + 1) / members);
-        });
+        }, count < limit);
         for (const Block& block : blocks) {
             any_failed = any_failed || block.failed;
-            if (!write_block(block, out, err)) {
+            if (!write_block(b, block, out, err)) {
                 stopped = true;
                 break;
             }

@@ -44,10 +44,26 @@ Crew::Crew(unsigned members, bool bind) : members_(members == 0 ? 1 : members), 
 }
 
 Crew::~Crew() {
-    ending_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    join_children(0);
+    if (!ended_) {
+        ending_ = true;
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
+    }
+    // Every thread joined here, in order, once its starter has made its handle.
+    for (unsigned k = 1; k < members_; ++k) {
+        while (member_[k].made.load(std::memory_order_acquire) == 0) member_[k].made.wait(0);
+        if (member_[k].started) member_[k].thread.join();
+    }
+}
+
+// Member c and those it would have started have no thread: their shares go to c's starter.
+void Crew::mark_unstarted(unsigned c) {
+    if (c >= members_) return;
+    member_[c].started = false;
+    member_[c].made.store(1, std::memory_order_release);
+    member_[c].made.notify_all();
+    mark_unstarted(child(c, 0));
+    mark_unstarted(child(c, 1));
 }
 
 void Crew::start_children(unsigned k) {
@@ -57,8 +73,10 @@ void Crew::start_children(unsigned k) {
         try {
             member_[c].thread = std::thread(&Crew::member_main, this, c);
             member_[c].started = true;
+            member_[c].made.store(1, std::memory_order_release);
+            member_[c].made.notify_all();
         } catch (const std::system_error&) {
-            member_[c].started = false;
+            mark_unstarted(c);
         }
     }
     // A new thread may be queued on its starter's CPU and wait there as long as the starter keeps
@@ -68,13 +86,6 @@ void Crew::start_children(unsigned k) {
         const unsigned c = child(k, which);
         if (c >= members_ || !member_[c].started) continue;
         while (member_[c].running.load(std::memory_order_acquire) == 0) member_[c].running.wait(0);
-    }
-}
-
-void Crew::join_children(unsigned k) {
-    for (unsigned which = 0; which < 2; ++which) {
-        const unsigned c = child(k, which);
-        if (c < members_ && member_[c].started) member_[c].thread.join();
     }
 }
 
@@ -88,9 +99,10 @@ void Crew::member_main(unsigned k) {
         wait_while(generation_, seen);
         seen = generation_.load(std::memory_order_acquire);
         if (ending_) break;
+        const bool last = last_;
         run_share(k);
+        if (last) break;
     }
-    join_children(k);
 }
 
 // Member k's share, and those of the members it could not start (and theirs).
@@ -108,8 +120,14 @@ void Crew::run_share(unsigned k) {
     if (k != 0 && remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining_.notify_all();
 }
 
-void Crew::run(const std::function<void(unsigned)>& job) {
+void Crew::run(const std::function<void(unsigned)>& job, bool last) {
+    if (ended_) {
+        for (unsigned k = 0; k < members_; ++k) job(k);
+        return;
+    }
     job_ = &job;
+    last_ = last;
+    ended_ = last;
     failure_ = nullptr;
     remaining_.store(members_ - 1, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);

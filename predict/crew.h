@@ -27,8 +27,10 @@ class Crew {
 
     unsigned size() const { return members_; }
     // job(k) once for each k in [0, size()), job(0) on the calling thread; returns when every
-    // share is done. The first exception a share threw is thrown here once all are done.
-    void run(const std::function<void(unsigned)>& job);
+    // share is done. The first exception a share threw is thrown here once all are done. last:
+    // the threads end once their shares are done instead of waiting for another job (so the end
+    // of the crew waits for no wake-up); a job after that runs every share on the caller.
+    void run(const std::function<void(unsigned)>& job, bool last = false);
 
   private:
     struct alignas(64) Member {
@@ -36,18 +38,21 @@ class Crew {
         bool started = false;  // written by the member's starter before either of them runs a share
         int cpu = -1;                      // the CPU the thread keeps to, -1 none
         std::atomic<unsigned> running{0};  // set by the member's thread once it runs
+        std::atomic<unsigned> made{0};     // set by its starter once `thread` and `started` are written
     };
     void start_children(unsigned k);
+    void mark_unstarted(unsigned c);
     void member_main(unsigned k);
     void run_share(unsigned k);
-    void join_children(unsigned k);
 
     unsigned members_;
     std::vector<Member> member_;
     const std::function<void(unsigned)>* job_ = nullptr;
     alignas(64) std::atomic<unsigned> generation_{0};  // bumped to hand out a job (or the end)
     alignas(64) std::atomic<unsigned> remaining_{0};   // shares of the job not yet done
-    bool ending_ = false;
+    bool ending_ = false;  // the threads are to end, with no job
+    bool last_ = false;    // the threads end after this job's shares
+    bool ended_ = false;   // the caller's view: a last job has been handed out
     std::mutex failure_lock_;
     std::exception_ptr failure_;
 };
