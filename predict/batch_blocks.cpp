@@ -1,7 +1,9 @@
-// skyhop-predict --batch over a regular file, in blocks split up front (batch_blocks.h).
+// skyhop-predict --batch over a regular file, a segment at a time (batch_blocks.h).
 #include "predict/batch_blocks.h"
 
 #include <cstddef>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -124,36 +126,75 @@ class Segments {
     std::vector<LineRef> lines_;
 };
 
-// A worker's block of the segment, answered; its own cache lines, apart from its neighbours'.
-struct alignas(64) Block {
-    std::vector<Answer> answers;
-    std::string line;  // the request being answered
-    SharedParses parses;
+// Where a request's answer is: its bytes in its worker's buffers.
+struct Placed {
+    unsigned member = 0;
     bool failed = false;
+    std::size_t at = 0, size = 0;            // on out: the rows, or the error record
+    std::size_t note_at = 0, note_size = 0;  // failed: the line for err
 };
 
-void answer_block(const Batch& b, const Segments& s, Block& block, std::size_t from, std::size_t to) {
-    block.answers.clear();
-    block.answers.reserve(to - from);
-    block.failed = false;
-    for (std::size_t i = from; i < to; ++i) {
-        const LineRef& ref = s.lines()[i];
-        block.line.assign(s.text(), ref.at, ref.size);
-        block.answers.push_back(answer_line(b, ref.line_no, block.line, ref.too_long, block.parses));
-        block.failed = block.failed || block.answers.back().failed;
+// A worker's own state, on cache lines apart from its neighbours'. The answers are copied into
+// the worker's own buffers, reused from segment to segment, so each line's answer is freed by the
+// thread that made it: freed by the writer, a run's answers cost it over a millisecond (each a
+// fetch of another CPU's cache lines and its arena's lock).
+struct alignas(64) Member {
+    std::string line;         // the request being answered
+    std::string out, notes;   // the segment's answers, and the lines for err of those that failed
+    SharedParses parses;
+};
+
+// The segment's answers in input order; the workers take runs of requests off `next`.
+struct Answers {
+    std::vector<Placed> placed;
+    alignas(64) std::atomic<std::size_t> next{0};
+};
+
+void answer_one(const Batch& b, const Segments& s, std::size_t i, unsigned k, Member& member, Placed& placed) {
+    const LineRef& ref = s.lines()[i];
+    member.line.assign(s.text(), ref.at, ref.size);
+    const Answer a = answer_line(b, ref.line_no, member.line, ref.too_long, member.parses);
+    placed.member = k;
+    placed.failed = a.failed;
+    placed.at = member.out.size();
+    if (a.failed) {
+        member.out += error_record(a, b.json_out);
+        placed.note_at = member.notes.size();
+        member.notes += "skyhop-predict: " + b.label + ": line " + std::to_string(a.line) + ": " + a.text + '\n';
+        placed.note_size = member.notes.size() - placed.note_at;
+    } else {
+        member.out += a.text;
+    }
+    placed.size = member.out.size() - placed.at;
+}
+
+// The requests taken a run at a time: a share of those left (a quarter of an even share among the
+// members), so the runs shrink toward the end and a worker on a slower CPU (a virtual machine's
+// CPUs run at different speeds under load) holds up the end by a few lines at most.
+void answer_runs(const Batch& b, const Segments& s, unsigned k, Member& member, Answers& answers, unsigned members) {
+    member.out.clear();
+    member.notes.clear();
+    const std::size_t count = s.lines().size();
+    for (;;) {
+        const std::size_t seen = answers.next.load(std::memory_order_relaxed);
+        if (seen >= count) break;
+        const std::size_t take = std::max<std::size_t>(1, (count - seen) / (4 * std::size_t{members}));
+        const std::size_t from = answers.next.fetch_add(take, std::memory_order_relaxed);
+        for (std::size_t i = from; i < count && i < from + take; ++i) answer_one(b, s, i, k, member, answers.placed[i]);
     }
 }
 
-// One block's answers in order (a failed line's record on out, its line on err), flushed; false
+// The answers in input order (a failed line's record on out, its line on err), flushed; false
 // (with the message on err) when out failed.
-bool write_block(const Batch& b, const Block& block, std::ostream& out, std::ostream& err) {
+bool write_answers(const std::vector<Member>& member, const std::vector<Placed>& placed, bool& any_failed,
+                   std::ostream& out, std::ostream& err) {
     errno = 0;
-    for (const Answer& a : block.answers) {
-        if (a.failed) {
-            out << error_record(a, b.json_out);
-            err << "skyhop-predict: " << b.label << ": line " << a.line << ": " << a.text << '\n';
-        } else {
-            out.write(a.text.data(), static_cast<std::streamsize>(a.text.size()));
+    for (const Placed& p : placed) {
+        const Member& m = member[p.member];
+        out.write(m.out.data() + p.at, static_cast<std::streamsize>(p.size));
+        if (p.failed) {
+            any_failed = true;
+            err.write(m.notes.data() + p.note_at, static_cast<std::streamsize>(p.note_size));
         }
     }
     out.flush();
@@ -169,25 +210,19 @@ bool write_block(const Batch& b, const Block& block, std::ostream& out, std::ost
 int run_blocks(const Batch& b, Crew& crew, std::istream& in, std::size_t line_no, FirstLine first, std::ostream& out,
                std::ostream& err) {
     const unsigned members = crew.size();
-    std::vector<Block> blocks(members);
+    std::vector<Member> member(members);
+    Answers answers;
     Segments segments(in, line_no, std::move(first));
     bool stopped = false;
     bool any_failed = false;
     const std::size_t limit = LINES_PER_MEMBER * members;
     while (!stopped && segments.next(limit)) {
         const std::size_t count = segments.lines().size();
-        // Member k answers lines [count k / members, count (k + 1) / members); the blocks are
-        // written in order once all are answered. A short segment is the input's last.
-        crew.run([&](unsigned k) {
-            answer_block(b, segments, blocks[k], count * k / members, count * (k + 1) / members);
-        }, count < limit);
-        for (const Block& block : blocks) {
-            any_failed = any_failed || block.failed;
-            if (!write_block(b, block, out, err)) {
-                stopped = true;
-                break;
-            }
-        }
+        answers.placed.assign(count, Placed{});
+        answers.next.store(0, std::memory_order_relaxed);
+        // The answers are written in order once all are in. A short segment is the input's last.
+        crew.run([&](unsigned k) { answer_runs(b, segments, k, member[k], answers, members); }, count < limit);
+        stopped = !write_answers(member, answers.placed, any_failed, out, err);
     }
     if (stopped) return 1;
     return any_failed ? 2 : 0;
