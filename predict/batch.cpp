@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "platform/cpus.h"
 #include "platform/standard_input.h"
 #include "predict/batch_blocks.h"
@@ -291,11 +290,10 @@ bool batch_flags_agree(const PredictOptions& o, std::string& error) {
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
               std::ostream& err, unsigned threads, std::size_t file_bytes) {
     if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
-    if (threads > 1 && getenv("NOMO") == nullptr) platform::keep_freed_memory();
     // A regular file's lines are split among the workers up front; the workers start now, while
     // the shared files and the first lines are read.
     std::optional<Crew> crew;
-    if (file_bytes > 0) crew.emplace(threads, getenv("NOBIND") == nullptr);
+    if (file_bytes > 0) crew.emplace(threads);
     const auto w = std::make_shared<Window>();
     Batch& b = w->batch;
     b.label = "--batch " + options.batch_file;

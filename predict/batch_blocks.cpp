@@ -126,21 +126,59 @@ class Segments {
     std::vector<LineRef> lines_;
 };
 
-// Where a request's answer is: its bytes in its worker's buffers.
+// A worker's answers, in pieces of a fixed size kept from segment to segment: one buffer grown to
+// a worker's share of a segment's answers was mapped afresh at each doubling and unmapped after,
+// each unmap a TLB shoot-down on every CPU the process runs on.
+class Pieces {
+  public:
+    // Where text went: its piece, and its place there.
+    struct Place {
+        std::size_t piece = 0, at = 0, size = 0;
+    };
+    Place add(std::string_view text) {
+        if (used_ == 0 || pieces_[used_ - 1].size() + text.size() > pieces_[used_ - 1].capacity()) {
+            if (used_ == pieces_.size()) {
+                pieces_.emplace_back();
+                pieces_.back().reserve(std::max(PIECE_BYTES, text.size()));
+            } else if (pieces_[used_].capacity() < text.size()) {
+                pieces_[used_].reserve(text.size());
+            }
+            ++used_;
+        }
+        std::string& piece = pieces_[used_ - 1];
+        const Place place{used_ - 1, piece.size(), text.size()};
+        piece += text;
+        return place;
+    }
+    std::string_view text(const Place& p) const { return std::string_view(pieces_[p.piece]).substr(p.at, p.size); }
+    void clear() {
+        for (std::size_t k = 0; k < used_; ++k) pieces_[k].clear();
+        used_ = 0;
+    }
+
+  private:
+    // Below the size glibc maps on its own (128 kB), so each comes from the worker's arena.
+    static constexpr std::size_t PIECE_BYTES = std::size_t{64} * 1024;
+    std::vector<std::string> pieces_;
+    std::size_t used_ = 0;
+};
+
+// Where a request's answer is: its worker, and its bytes there.
 struct Placed {
     unsigned member = 0;
     bool failed = false;
-    std::size_t at = 0, size = 0;            // on out: the rows, or the error record
-    std::size_t note_at = 0, note_size = 0;  // failed: the line for err
+    Pieces::Place out;   // the rows, or the error record
+    Pieces::Place note;  // failed: the line for err
 };
 
 // A worker's own state, on cache lines apart from its neighbours'. The answers are copied into
-// the worker's own buffers, reused from segment to segment, so each line's answer is freed by the
-// thread that made it: freed by the writer, a run's answers cost it over a millisecond (each a
-// fetch of another CPU's cache lines and its arena's lock).
+// the worker's own pieces, so each line's answer is freed by the thread that made it: freed by
+// the writer, a run's answers cost it over a millisecond (each a fetch of another CPU's cache
+// lines and its arena's lock).
 struct alignas(64) Member {
-    std::string line;         // the request being answered
-    std::string out, notes;   // the segment's answers, and the lines for err of those that failed
+    std::string line;  // the request being answered
+    Pieces out;        // the segment's answers, and the lines for err of those that failed
+    std::string note;
     SharedParses parses;
 };
 
@@ -156,16 +194,13 @@ void answer_one(const Batch& b, const Segments& s, std::size_t i, unsigned k, Me
     const Answer a = answer_line(b, ref.line_no, member.line, ref.too_long, member.parses);
     placed.member = k;
     placed.failed = a.failed;
-    placed.at = member.out.size();
     if (a.failed) {
-        member.out += error_record(a, b.json_out);
-        placed.note_at = member.notes.size();
-        member.notes += "skyhop-predict: " + b.label + ": line " + std::to_string(a.line) + ": " + a.text + '\n';
-        placed.note_size = member.notes.size() - placed.note_at;
+        placed.out = member.out.add(error_record(a, b.json_out));
+        member.note = "skyhop-predict: " + b.label + ": line " + std::to_string(a.line) + ": " + a.text + '\n';
+        placed.note = member.out.add(member.note);
     } else {
-        member.out += a.text;
+        placed.out = member.out.add(a.text);
     }
-    placed.size = member.out.size() - placed.at;
 }
 
 // The requests taken a run at a time: a share of those left (a quarter of an even share among the
@@ -173,7 +208,6 @@ void answer_one(const Batch& b, const Segments& s, std::size_t i, unsigned k, Me
 // CPUs run at different speeds under load) holds up the end by a few lines at most.
 void answer_runs(const Batch& b, const Segments& s, unsigned k, Member& member, Answers& answers, unsigned members) {
     member.out.clear();
-    member.notes.clear();
     const std::size_t count = s.lines().size();
     for (;;) {
         const std::size_t seen = answers.next.load(std::memory_order_relaxed);
@@ -190,11 +224,11 @@ bool write_answers(const std::vector<Member>& member, const std::vector<Placed>&
                    std::ostream& out, std::ostream& err) {
     errno = 0;
     for (const Placed& p : placed) {
-        const Member& m = member[p.member];
-        out.write(m.out.data() + p.at, static_cast<std::streamsize>(p.size));
+        const Pieces& from = member[p.member].out;
+        out << from.text(p.out);
         if (p.failed) {
             any_failed = true;
-            err.write(m.notes.data() + p.note_at, static_cast<std::streamsize>(p.note_size));
+            err << from.text(p.note);
         }
     }
     out.flush();
