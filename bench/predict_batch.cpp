@@ -24,8 +24,8 @@
 #include "engine_bench_support.h"
 #include "platform/cpus.h"
 #include "platform/data_search.h"
-#include "predict/crew.h"
 #include "predict/batch.h"
+#include "predict/crew.h"
 #include "predict/predict_cli.h"
 #include "reports/predict_adapter.h"
 
@@ -86,7 +86,8 @@ void run(benchmark::State& state, bool one_moment, bool file = true) {
         CountingSink sink;
         std::ostream out(&sink);
         std::ostringstream err;
-        if (run_batch(ARGS, options, in, out, err, static_cast<unsigned>(state.range(0)), file ? input.size() : 0) != 0) {
+        if (run_batch(ARGS, options, in, out, err, static_cast<unsigned>(state.range(0)), file ? input.size() : 0) !=
+            0) {
             state.SkipWithError(err.str().c_str());
             break;
         }
@@ -164,6 +165,11 @@ BENCHMARK(BM_Batch1000Moments)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_Batch1000DayTablesStream)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Batch1000DayTablesStream)
+    ->Arg(1)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

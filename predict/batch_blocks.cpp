@@ -1,10 +1,10 @@
 // skyhop-predict --batch over a regular file, a segment at a time (batch_blocks.h).
 #include "predict/batch_blocks.h"
 
-#include <cstddef>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <istream>
 #include <ostream>

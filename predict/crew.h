@@ -35,7 +35,7 @@ class Crew {
   private:
     struct alignas(64) Member {
         std::thread thread;
-        bool started = false;  // written by the member's starter before either of them runs a share
+        bool started = false;              // written by the member's starter before either of them runs a share
         int cpu = -1;                      // the CPU the thread keeps to, -1 none
         std::atomic<unsigned> running{0};  // set by the member's thread once it runs
         std::atomic<unsigned> made{0};     // set by its starter once `thread` and `started` are written
@@ -50,9 +50,9 @@ class Crew {
     const std::function<void(unsigned)>* job_ = nullptr;
     alignas(64) std::atomic<unsigned> generation_{0};  // bumped to hand out a job (or the end)
     alignas(64) std::atomic<unsigned> remaining_{0};   // shares of the job not yet done
-    bool ending_ = false;  // the threads are to end, with no job
-    bool last_ = false;    // the threads end after this job's shares
-    bool ended_ = false;   // the caller's view: a last job has been handed out
+    bool ending_ = false;                              // the threads are to end, with no job
+    bool last_ = false;                                // the threads end after this job's shares
+    bool ended_ = false;                               // the caller's view: a last job has been handed out
     std::mutex failure_lock_;
     std::exception_ptr failure_;
 };

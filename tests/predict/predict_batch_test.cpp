@@ -37,8 +37,7 @@ struct Outcome {
 // The batch in the process over `input`, with `threads` workers (0: every core); file: `input` read
 // as a regular file of its size (its lines split among the workers a segment at a time), else as
 // a stream.
-Outcome batch(const std::vector<std::string>& args, const std::string& input, unsigned threads = 0,
-              bool file = false) {
+Outcome batch(const std::vector<std::string>& args, const std::string& input, unsigned threads = 0, bool file = false) {
     Outcome r;
     PredictOptions options;
     std::string error;
