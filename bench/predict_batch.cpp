@@ -103,7 +103,7 @@ void BM_Batch1000DayTablesStream(benchmark::State& state) { run(state, false, fa
 
 // The same 1000 days in the engine alone: the settings the batch's lines run with (FN20 is
 // 40.5 N, 75 W), the shipped sea mask read once, over the batch's workers (0 every CPU the
-// process may run on), started and handed their blocks as the batch's are, with no input or
+// process may run on), started as the batch's are (each a fixed block of the paths), with no input or
 // output at all: the ceiling of the batch's scaling on this machine. The second argument 0 leaves
 // the threads where the system puts them (the batch keeps each to a CPU of its own).
 void BM_Engine1000Days(benchmark::State& state) {

@@ -1,7 +1,7 @@
-// skyhop-predict --batch over a regular file: the input taken in segments of many lines, each
-// segment's requests split up front into one contiguous block a worker, each block answered into
-// its worker's own buffers and written in input order as the blocks complete. No lock is taken a
-// line: the split is fixed before the workers start on it.
+// skyhop-predict --batch over a regular file: the input taken a segment of many lines at a time
+// (read in large pieces, no line read alone), each segment's requests taken by the workers in
+// runs off one atomic counter (no lock a line or a turn), each answer copied into its worker's
+// own buffers, and the segment written in input order once answered.
 #pragma once
 
 #include <cstddef>
