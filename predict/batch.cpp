@@ -1,6 +1,6 @@
-// skyhop-predict --batch: the input read line by line by a pool of workers, each line answered
-// (batch_lines.cpp) and the answers written in input order as each one at the head of the window
-// is done.
+// skyhop-predict --batch: a stream (standard input) read line by line by a pool of workers, each
+// line answered (batch_lines.cpp) and the answers written in input order as each one at the head
+// of the window is done; a regular file goes in blocks split up front (batch_blocks.cpp).
 #include "predict/batch.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,7 +26,9 @@
 
 #include "platform/cpus.h"
 #include "platform/standard_input.h"
+#include "predict/batch_blocks.h"
 #include "predict/batch_lines.h"
+#include "predict/crew.h"
 #include "predict/predict_cli.h"
 
 using namespace batch_lines;
@@ -286,6 +289,11 @@ bool batch_flags_agree(const PredictOptions& o, std::string& error) {
 
 int run_batch(const std::vector<std::string>& args, const PredictOptions& options, std::istream& in, std::ostream& out,
               std::ostream& err, unsigned threads, std::size_t file_bytes) {
+    if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
+    // A regular file's lines are split among the workers up front; the workers start now, while
+    // the shared files and the first lines are read.
+    std::optional<Crew> crew;
+    if (file_bytes > 0) crew.emplace(threads);
     const auto w = std::make_shared<Window>();
     Batch& b = w->batch;
     b.label = "--batch " + options.batch_file;
@@ -319,9 +327,9 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
             return 2;
         }
     }
-    w->first_pending = b.form == InputForm::JSON_LINES;
-    w->first_too_long = too_long;
-    w->first_line = std::move(first);
+    FirstLine pending{b.form == InputForm::JSON_LINES, too_long, std::move(first)};
+    w->first_pending = pending.pending;
+    w->first_too_long = pending.too_long;
     errno = 0;
     if (!b.json_out) out << csv_header_out << std::flush;
     if (!out) {
@@ -329,7 +337,8 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
         return 1;
     }
 
-    if (threads == 0) threads = options.threads != 0 ? options.threads : platform::usable_cpus();
+    if (crew) return run_blocks(b, *crew, in, w->line_no, std::move(pending), out, err);
+    w->first_line = std::move(pending.text);
     w->slots.resize(WINDOW_PER_WORKER * threads);
     w->workers = threads;
     w->file_bytes = file_bytes;

@@ -83,7 +83,10 @@ std::string generated_input(bool json, int lines, const std::vector<const char*>
     return text;
 }
 
-std::string run(const std::vector<std::string>& args, const std::string& input, unsigned threads, int& status) {
+// file: the input read as a regular file of its size (its lines split among the workers a segment
+// at a time), else as a stream.
+std::string run(const std::vector<std::string>& args, const std::string& input, unsigned threads, int& status,
+                bool file = false) {
     PredictOptions options;
     std::string error;
     if (!parse_predict_args(args, options, error)) {
@@ -92,7 +95,7 @@ std::string run(const std::vector<std::string>& args, const std::string& input, 
     }
     std::istringstream in(input);
     std::ostringstream out, err;
-    status = run_batch(args, options, in, out, err, threads);
+    status = run_batch(args, options, in, out, err, threads, file ? input.size() : 0);
     return out.str();
 }
 
@@ -151,6 +154,11 @@ TEST_P(BatchFixture, OutputIsTheRecordedOne) {
     EXPECT_TRUE(one == recorded) << c.name << ": the one-worker output differs from the recorded one";
     EXPECT_TRUE(recorded_form(run(args, input, 6, status)) == recorded)
         << c.name << ": the six-worker output differs from the recorded one";
+    for (const unsigned workers : {1U, 6U}) {
+        EXPECT_TRUE(recorded_form(run(args, input, workers, status, true)) == recorded)
+            << c.name << ": the output of a file on " << workers << " workers differs from the recorded one";
+        EXPECT_EQ(status, 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BatchFixture,
@@ -188,6 +196,7 @@ TEST(BatchFixture, CcirMapsOutputIsTheRecordedOne) {
     if (recording()) write_fixture("batch-1000-ccir.sha256", digest);
     EXPECT_EQ(digest, read_fixture("batch-1000-ccir.sha256"));
     EXPECT_EQ(sha256_hex(run(args, input, 6, status)) + '\n', digest);
+    EXPECT_EQ(sha256_hex(run(args, input, 6, status, true)) + '\n', digest);
 }
 
 }  // namespace

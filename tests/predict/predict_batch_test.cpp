@@ -34,8 +34,10 @@ struct Outcome {
     std::string out, err;
 };
 
-// The batch in the process over `input`, with `threads` workers (0: every core).
-Outcome batch(const std::vector<std::string>& args, const std::string& input, unsigned threads = 0) {
+// The batch in the process over `input`, with `threads` workers (0: every core); file: `input` read
+// as a regular file of its size (its lines split among the workers a segment at a time), else as
+// a stream.
+Outcome batch(const std::vector<std::string>& args, const std::string& input, unsigned threads = 0, bool file = false) {
     Outcome r;
     PredictOptions options;
     std::string error;
@@ -46,7 +48,7 @@ Outcome batch(const std::vector<std::string>& args, const std::string& input, un
     }
     std::istringstream in(input);
     std::ostringstream out, err;
-    r.status = run_batch(args, options, in, out, err, threads);
+    r.status = run_batch(args, options, in, out, err, threads, file ? input.size() : 0);
     r.out = out.str();
     r.err = err.str();
     return r;
@@ -277,15 +279,19 @@ TEST(PredictBatch, EachLineIsItsSingleRunInEitherFormOnAnyNumberOfWorkers) {
     const Outcome csv_out = batch(args, csv);
     expect_lines_match(csv_out, requests, shared, false, 2);
     for (const unsigned threads : {1u, 3u, 16u}) {
-        const Outcome again = batch(args, csv, threads);
-        EXPECT_EQ(again.out, csv_out.out) << threads << " workers";
-        EXPECT_EQ(again.err, csv_out.err) << threads << " workers";
+        for (const bool file : {false, true}) {
+            const Outcome again = batch(args, csv, threads, file);
+            EXPECT_EQ(again.out, csv_out.out) << threads << " workers, file " << file;
+            EXPECT_EQ(again.err, csv_out.err) << threads << " workers, file " << file;
+            EXPECT_EQ(again.status, csv_out.status) << threads << " workers, file " << file;
+        }
     }
 
     args.insert(args.end(), {"--format", "json"});
     const Outcome json_out = batch(args, jsonl);
     expect_lines_match(json_out, requests, shared, true, 1);
     EXPECT_EQ(batch(args, jsonl, 1).out, json_out.out);
+    EXPECT_EQ(batch(args, jsonl, 3, true).out, json_out.out);
     // The output form is the flag's, whatever the input's; a blank line before the JSON Lines
     // counts, so its lines are numbered as the CSV's under their header.
     EXPECT_TRUE(batch(args, csv).out == batch(args, "\n" + jsonl).out);
@@ -325,6 +331,14 @@ TEST(PredictBatch, FormsAndTheirFaults) {
          "id,home,dx\n" + too_long + "b,\"40,-75\",\"51.5,0\"\n",
          {"2,error,2,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)},
          2},
+        {"a line of 300 KB, then one with no line end",
+         "id,home,dx\n" + std::string(300000, 'x') + "\r\nb,\"40,-75\",\"51.5,0\"",
+         {"2,error,2,\"line longer than 65536 bytes\"", "b," + row.substr(0, row.size() - 1)},
+         2},
+        {"a last line of 300 KB with no line end",
+         "id,home,dx\n" + std::string(300000, 'x'),
+         {"2,error,2,\"line longer than 65536 bytes\""},
+         2},
         // JSON Lines has no header: an overlong first request was taken for one ("the header is
         // longer than 65536 bytes") and ended the run.
         {"JSON Lines: a first line over 64 KB fails alone",
@@ -362,6 +376,10 @@ TEST(PredictBatch, FormsAndTheirFaults) {
         out.erase(out.begin());
         EXPECT_EQ(out, c.expected) << c.label;
         EXPECT_EQ(run.status, c.status) << c.label << ": " << run.err;
+        const Outcome file = batch(base, c.input, 2, true);
+        EXPECT_EQ(file.out, run.out) << c.label << ", as a file";
+        EXPECT_EQ(file.err, run.err) << c.label << ", as a file";
+        EXPECT_EQ(file.status, run.status) << c.label << ", as a file";
     }
 }
 
@@ -495,11 +513,17 @@ TEST(PredictBatch, ACallerOnAPipeIsAnsweredLineByLine) {
 }
 
 TEST(PredictBatch, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
-    const std::string command = "printf 'home,dx\\n\"40,-75\",\"51.5,0\"\\n' | '" + PROGRAM +
-                                "' --batch - --date 06-15 --all-sea >/dev/full 2>/dev/null";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string lines = "printf 'home,dx\\n\"40,-75\",\"51.5,0\"\\n'";
+    const std::string file = testing::TempDir() + "batch_full_output.csv";
+    for (const std::string& command :
+         {lines + " | '" + PROGRAM + "' --batch - --date 06-15 --all-sea >/dev/full 2>/dev/null",
+          lines + " >'" + file + "' && '" + PROGRAM + "' --batch '" + file +
+              "' --date 06-15 --all-sea --threads 3 >/dev/full 2>/dev/null"}) {
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << command;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << command;
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace
