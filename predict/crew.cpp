@@ -32,10 +32,12 @@ void wait_while(const std::atomic<unsigned>& flag, unsigned old) {
 }
 
 Crew::Crew(unsigned members, bool bind) : members_(members == 0 ? 1 : members), member_(members_) {
-    // Each thread its own CPU of the mask, the caller's left to the caller, when there are CPUs
-    // enough for all; else the system places them.
+    // Each thread its own CPU of the mask, the caller's left to the caller, when the crew takes
+    // every CPU the process may use (the batch's default): the system's placement kept new threads
+    // waiting on their starter's CPU for milliseconds. A smaller crew is placed by the system, so
+    // two runs given --threads 7 each on one machine do not share the same seven CPUs.
     std::vector<int> cpus = bind && members_ > 1 ? platform::usable_cpu_list() : std::vector<int>{};
-    if (cpus.size() >= members_) {
+    if (cpus.size() == members_) {
         const auto mine = std::find(cpus.begin(), cpus.end(), platform::current_cpu());
         if (mine != cpus.end()) std::rotate(cpus.begin(), mine, mine + 1);
         for (unsigned k = 1; k < members_; ++k) member_[k].cpu = cpus[k];

@@ -17,7 +17,7 @@ class Crew {
     // members: the caller and members - 1 threads (at least the caller). A thread that cannot be
     // started leaves its share, and those of the threads it would have started, to the member
     // that tried to start it. bind: each thread kept to a CPU of the process's mask other than
-    // the caller's, when the mask has one for each member.
+    // the caller's, when the crew has a member for each CPU of the mask.
     explicit Crew(unsigned members, bool bind = true);
     ~Crew();
     Crew(const Crew&) = delete;
