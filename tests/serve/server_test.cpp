@@ -491,7 +491,12 @@ TEST(ServeWire, StopsUnderLoadAgainAndAgain) {
             if (fd >= 0) send_bytes(fd, "GET / HTTP/1.0\r\n");
             idle.push_back(fd);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Stopped while the clients are being answered: at least one answer first (a loaded
+        // machine can take longer than a fixed 20 ms to give one), then a little more load.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (answered.load() == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server->stop();
         done = true;
         for (auto& client : clients) client.join();
