@@ -29,6 +29,7 @@
 #include "predict/batch_blocks.h"
 #include "predict/batch_lines.h"
 #include "predict/crew.h"
+#include "predict/modes.h"
 #include "predict/predict_cli.h"
 
 using namespace batch_lines;
@@ -39,7 +40,7 @@ namespace {
 // line made the workers queue on the input, each line waiting for the last reader's wake-up; at 8
 // a turn, 15 workers still spent as long waiting for their turns as answering their lines, the
 // wake-ups of a turn passed from worker to worker setting the pace. A turn takes a share of what
-// the input holds (turn_size), so most of a file's lines go in a few large turns.
+// the input holds (turn_size), so lines already sent go in a few large turns.
 constexpr std::size_t LINES_PER_TURN = 64;
 // Lines read ahead of the one being written, per worker: enough that a slow line at the head does
 // not idle the others, few enough that memory stays flat whatever the length of the input.
@@ -99,8 +100,7 @@ struct Window {
     std::size_t line_no = 0;     // the input's line count, under `input`
     std::size_t bytes_read = 0;  // and its bytes, under `input`
     std::size_t workers = 1;
-    std::size_t file_bytes = 0;  // the size of a regular file read, else 0: all a pipe holds is what it has sent
-    std::string first_line;      // JSON Lines: the line the form was seen in, a request not yet taken
+    std::string first_line;  // JSON Lines: the line the form was seen in, a request not yet taken
     bool first_pending = false;
     bool first_too_long = false;  // that line was over the limit: its answer is the error record
 
@@ -134,13 +134,12 @@ void take_turn(std::mutex& input) {
 
 // The lines a worker takes at one turn: a share of the lines the input holds (half of what an
 // even share among the workers would be), at most LINES_PER_TURN, so the turns shrink as the
-// input runs short (the end of a file, or of what a pipe has sent) and the last lines are shared
+// input runs short (the end of what a pipe has sent) and the last lines are shared
 // out among the workers instead of left to one worker's long turn while the rest wait; a caller on
 // a pipe that waits for each answer gets its line taken alone.
 std::size_t turn_size(const Window& w) {
     const std::streamsize buffered = w.in->rdbuf()->in_avail();
     std::size_t avail = buffered > 0 ? static_cast<std::size_t>(buffered) : 0;
-    if (w.file_bytes > w.bytes_read) avail = std::max(avail, w.file_bytes - w.bytes_read);
     if (avail == 0) return 1;
     const std::size_t per_line = w.line_no > 0 ? w.bytes_read / w.line_no + 1 : 64;
     return std::clamp<std::size_t>(avail / per_line / (2 * w.workers), 1, LINES_PER_TURN);
@@ -188,8 +187,8 @@ bool next_lines(Window& w, std::vector<TakenLine>& taken) {
         line.line_no = w.line_no;
         taken.push_back(std::move(line));
         if (taken.size() == 1) limit = std::min(room, turn_size(w));
-        // A file's next line is there to read; a pipe's only when it has been sent.
-        if (taken.size() >= limit || (w.file_bytes == 0 && w.in->rdbuf()->in_avail() <= 0)) break;
+        // A pipe's next line is there only once it has been sent.
+        if (taken.size() >= limit || w.in->rdbuf()->in_avail() <= 0) break;
     }
     const std::lock_guard<std::mutex> hold(w.lock);
     for (TakenLine& line : taken) line.index = w.read++;
@@ -219,18 +218,12 @@ void write_from_head(Window& w, std::unique_lock<std::mutex>& hold) {
             if (a.failed) {
                 failed = true;
                 *w.out << error_record(a, w.batch.json_out);
-                *w.err << "skyhop-predict: " << w.batch.label << ": line " << a.line << ": " << a.text << '\n';
+                *w.err << failed_line_note(w.batch, a);
             } else {
                 *w.out << a.text;
             }
         }
-        w.out->flush();
-        const bool out_failed = !*w.out;
-        if (out_failed) {
-            const int cause = errno;
-            *w.err << "skyhop-predict: the output could not be written"
-                   << (cause ? std::string(": ") + std::strerror(cause) : "") << '\n';
-        }
+        const bool out_failed = finish_output(*w.out, *w.err) != 0;
         hold.lock();
         w.any_failed = w.any_failed || failed;
         w.written += ready.size();
@@ -341,7 +334,6 @@ int run_batch(const std::vector<std::string>& args, const PredictOptions& option
     w->first_line = std::move(pending.text);
     w->slots.resize(WINDOW_PER_WORKER * threads);
     w->workers = threads;
-    w->file_bytes = file_bytes;
     w->in = &in;
     w->out = &out;
     w->err = &err;

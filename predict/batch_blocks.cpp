@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "predict/crew.h"
+#include "predict/modes.h"
 
 namespace batch_lines {
 namespace {
@@ -178,7 +179,6 @@ struct Placed {
 struct alignas(64) Member {
     std::string line;  // the request being answered
     Pieces out;        // the segment's answers, and the lines for err of those that failed
-    std::string note;
     SharedParses parses;
 };
 
@@ -196,8 +196,7 @@ void answer_one(const Batch& b, const Segments& s, std::size_t i, unsigned k, Me
     placed.failed = a.failed;
     if (a.failed) {
         placed.out = member.out.add(error_record(a, b.json_out));
-        member.note = "skyhop-predict: " + b.label + ": line " + std::to_string(a.line) + ": " + a.text + '\n';
-        placed.note = member.out.add(member.note);
+        placed.note = member.out.add(failed_line_note(b, a));
     } else {
         placed.out = member.out.add(a.text);
     }
@@ -231,12 +230,7 @@ bool write_answers(const std::vector<Member>& member, const std::vector<Placed>&
             err << from.text(p.note);
         }
     }
-    out.flush();
-    if (out) return true;
-    const int cause = errno;
-    err << "skyhop-predict: the output could not be written" << (cause ? std::string(": ") + std::strerror(cause) : "")
-        << '\n';
-    return false;
+    return finish_output(out, err) == 0;
 }
 
 }  // namespace

@@ -505,4 +505,8 @@ std::string error_record(const Answer& a, bool json_out) {
     for (char c : a.text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return csv_field(a.id) + ",error," + std::to_string(a.line) + ',' + quoted + "\"\n";
 }
+
+std::string failed_line_note(const Batch& b, const Answer& a) {
+    return "skyhop-predict: " + b.label + ": line " + std::to_string(a.line) + ": " + a.text + '\n';
+}
 }  // namespace batch_lines

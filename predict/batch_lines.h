@@ -65,5 +65,7 @@ std::string read_csv_header(std::string_view line, std::vector<int>& columns);
 Answer answer_line(const Batch& b, std::size_t line_no, const std::string& line, bool too_long, SharedParses& parses);
 // A failed line's record, in the output's form.
 std::string error_record(const Answer& a, bool json_out);
+// A failed line's line for err: "skyhop-predict: --batch FILE: line N: why".
+std::string failed_line_note(const Batch& b, const Answer& a);
 
 }  // namespace batch_lines
