@@ -29,21 +29,7 @@
 
 namespace {
 
-// The output counted and dropped, as a pipe to another program takes it.
-class CountingSink : public std::streambuf {
-  public:
-    std::size_t bytes = 0;
-
-  protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof()) ++bytes;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        bytes += static_cast<std::size_t>(n);
-        return n;
-    }
-};
+using enginebench::CountingSink;
 
 const std::vector<std::string> AREA = {"--home",   "40,-75",
                                        "--date",   "06-15",

@@ -1,10 +1,12 @@
 // Shared set-up of the benchmarks that time a command against the engine alone: the shipped sea
 // mask as the command finds it, and the three-band settings (7.1, 14.2 and 28.5 MHz, horizontal
-// antennas 10 m high, 100 W, SSN 100, MAXIMUF) the commands run with.
+// antennas 10 m high, 100 W, SSN 100, MAXIMUF) the commands run with, and a sink for their output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <streambuf>
 #include <string>
 
 #include "core/state.h"
@@ -12,6 +14,23 @@
 #include "platform/data_search.h"
 
 namespace enginebench {
+
+// The output counted and dropped, as a pipe to another program takes it: a string stream growing to
+// megabytes would time its own page faults and copies.
+class CountingSink : public std::streambuf {
+  public:
+    std::size_t bytes = 0;
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) ++bytes;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+};
 
 // SEA-MAP.DAT as the data search finds it; false when it is not there or does not read.
 inline bool shipped_sea_mask(SeaMask& mask) {

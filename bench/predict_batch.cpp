@@ -54,22 +54,7 @@ const std::vector<std::string> ARGS = {"--batch",  "-",
                                        "--band",   "14.2,10,H,0,10,H,0",
                                        "--band",   "28.5,10,H,0,10,H,0"};
 
-// The output counted and dropped, as a pipe to another program takes it: a string stream growing to
-// megabytes would time its own page faults and copies.
-class CountingSink : public std::streambuf {
-  public:
-    std::size_t bytes = 0;
-
-  protected:
-    int_type overflow(int_type c) override {
-        if (c != traits_type::eof()) ++bytes;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        bytes += static_cast<std::size_t>(n);
-        return n;
-    }
-};
+using enginebench::CountingSink;
 
 // file: the input as a regular file of that size (the lines split among the workers up front),
 // else as a stream of unknown length (standard input).

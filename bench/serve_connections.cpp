@@ -15,21 +15,11 @@
 #include "serve/background.h"
 #include "serve/command.h"
 #include "serve/server.h"
+#include "serve_bench_support.h"
 
 namespace {
 
-int connect_loopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using servebench::connect_loopback;
 
 std::size_t round_trip(int port, const std::string& bytes) {
     const int fd = connect_loopback(port);

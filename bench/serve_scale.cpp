@@ -31,6 +31,7 @@
 #include "serve/command.h"
 #include "serve/routes.h"
 #include "serve/server.h"
+#include "serve_bench_support.h"
 
 namespace {
 
@@ -39,18 +40,7 @@ int env_or(const char* name, int fallback) {
     return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
-int connect_loopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using servebench::connect_loopback;
 
 // The status of one exchange (0 when the reply did not come whole within 30 s).
 int exchange(int port, const std::string& target) {

@@ -14,26 +14,16 @@
 #include "serve/command.h"
 #include "serve/hamclock.h"
 #include "serve/routes.h"
+#include "shipped_service.h"
 
 namespace {
 
-const serve::Service& shipped_service() {
-    static const serve::Service service = [] {
-        serve::Service s;
-        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
-        return s;
-    }();
-    return service;
-}
+using serve_test::parsed_request;
+using serve_test::shipped_service;
 
 serve::Response answer(const std::string& target, const std::string& method = "GET") {
-    serve::Request request;
-    int status = 0;
-    std::string why;
-    EXPECT_TRUE(serve::parse_request_head(method + " " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why))
-        << why;
     serve::ResponseCache cache;
-    return serve::route_request(shipped_service(), request, cache);
+    return serve::route_request(shipped_service(), parsed_request(target, method), cache);
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {

@@ -10,6 +10,7 @@
 #include "serve/hamclock.h"
 #include "serve/routes.h"
 #include "serve/service.h"
+#include "shipped_service.h"
 
 namespace {
 
@@ -40,12 +41,8 @@ const Case CASES[] = {
 };
 
 std::string reply_sum(const serve::Service& service, const std::string& target) {
-    serve::Request request;
-    int status = 0;
-    std::string why;
-    EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
     serve::ResponseCache cache;
-    const serve::Response reply = serve::route_request(service, request, cache);
+    const serve::Response reply = serve::route_request(service, serve_test::parsed_request(target), cache);
     EXPECT_EQ(reply.status, 200) << target << ": " << reply.body.substr(0, 200);
     std::string bytes = reply.body;
     for (const auto& [name, value] : reply.headers)

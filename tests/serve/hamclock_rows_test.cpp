@@ -16,25 +16,16 @@
 #include "serve/command.h"
 #include "serve/hamclock.h"
 #include "serve/routes.h"
+#include "shipped_service.h"
 
 namespace {
 
-const serve::Service& shipped_service() {
-    static const serve::Service service = [] {
-        serve::Service s;
-        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
-        return s;
-    }();
-    return service;
-}
+using serve_test::parsed_request;
+using serve_test::shipped_service;
 
 serve::Response answer(const serve::Service& service, const std::string& target) {
-    serve::Request request;
-    int status = 0;
-    std::string why;
-    EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
     serve::ResponseCache none({0, 0});
-    return serve::route_request(service, request, none);
+    return serve::route_request(service, parsed_request(target), none);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -22,19 +22,11 @@
 #include "serve/hamclock.h"
 #include "serve/routes.h"
 #include "serve_test_support.h"
+#include "shipped_service.h"
 
 namespace {
 
 using namespace serve_test;
-
-const serve::Service& shipped_service() {
-    static const serve::Service service = [] {
-        serve::Service s;
-        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
-        return s;
-    }();
-    return service;
-}
 
 // SUNSPOT.TBL's number for a month as the settings line writes it, rounded.
 std::string table_ssn(int year, int month) {
@@ -44,18 +36,9 @@ std::string table_ssn(int year, int month) {
     return std::to_string(std::lround(r12));
 }
 
-serve::Request parsed(const std::string& target) {
-    serve::Request request;
-    int status = 0;
-    std::string why;
-    const std::string head = "GET " + target + " HTTP/1.0\r\n\r\n";
-    EXPECT_TRUE(serve::parse_request_head(head, {}, request, status, why)) << target << ": " << why;
-    return request;
-}
-
 serve::Response answer(const std::string& target) {
     serve::ResponseCache cache;
-    return serve::route_request(shipped_service(), parsed(target), cache);
+    return serve::route_request(shipped_service(), parsed_request(target), cache);
 }
 
 const std::string BC = "/ham/HamClock/fetchBandConditions.pl?";
@@ -210,9 +193,11 @@ TEST(HamClockBands, AMonthWithoutAYearIsTheOneNearestToday) {
     s.today = [] { return platform::UtcDate{2026, 6, 15}; };
     serve::ResponseCache cache;
     for (const auto& [month, year] : {std::pair{1, 2026}, std::pair{12, 2025}, std::pair{11, 2026}}) {
-        const serve::Response r = serve::route_request(
-            s, parsed(BC + "MONTH=" + std::to_string(month) + "&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"),
-            cache);
+        const serve::Response r =
+            serve::route_request(s,
+                                 parsed_request(BC + "MONTH=" + std::to_string(month) +
+                                                "&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"),
+                                 cache);
         ASSERT_EQ(r.status, 200) << r.body;
         EXPECT_EQ(lines_of(r.body)[1], "100W,CW,TOA>3,SP,S=" + table_ssn(year, month) + "T") << month;
     }
@@ -263,7 +248,7 @@ TEST(SettingRules, ANumberOutsideItsRangeInSkyhopDefIsHeldAndNamedInEveryReply) 
     EXPECT_FLOAT_EQ(service.settings.home_lon, 180);
     EXPECT_NE(service.data_notes.find("sunspot number 1000 held to 300"), std::string::npos) << service.data_notes;
     serve::ResponseCache none({0, 0});
-    auto reply = [&](const std::string& target) { return serve::route_request(service, parsed(target), none); };
+    auto reply = [&](const std::string& target) { return serve::route_request(service, parsed_request(target), none); };
     const serve::Response health = reply("/api/health");
     EXPECT_NE(health.body.find("\"ssn\":300.0"), std::string::npos) << health.body;
     // No SUNSPOT.TBL in the folder: the number is SKYHOP.DEF's, as used.

@@ -14,6 +14,7 @@
 #include "serve/routes.h"
 #include "serve/server.h"
 #include "serve_test_support.h"
+#include "shipped_service.h"
 
 namespace {
 
@@ -329,29 +330,18 @@ TEST(ServeCache, KeepsOnlyShareableRepliesAndDropsTheLeastRecentlyUsed) {
 // A parameter whose value holds "&PATH=1" once shared the key of the request that really asks for
 // the long path: asked first, it left its short-path matrix in the cache for the other.
 TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
-    static const serve::Service service = [] {
-        serve::Service s;
-        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
-        return s;
-    }();
-    auto parsed = [](const std::string& target) {
-        serve::Request request;
-        int status = 0;
-        std::string why;
-        EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
-        return request;
-    };
+    const serve::Service& service = shipped_service();
     const std::string base =
         "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&MONTH=12&RXLAT=40.7&RXLNG=-74&TXLAT=51.5&TXLNG=-0.1&UTC=16"
         "&POW=100&MODE=19&TOA=3";
     const std::string carrier = base + "&P=x%26PATH%3D1", long_path = base + "&P=x&PATH=1";
     serve::ResponseCache shared, none({0, 0});
-    const serve::Response first = serve::route_request(service, parsed(carrier), shared);
-    const serve::Response second = serve::route_request(service, parsed(long_path), shared);
+    const serve::Response first = serve::route_request(service, parsed_request(carrier), shared);
+    const serve::Response second = serve::route_request(service, parsed_request(long_path), shared);
     ASSERT_EQ(first.status, 200) << first.body;
     ASSERT_EQ(second.status, 200) << second.body;
     EXPECT_NE(second.body, first.body);
-    EXPECT_EQ(second.body, serve::route_request(service, parsed(long_path), none).body);
+    EXPECT_EQ(second.body, serve::route_request(service, parsed_request(long_path), none).body);
 }
 
 // Each pair's first request is answered and kept; the second must get what it gets alone. A key
@@ -359,18 +349,7 @@ TEST(ServeCache, AnEncodedSeparatorCannotPoisonAnotherRequestsAnswer) {
 // 200 (ssn=300.004, MONTH=0.99999999, TXLAT=90.0000001), and a dashboard's own ssn or a HamClock's
 // power got another request's figures.
 TEST(ServeCache, EachRequestGetsWhatItGetsAloneWhateverWasAskedBefore) {
-    static const serve::Service service = [] {
-        serve::Service s;
-        serve::load_service(s, SKYHOP_SOURCE_DIR "/data");
-        return s;
-    }();
-    auto parsed = [](const std::string& target) {
-        serve::Request request;
-        int status = 0;
-        std::string why;
-        EXPECT_TRUE(serve::parse_request_head("GET " + target + " HTTP/1.0\r\n\r\n", {}, request, status, why)) << why;
-        return request;
-    };
+    const serve::Service& service = shipped_service();
     const std::string bands =
         "/ham/HamClock/fetchBandConditions.pl?YEAR=2026&RXLAT=40.7&RXLNG=-74&TXLNG=-0.1&UTC=16"
         "&MODE=19&TOA=3&PATH=0";
@@ -386,10 +365,10 @@ TEST(ServeCache, EachRequestGetsWhatItGetsAloneWhateverWasAskedBefore) {
     };
     for (const auto& pair : pairs) {
         serve::ResponseCache shared, none({0, 0});
-        const serve::Response first = serve::route_request(service, parsed(pair.first), shared);
+        const serve::Response first = serve::route_request(service, parsed_request(pair.first), shared);
         ASSERT_EQ(first.status, 200) << pair.first << ": " << first.body;
-        const serve::Response second = serve::route_request(service, parsed(pair.second), shared);
-        const serve::Response alone = serve::route_request(service, parsed(pair.second), none);
+        const serve::Response second = serve::route_request(service, parsed_request(pair.second), shared);
+        const serve::Response alone = serve::route_request(service, parsed_request(pair.second), none);
         EXPECT_EQ(second.status, alone.status) << pair.second;
         EXPECT_EQ(second.body, alone.body) << pair.second;
     }
