@@ -2,14 +2,20 @@
 #include "predict/batch_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <istream>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,13 +25,15 @@
 namespace batch_lines {
 namespace {
 
-// A segment's requests a worker: enough that the workers' hand-over at a segment's end is a small
-// part of the segment, few enough that a segment's answers (some 5 kB a 24-hour table) stay a
-// few megabytes whatever the length of the input.
-constexpr std::size_t LINES_PER_MEMBER = 256;
+// A segment's requests a worker: enough that a segment's end (where the workers move on to the
+// next one, read while they answered this one) is a small part of it, few enough that the two
+// segments in flight hold a few megabytes of answers (some 5 kB a 24-hour table) whatever the
+// length of the input.
+constexpr std::size_t LINES_PER_MEMBER = 128;
 // One read of the input.
 constexpr std::size_t READ_BYTES = std::size_t{128} * 1024;
-
+// A segment number no segment has: the buffer is being filled.
+constexpr std::size_t NO_SEGMENT = std::numeric_limits<std::size_t>::max();
 // A request of the segment: its bytes in the segment's text, its line number in the input.
 struct LineRef {
     std::size_t at = 0, size = 0, line_no = 0;
@@ -129,14 +137,11 @@ class Segments {
 
 // A worker's answers, in pieces of a fixed size kept from segment to segment: one buffer grown to
 // a worker's share of a segment's answers was mapped afresh at each doubling and unmapped after,
-// each unmap a TLB shoot-down on every CPU the process runs on.
+// each unmap a TLB shoot-down on every CPU the process runs on. What add returns stays where it
+// is, whatever is added after it, until clear: the writer reads it while the worker goes on.
 class Pieces {
   public:
-    // Where text went: its piece, and its place there.
-    struct Place {
-        std::size_t piece = 0, at = 0, size = 0;
-    };
-    Place add(std::string_view text) {
+    std::string_view add(std::string_view text) {
         if (used_ == 0 || pieces_[used_ - 1].size() + text.size() > pieces_[used_ - 1].capacity()) {
             if (used_ == pieces_.size()) {
                 pieces_.emplace_back();
@@ -147,11 +152,10 @@ class Pieces {
             ++used_;
         }
         std::string& piece = pieces_[used_ - 1];
-        const Place place{used_ - 1, piece.size(), text.size()};
+        const std::size_t at = piece.size();
         piece += text;
-        return place;
+        return std::string_view(piece).substr(at);
     }
-    std::string_view text(const Place& p) const { return std::string_view(pieces_[p.piece]).substr(p.at, p.size); }
     void clear() {
         for (std::size_t k = 0; k < used_; ++k) pieces_[k].clear();
         used_ = 0;
@@ -164,96 +168,295 @@ class Pieces {
     std::size_t used_ = 0;
 };
 
-// Where a request's answer is: its worker, and its bytes there.
+// A request's answer, in its worker's pieces.
 struct Placed {
-    unsigned member = 0;
     bool failed = false;
-    Pieces::Place out;   // the rows, or the error record
-    Pieces::Place note;  // failed: the line for err
+    std::string_view out;   // the rows, or the error record
+    std::string_view note;  // failed: the line for err
+};
+
+// One of the two segments in flight: its text and requests (copied from the reader, which goes on
+// to the next), each request's answer and whether it is in, and the counter the workers take
+// runs of requests off. A worker enters it (users) and then checks that the buffer still holds
+// the segment it came for; the writer refills it only once every request is written, after
+// marking it as no segment and seeing no user in it.
+struct Segment {
+    std::string text;
+    std::vector<LineRef> lines;
+    std::vector<Placed> placed;
+    std::unique_ptr<std::atomic<unsigned char>[]> done;  // 1 once placed[i] is in
+    alignas(64) std::atomic<std::size_t> next{0};
+    alignas(64) std::atomic<std::size_t> number{NO_SEGMENT};
+    std::atomic<unsigned> users{0};
 };
 
 // A worker's own state, on cache lines apart from its neighbours'. The answers are copied into
-// the worker's own pieces, so each line's answer is freed by the thread that made it: freed by
-// the writer, a run's answers cost it over a millisecond (each a fetch of another CPU's cache
-// lines and its arena's lock).
+// the worker's own pieces (one set for each of the two segments in flight), so each line's answer
+// is freed by the thread that made it: freed by the writer, a run's answers cost it over a
+// millisecond (each a fetch of another CPU's cache lines and its arena's lock).
 struct alignas(64) Member {
     std::string line;  // the request being answered
-    Pieces out;        // the segment's answers, and the lines for err of those that failed
+    std::array<Pieces, 2> out;
+    std::array<std::size_t, 2> out_for{NO_SEGMENT, NO_SEGMENT};  // the segment each set holds
     SharedParses parses;
 };
 
-// The segment's answers in input order; the workers take runs of requests off `next`.
-struct Answers {
-    std::vector<Placed> placed;
-    alignas(64) std::atomic<std::size_t> next{0};
+// What the crew shares. `state` is the count of segments published, times two, plus one once no
+// more will be (the input has ended, the output failed or a worker failed).
+struct Run {
+    Run(const Batch& batch, unsigned members, std::size_t limit) : b(batch), member(members), limit(limit) {
+        for (Segment& s : segment) s.done = std::make_unique<std::atomic<unsigned char>[]>(limit);
+    }
+    const Batch& b;
+    std::vector<Member> member;
+    std::size_t limit;
+    std::array<Segment, 2> segment;
+    alignas(64) std::atomic<std::size_t> state{0};
+    // Bumped as each answer comes in, and at a stop: what the writer sleeps on.
+    alignas(64) std::atomic<unsigned> progress{0};
+    std::atomic<bool> stopped{false};
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+
+    void end_segments() {
+        state.fetch_or(1, std::memory_order_release);
+        state.notify_all();
+    }
+    // Everyone stops taking requests; the first failure is kept for the caller.
+    void stop(std::exception_ptr why) {
+        if (why) {
+            const std::lock_guard<std::mutex> hold(failure_lock);
+            if (!failure) failure = std::move(why);
+        }
+        stopped.store(true, std::memory_order_release);
+        end_segments();
+        progress.fetch_add(1, std::memory_order_release);
+        progress.notify_all();
+    }
 };
 
-void answer_one(const Batch& b, const Segments& s, std::size_t i, unsigned k, Member& member, Placed& placed) {
-    const LineRef& ref = s.lines()[i];
-    member.line.assign(s.text(), ref.at, ref.size);
-    const Answer a = answer_line(b, ref.line_no, member.line, ref.too_long, member.parses);
-    placed.member = k;
+void answer_one(Run& r, Segment& seg, std::size_t i, Member& member, Pieces& out) {
+    const LineRef& ref = seg.lines[i];
+    member.line.assign(seg.text, ref.at, ref.size);
+    const Answer a = answer_line(r.b, ref.line_no, member.line, ref.too_long, member.parses);
+    Placed& placed = seg.placed[i];
     placed.failed = a.failed;
     if (a.failed) {
-        placed.out = member.out.add(error_record(a, b.json_out));
-        placed.note = member.out.add(failed_line_note(b, a));
+        placed.out = out.add(error_record(a, r.b.json_out));
+        placed.note = out.add(failed_line_note(r.b, a));
     } else {
-        placed.out = member.out.add(a.text);
+        placed.out = out.add(a.text);
     }
 }
 
-// The requests taken a run at a time: a share of those left (a quarter of an even share among the
-// members), so the runs shrink toward the end and a worker on a slower CPU (a virtual machine's
-// CPUs run at different speeds under load) holds up the end by a few lines at most.
-void answer_runs(const Batch& b, const Segments& s, unsigned k, Member& member, Answers& answers, unsigned members) {
-    member.out.clear();
-    const std::size_t count = s.lines().size();
-    for (;;) {
-        const std::size_t seen = answers.next.load(std::memory_order_relaxed);
-        if (seen >= count) break;
-        const std::size_t take = std::max<std::size_t>(1, (count - seen) / (4 * std::size_t{members}));
-        const std::size_t from = answers.next.fetch_add(take, std::memory_order_relaxed);
-        for (std::size_t i = from; i < count && i < from + take; ++i) answer_one(b, s, i, k, member, answers.placed[i]);
-    }
-}
-
-// The answers in input order (a failed line's record on out, its line on err), flushed; false
-// (with the message on err) when out failed.
-bool write_answers(const std::vector<Member>& member, const std::vector<Placed>& placed, bool& any_failed,
-                   std::ostream& out, std::ostream& err) {
-    errno = 0;
-    for (const Placed& p : placed) {
-        const Pieces& from = member[p.member].out;
-        out << from.text(p.out);
-        if (p.failed) {
-            any_failed = true;
-            err << from.text(p.note);
+// A run of segment s's requests (at most `most`) answered by member k: a share of those left (a
+// quarter of an even share among the members), so the runs shrink toward the segment's end and a
+// worker on a slower CPU (a virtual machine's CPUs run at different speeds under load) holds up
+// the end by a few lines at most. False when none was left to take (or the run has stopped).
+bool answer_run(Run& r, std::size_t s, unsigned k, std::size_t most) {
+    Segment& seg = r.segment[s % 2];
+    seg.users.fetch_add(1, std::memory_order_seq_cst);
+    bool took = false;
+    if (seg.number.load(std::memory_order_seq_cst) == s && !r.stopped.load(std::memory_order_acquire)) {
+        const std::size_t count = seg.lines.size();
+        const std::size_t members = r.member.size();
+        const std::size_t seen = seg.next.load(std::memory_order_relaxed);
+        if (seen < count) {
+            const std::size_t take = std::clamp<std::size_t>((count - seen) / (4 * members), 1, most);
+            const std::size_t from = seg.next.fetch_add(take, std::memory_order_relaxed);
+            Member& member = r.member[k];
+            Pieces& out = member.out[s % 2];
+            if (from < count && member.out_for[s % 2] != s) {
+                out.clear();
+                member.out_for[s % 2] = s;
+            }
+            for (std::size_t i = from; i < count && i < from + take; ++i) {
+                took = true;
+                try {
+                    if (!r.stopped.load(std::memory_order_relaxed)) answer_one(r, seg, i, member, out);
+                } catch (...) {
+                    r.stop(std::current_exception());
+                }
+                seg.done[i].store(1, std::memory_order_release);
+                r.progress.fetch_add(1, std::memory_order_release);
+                r.progress.notify_all();
+            }
         }
     }
-    return finish_output(out, err) == 0;
+    seg.users.fetch_sub(1, std::memory_order_release);
+    return took;
 }
+
+// A worker: each segment in turn, once it is published, until no more will be.
+void work(Run& r, unsigned k) {
+    for (std::size_t s = 0;; ++s) {
+        std::size_t st = r.state.load(std::memory_order_acquire);
+        while (st / 2 <= s && (st & 1) == 0) {
+            wait_while(r.state, st);
+            st = r.state.load(std::memory_order_acquire);
+        }
+        if (st / 2 <= s || r.stopped.load(std::memory_order_acquire)) return;
+        while (answer_run(r, s, k, std::numeric_limits<std::size_t>::max())) {
+        }
+    }
+}
+
+// The reader's next segment copied into a free buffer; false when the input has no more.
+bool fill(Segments& segments, Segment& seg, std::size_t s, std::size_t limit) {
+    if (!segments.next(limit)) return false;
+    const std::vector<LineRef>& lines = segments.lines();
+    seg.text.assign(segments.text(), 0, lines.back().at + lines.back().size);
+    seg.lines = lines;
+    seg.placed.assign(lines.size(), Placed{});
+    for (std::size_t i = 0; i < lines.size(); ++i) seg.done[i].store(0, std::memory_order_relaxed);
+    seg.next.store(0, std::memory_order_relaxed);
+    seg.number.store(s, std::memory_order_release);
+    return true;
+}
+
+// The caller's part: the answers written in input order as they come in (a failed line's record
+// on out, its line on err), the next segment read once a buffer is free, and requests answered
+// one at a time while the head of the output is not in. Returns errno of a failed write, -1 for
+// none.
+class Writer {
+  public:
+    Writer(Run& r, Segments& segments, std::ostream& out, std::ostream& err)
+        : r_(r), segments_(segments), out_(out), err_(err) {}
+
+    int run() {
+        try {
+            loop();
+        } catch (...) {
+            r_.stop(std::current_exception());
+        }
+        return cause_;
+    }
+
+  private:
+    void loop() {
+        for (;;) {
+            const std::size_t st = r_.state.load(std::memory_order_acquire);
+            const std::size_t published = st / 2;
+            if (r_.stopped.load(std::memory_order_acquire)) return;
+            if (w_ == published) {
+                // Every published segment written: the next one read, or the end.
+                if ((st & 1) != 0) return;
+                if (!refill(published)) std::this_thread::yield();  // a worker on its way out of the buffer
+                continue;
+            }
+            Segment& seg = r_.segment[w_ % 2];
+            write_ready(seg);
+            if (cause_ >= 0) return;
+            if (i_ == seg.lines.size()) {
+                put();  // the segment's pieces may be cleared once the next but one is read
+                if (cause_ >= 0) return;
+                ++w_;
+                i_ = 0;
+                continue;
+            }
+            if ((st & 1) == 0 && published == w_ + 1) refill(published);
+            if (answer_run(r_, w_, 0, 1) || (published > w_ + 1 && answer_run(r_, w_ + 1, 0, 1))) continue;
+            // Nothing to take: the head line is being answered by a worker.
+            put();
+            flush();
+            if (cause_ >= 0) return;
+            const unsigned seen = r_.progress.load(std::memory_order_acquire);
+            if (seg.done[i_].load(std::memory_order_acquire) == 0 && !r_.stopped.load(std::memory_order_acquire))
+                wait_while(r_.progress, seen);
+        }
+    }
+
+    // The buffer of segment s - 2 (all written) filled with segment s, once no worker is in it;
+    // false while one is.
+    bool refill(std::size_t s) {
+        Segment& seg = r_.segment[s % 2];
+        seg.number.store(NO_SEGMENT, std::memory_order_seq_cst);
+        if (seg.users.load(std::memory_order_seq_cst) != 0) return false;
+        if (fill(segments_, seg, s, r_.limit)) {
+            r_.state.fetch_add(2, std::memory_order_release);
+            r_.state.notify_all();
+        } else {
+            r_.end_segments();
+        }
+        return true;
+    }
+
+    // The answers in from the head; a worker's consecutive ones are written as one piece.
+    void write_ready(Segment& seg) {
+        while (i_ < seg.lines.size() && seg.done[i_].load(std::memory_order_acquire) != 0) {
+            if (r_.stopped.load(std::memory_order_acquire)) return;
+            const Placed& p = seg.placed[i_++];
+            if (!pending_.empty() && pending_.data() + pending_.size() == p.out.data()) {
+                pending_ = std::string_view(pending_.data(), pending_.size() + p.out.size());
+            } else {
+                put();
+                pending_ = p.out;
+            }
+            if (p.failed) {
+                any_failed_ = true;
+                err_ << p.note;
+            }
+            if (pending_.size() >= WRITE_BYTES) put();
+        }
+    }
+    void put() {
+        if (pending_.empty() || cause_ >= 0) return;
+        errno = 0;
+        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        pending_ = {};
+        check();
+    }
+    void flush() {
+        errno = 0;
+        out_.flush();
+        check();
+    }
+    void check() {
+        if (out_) return;
+        cause_ = errno;
+        r_.stop(nullptr);
+    }
+
+    // Answers gathered for one write.
+    static constexpr std::size_t WRITE_BYTES = std::size_t{64} * 1024;
+    Run& r_;
+    Segments& segments_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::size_t w_ = 0, i_ = 0;  // the next answer to write: its segment, its place there
+    std::string_view pending_;   // answers taken, not yet written
+    int cause_ = -1;
+    bool any_failed_ = false;
+
+  public:
+    bool any_failed() const { return any_failed_; }
+};
 
 }  // namespace
 
 int run_blocks(const Batch& b, Crew& crew, std::istream& in, std::size_t line_no, FirstLine first, std::ostream& out,
                std::ostream& err) {
-    const unsigned members = crew.size();
-    std::vector<Member> member(members);
-    Answers answers;
+    const std::size_t limit = LINES_PER_MEMBER * crew.size();
+    Run r(b, crew.size(), limit);
     Segments segments(in, line_no, std::move(first));
-    bool stopped = false;
-    bool any_failed = false;
-    const std::size_t limit = LINES_PER_MEMBER * members;
-    while (!stopped && segments.next(limit)) {
-        const std::size_t count = segments.lines().size();
-        answers.placed.assign(count, Placed{});
-        answers.next.store(0, std::memory_order_relaxed);
-        // The answers are written in order once all are in. A short segment is the input's last.
-        crew.run([&](unsigned k) { answer_runs(b, segments, k, member[k], answers, members); }, count < limit);
-        stopped = !write_answers(member, answers.placed, any_failed, out, err);
-    }
-    if (stopped) return 1;
-    return any_failed ? 2 : 0;
+    if (fill(segments, r.segment[0], 0, limit))
+        r.state.store(2, std::memory_order_release);
+    else
+        r.state.store(1, std::memory_order_release);
+    Writer writer(r, segments, out, err);
+    int cause = -1;
+    crew.run(
+        [&](unsigned k) {
+            if (k == 0)
+                cause = writer.run();
+            else
+                work(r, k);
+        },
+        true);
+    if (r.failure) std::rethrow_exception(r.failure);
+    errno = cause >= 0 ? cause : 0;  // the reason finish_output names
+    if (finish_output(out, err) != 0) return 1;
+    return writer.any_failed() ? 2 : 0;
 }
 
 }  // namespace batch_lines

@@ -19,9 +19,8 @@ void relax() {
 
 unsigned child(unsigned k, unsigned which) { return 2 * k + 1 + which; }
 
-}  // namespace
-
-void wait_while(const std::atomic<unsigned>& flag, unsigned old) {
+template <class T>
+void spin_then_wait(const std::atomic<T>& flag, T old) {
     // About 50 us of spinning: longer than a share's hand-over, far shorter than any share.
     constexpr int SPINS = 2000;
     for (int s = 0; s < SPINS; ++s) {
@@ -30,6 +29,11 @@ void wait_while(const std::atomic<unsigned>& flag, unsigned old) {
     }
     while (flag.load(std::memory_order_acquire) == old) flag.wait(old, std::memory_order_acquire);
 }
+
+}  // namespace
+
+void wait_while(const std::atomic<unsigned>& flag, unsigned old) { spin_then_wait(flag, old); }
+void wait_while(const std::atomic<std::size_t>& flag, std::size_t old) { spin_then_wait(flag, old); }
 
 Crew::Crew(unsigned members, bool bind) : members_(members == 0 ? 1 : members), member_(members_) {
     // Each thread its own CPU of the mask, the caller's left to the caller, when the crew takes

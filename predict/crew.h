@@ -60,3 +60,4 @@ class Crew {
 // Parks the caller until `flag` holds other than `old`: a short spin first (a job that follows
 // at once costs no sleep and wake-up), then a sleep on the flag.
 void wait_while(const std::atomic<unsigned>& flag, unsigned old);
+void wait_while(const std::atomic<std::size_t>& flag, std::size_t old);
