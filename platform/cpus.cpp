@@ -3,6 +3,7 @@
 // 15 workers that took turns on one CPU.
 #include "platform/cpus.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <cerrno>
@@ -56,7 +57,7 @@ std::vector<int> usable_cpu_list() {
 
 int current_cpu() { return sched_getcpu(); }
 
-bool bind_thread_to_cpu(int cpu) {
+bool bind_thread_to_cpu(pthread_t thread, int cpu) {
     if (cpu < 0 || cpu >= 1 << 16) return false;
     const int cpus = cpu + 1;
     const std::size_t size = CPU_ALLOC_SIZE(cpus);
@@ -64,7 +65,7 @@ bool bind_thread_to_cpu(int cpu) {
     if (!set) return false;
     CPU_ZERO_S(size, set.get());
     CPU_SET_S(static_cast<std::size_t>(cpu), size, set.get());
-    return sched_setaffinity(0, size, set.get()) == 0;
+    return pthread_setaffinity_np(thread, size, set.get()) == 0;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // (taskset, a container's cpuset) starts no more workers than it has CPUs.
 #pragma once
 
+#include <pthread.h>
 #include <vector>
 
 namespace platform {
@@ -16,7 +17,8 @@ unsigned usable_cpus();
 std::vector<int> usable_cpu_list();
 // The CPU the calling thread runs on now, -1 where the system does not say.
 int current_cpu();
-// The calling thread kept to one CPU (sched_setaffinity); false where the system refuses.
-bool bind_thread_to_cpu(int cpu);
+// A thread kept to one CPU (pthread_setaffinity_np), moved there at once if it waits elsewhere;
+// false where the system refuses.
+bool bind_thread_to_cpu(pthread_t thread, int cpu);
 
 }  // namespace platform

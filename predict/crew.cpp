@@ -3,9 +3,9 @@
 #include "predict/crew.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/cpus.h"
+#include "platform/thread_stacks.h"
 
 namespace {
 
@@ -46,6 +46,8 @@ Crew::Crew(unsigned members, bool bind) : members_(members == 0 ? 1 : members), 
         if (mine != cpus.end()) std::rotate(cpus.begin(), mine, mine + 1);
         for (unsigned k = 1; k < members_; ++k) member_[k].cpu = cpus[k];
     }
+    for (unsigned k = 1; k < members_; ++k) member_[k].crew = this;
+    if (members_ > 1) stacks_ = platform::take_thread_stacks(members_ - 1);
     start_children(0);
 }
 
@@ -58,8 +60,9 @@ Crew::~Crew() {
     // Every thread joined here, in order, once its starter has made its handle.
     for (unsigned k = 1; k < members_; ++k) {
         while (member_[k].made.load(std::memory_order_acquire) == 0) member_[k].made.wait(0);
-        if (member_[k].started) member_[k].thread.join();
+        if (member_[k].started) pthread_join(member_[k].thread, nullptr);
     }
+    platform::give_back_thread_stacks(stacks_);
 }
 
 // Member c and those it would have started have no thread: their shares go to c's starter.
@@ -76,27 +79,41 @@ void Crew::start_children(unsigned k) {
     for (unsigned which = 0; which < 2; ++which) {
         const unsigned c = child(k, which);
         if (c >= members_) break;
-        try {
-            member_[c].thread = std::thread(&Crew::member_main, this, c);
-            member_[c].started = true;
-            member_[c].made.store(1, std::memory_order_release);
-            member_[c].made.notify_all();
-        } catch (const std::system_error&) {
+        pthread_attr_t attr;
+        bool made = pthread_attr_init(&attr) == 0;
+        if (made && c - 1 < stacks_.size() && stacks_[c - 1] != nullptr)
+            made = pthread_attr_setstack(&attr, stacks_[c - 1], platform::THREAD_STACK_BYTES) == 0;
+        made = made && pthread_create(&member_[c].thread, &attr, &Crew::thread_main, &member_[c]) == 0;
+        pthread_attr_destroy(&attr);
+        if (!made) {
             mark_unstarted(c);
+            continue;
         }
+        // Moved to its own CPU by its starter, before it first runs wherever the system put it.
+        if (member_[c].cpu >= 0) platform::bind_thread_to_cpu(member_[c].thread, member_[c].cpu);
+        member_[c].started = true;
+        member_[c].made.store(1, std::memory_order_release);
+        member_[c].made.notify_all();
     }
-    // A new thread may be queued on its starter's CPU and wait there as long as the starter keeps
-    // it, while other CPUs idle (seen for milliseconds on a virtual machine whose scheduler packs
-    // threads onto few CPUs): the starter sleeps until its threads run, so they move on.
+    // A new thread left to the system may be queued on its starter's CPU and wait there as long as
+    // the starter keeps it, while other CPUs idle (seen for milliseconds on a virtual machine whose
+    // scheduler packs threads onto few CPUs): the starter sleeps until such a thread runs, so it
+    // moves on. One given its own CPU cannot be queued on the starter's.
     for (unsigned which = 0; which < 2; ++which) {
         const unsigned c = child(k, which);
         if (c >= members_ || !member_[c].started) continue;
+        if (member_[c].cpu >= 0) continue;
         while (member_[c].running.load(std::memory_order_acquire) == 0) member_[c].running.wait(0);
     }
 }
 
+void* Crew::thread_main(void* member) {
+    Member& m = *static_cast<Member*>(member);
+    m.crew->member_main(static_cast<unsigned>(&m - m.crew->member_.data()));
+    return nullptr;
+}
+
 void Crew::member_main(unsigned k) {
-    if (member_[k].cpu >= 0) platform::bind_thread_to_cpu(member_[k].cpu);
     member_[k].running.store(1, std::memory_order_release);
     member_[k].running.notify_all();
     start_children(k);

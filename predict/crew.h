@@ -4,6 +4,7 @@
 // share. The caller is member 0 and works too.
 #pragma once
 
+#include <pthread.h>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -34,7 +35,8 @@ class Crew {
 
   private:
     struct alignas(64) Member {
-        std::thread thread;
+        Crew* crew = nullptr;
+        pthread_t thread{};
         bool started = false;              // written by the member's starter before either of them runs a share
         int cpu = -1;                      // the CPU the thread keeps to, -1 none
         std::atomic<unsigned> running{0};  // set by the member's thread once it runs
@@ -42,11 +44,13 @@ class Crew {
     };
     void start_children(unsigned k);
     void mark_unstarted(unsigned c);
+    static void* thread_main(void* member);
     void member_main(unsigned k);
     void run_share(unsigned k);
 
     unsigned members_;
     std::vector<Member> member_;
+    std::vector<void*> stacks_;  // the process's stacks the threads run on (thread_stacks.h)
     const std::function<void(unsigned)>* job_ = nullptr;
     alignas(64) std::atomic<unsigned> generation_{0};  // bumped to hand out a job (or the end)
     alignas(64) std::atomic<unsigned> remaining_{0};   // shares of the job not yet done
