@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <istream>
 #include <limits>
@@ -32,6 +33,9 @@ namespace {
 constexpr std::size_t LINES_PER_MEMBER = 128;
 // One read of the input.
 constexpr std::size_t READ_BYTES = std::size_t{128} * 1024;
+// The most requests a worker takes at once: the writer writes a run's answers only once those
+// before them are in, so a worker keeps some two runs of answers in its pieces.
+constexpr std::size_t MOST_A_RUN = 8;
 // A segment number no segment has: the buffer is being filled.
 constexpr std::size_t NO_SEGMENT = std::numeric_limits<std::size_t>::max();
 // A request of the segment: its bytes in the segment's text, its line number in the input.
@@ -135,37 +139,47 @@ class Segments {
     std::vector<LineRef> lines_;
 };
 
-// A worker's answers, in pieces of a fixed size kept from segment to segment: one buffer grown to
-// a worker's share of a segment's answers was mapped afresh at each doubling and unmapped after,
-// each unmap a TLB shoot-down on every CPU the process runs on. What add returns stays where it
-// is, whatever is added after it, until clear: the writer reads it while the worker goes on.
+// A worker's answers, in pieces of a fixed size, each used again once the writer has written
+// every answer in it. Memory the process has not touched before costs a page fault a 4 kB, and
+// with 15 workers faulting at once each fault took some 4 us, a tenth of a line's time: pieces
+// handed back as soon as they are written keep a worker to a few of them, warm in its cache,
+// however many lines it answers. (One buffer grown to a worker's share was worse still: mapped
+// afresh at each doubling and unmapped after, each unmap a TLB shoot-down on every CPU the process
+// runs on.) What add returns stays where it is, whatever is added after it, until the writer has
+// written it: the writer reads it while the worker goes on.
 class Pieces {
   public:
-    std::string_view add(std::string_view text) {
-        if (used_ == 0 || pieces_[used_ - 1].size() + text.size() > pieces_[used_ - 1].capacity()) {
-            if (used_ == pieces_.size()) {
-                pieces_.emplace_back();
-                pieces_.back().reserve(std::max(PIECE_BYTES, text.size()));
-            } else if (pieces_[used_].capacity() < text.size()) {
-                pieces_[used_].reserve(text.size());
+    // text, the answer of the request with sequence number seq (its place in the input's
+    // requests), kept; written: how many of the input's requests the writer has written.
+    std::string_view add(std::string_view text, std::size_t seq, std::size_t written) {
+        if (in_use_.empty() || in_use_.back().text.size() + text.size() > in_use_.back().text.capacity()) {
+            while (!in_use_.empty() && in_use_.front().last <= written) {
+                in_use_.front().text.clear();
+                spare_.push_back(std::move(in_use_.front()));
+                in_use_.pop_front();
             }
-            ++used_;
+            if (spare_.empty()) spare_.emplace_back().text.reserve(PIECE_BYTES);
+            in_use_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+            if (in_use_.back().text.capacity() < text.size()) in_use_.back().text.reserve(text.size());
         }
-        std::string& piece = pieces_[used_ - 1];
-        const std::size_t at = piece.size();
-        piece += text;
-        return std::string_view(piece).substr(at);
-    }
-    void clear() {
-        for (std::size_t k = 0; k < used_; ++k) pieces_[k].clear();
-        used_ = 0;
+        Piece& piece = in_use_.back();
+        const std::size_t at = piece.text.size();
+        piece.text += text;
+        piece.last = seq + 1;
+        return std::string_view(piece.text).substr(at);
     }
 
   private:
-    // Below the size glibc maps on its own (128 kB), so each comes from the worker's arena.
-    static constexpr std::size_t PIECE_BYTES = std::size_t{64} * 1024;
-    std::vector<std::string> pieces_;
-    std::size_t used_ = 0;
+    // A few answers' worth, below the size glibc maps on its own (128 kB), so each comes from
+    // the worker's arena.
+    static constexpr std::size_t PIECE_BYTES = std::size_t{32} * 1024;
+    struct Piece {
+        std::string text;
+        std::size_t last = 0;  // one past the highest sequence number of the answers in it
+    };
+    std::deque<Piece> in_use_;  // oldest first
+    std::vector<Piece> spare_;
 };
 
 // A request's answer, in its worker's pieces.
@@ -184,6 +198,7 @@ struct Segment {
     std::string text;
     std::vector<LineRef> lines;
     std::vector<Placed> placed;
+    std::size_t first_seq = 0;                           // the sequence number of its first request
     std::unique_ptr<std::atomic<unsigned char>[]> done;  // 1 once placed[i] is in
     alignas(64) std::atomic<std::size_t> next{0};
     alignas(64) std::atomic<std::size_t> number{NO_SEGMENT};
@@ -191,13 +206,11 @@ struct Segment {
 };
 
 // A worker's own state, on cache lines apart from its neighbours'. The answers are copied into
-// the worker's own pieces (one set for each of the two segments in flight), so each line's answer
-// is freed by the thread that made it: freed by the writer, a run's answers cost it over a
-// millisecond (each a fetch of another CPU's cache lines and its arena's lock).
+// the worker's own pieces, so each line's answer is freed by the thread that made it: freed by the writer, a run's
+// answers cost it over a millisecond (each a fetch of another CPU's cache lines and its arena's lock).
 struct alignas(64) Member {
     std::string line;  // the request being answered
-    std::array<Pieces, 2> out;
-    std::array<std::size_t, 2> out_for{NO_SEGMENT, NO_SEGMENT};  // the segment each set holds
+    Pieces out;
     SharedParses parses;
 };
 
@@ -210,8 +223,11 @@ struct Run {
     const Batch& b;
     std::vector<Member> member;
     std::size_t limit;
+    std::size_t requests = 0;  // read so far (the writer's own)
     std::array<Segment, 2> segment;
     alignas(64) std::atomic<std::size_t> state{0};
+    // How many of the input's requests the writer has written: their pieces may be used again.
+    alignas(64) std::atomic<std::size_t> written{0};
     // Bumped as each answer comes in, and at a stop: what the writer sleeps on.
     alignas(64) std::atomic<unsigned> progress{0};
     std::atomic<bool> stopped{false};
@@ -235,17 +251,19 @@ struct Run {
     }
 };
 
-void answer_one(Run& r, Segment& seg, std::size_t i, Member& member, Pieces& out) {
+void answer_one(Run& r, Segment& seg, std::size_t i, Member& member) {
     const LineRef& ref = seg.lines[i];
     member.line.assign(seg.text, ref.at, ref.size);
     const Answer a = answer_line(r.b, ref.line_no, member.line, ref.too_long, member.parses);
     Placed& placed = seg.placed[i];
     placed.failed = a.failed;
+    const std::size_t seq = seg.first_seq + i;
+    const std::size_t written = r.written.load(std::memory_order_acquire);
     if (a.failed) {
-        placed.out = out.add(error_record(a, r.b.json_out));
-        placed.note = out.add(failed_line_note(r.b, a));
+        placed.out = member.out.add(error_record(a, r.b.json_out), seq, written);
+        placed.note = member.out.add(failed_line_note(r.b, a), seq, written);
     } else {
-        placed.out = out.add(a.text);
+        placed.out = member.out.add(a.text, seq, written);
     }
 }
 
@@ -262,18 +280,14 @@ bool answer_run(Run& r, std::size_t s, unsigned k, std::size_t most) {
         const std::size_t members = r.member.size();
         const std::size_t seen = seg.next.load(std::memory_order_relaxed);
         if (seen < count) {
-            const std::size_t take = std::clamp<std::size_t>((count - seen) / (4 * members), 1, most);
+            const std::size_t take =
+                std::clamp<std::size_t>((count - seen) / (4 * members), 1, std::min(most, MOST_A_RUN));
             const std::size_t from = seg.next.fetch_add(take, std::memory_order_relaxed);
             Member& member = r.member[k];
-            Pieces& out = member.out[s % 2];
-            if (from < count && member.out_for[s % 2] != s) {
-                out.clear();
-                member.out_for[s % 2] = s;
-            }
             for (std::size_t i = from; i < count && i < from + take; ++i) {
                 took = true;
                 try {
-                    if (!r.stopped.load(std::memory_order_relaxed)) answer_one(r, seg, i, member, out);
+                    if (!r.stopped.load(std::memory_order_relaxed)) answer_one(r, seg, i, member);
                 } catch (...) {
                     r.stop(std::current_exception());
                 }
@@ -302,9 +316,11 @@ void work(Run& r, unsigned k) {
 }
 
 // The reader's next segment copied into a free buffer; false when the input has no more.
-bool fill(Segments& segments, Segment& seg, std::size_t s, std::size_t limit) {
+bool fill(Segments& segments, Segment& seg, std::size_t s, std::size_t limit, std::size_t& requests) {
     if (!segments.next(limit)) return false;
     const std::vector<LineRef>& lines = segments.lines();
+    seg.first_seq = requests;
+    requests += lines.size();
     seg.text.assign(segments.text(), 0, lines.back().at + lines.back().size);
     seg.lines = lines;
     seg.placed.assign(lines.size(), Placed{});
@@ -372,7 +388,7 @@ class Writer {
         Segment& seg = r_.segment[s % 2];
         seg.number.store(NO_SEGMENT, std::memory_order_seq_cst);
         if (seg.users.load(std::memory_order_seq_cst) != 0) return false;
-        if (fill(segments_, seg, s, r_.limit)) {
+        if (fill(segments_, seg, s, r_.limit, r_.requests)) {
             r_.state.fetch_add(2, std::memory_order_release);
             r_.state.notify_all();
         } else {
@@ -385,13 +401,15 @@ class Writer {
     void write_ready(Segment& seg) {
         while (i_ < seg.lines.size() && seg.done[i_].load(std::memory_order_acquire) != 0) {
             if (r_.stopped.load(std::memory_order_acquire)) return;
-            const Placed& p = seg.placed[i_++];
+            const Placed& p = seg.placed[i_];
+            const std::size_t seq = seg.first_seq + i_++;
             if (!pending_.empty() && pending_.data() + pending_.size() == p.out.data()) {
                 pending_ = std::string_view(pending_.data(), pending_.size() + p.out.size());
             } else {
                 put();
                 pending_ = p.out;
             }
+            pending_end_ = seq + 1;
             if (p.failed) {
                 any_failed_ = true;
                 err_ << p.note;
@@ -399,12 +417,16 @@ class Writer {
             if (pending_.size() >= WRITE_BYTES) put();
         }
     }
+    // What is gathered written, and its pieces handed back to their workers.
     void put() {
-        if (pending_.empty() || cause_ >= 0) return;
-        errno = 0;
-        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-        pending_ = {};
-        check();
+        if (cause_ >= 0) return;
+        if (!pending_.empty()) {
+            errno = 0;
+            out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+            pending_ = {};
+            check();
+        }
+        r_.written.store(pending_end_, std::memory_order_release);
     }
     void flush() {
         errno = 0;
@@ -423,8 +445,9 @@ class Writer {
     Segments& segments_;
     std::ostream& out_;
     std::ostream& err_;
-    std::size_t w_ = 0, i_ = 0;  // the next answer to write: its segment, its place there
-    std::string_view pending_;   // answers taken, not yet written
+    std::size_t w_ = 0, i_ = 0;    // the next answer to write: its segment, its place there
+    std::string_view pending_;     // answers taken, not yet written
+    std::size_t pending_end_ = 0;  // the sequence number after the last of them
     int cause_ = -1;
     bool any_failed_ = false;
 
@@ -439,7 +462,7 @@ int run_blocks(const Batch& b, Crew& crew, std::istream& in, std::size_t line_no
     const std::size_t limit = LINES_PER_MEMBER * crew.size();
     Run r(b, crew.size(), limit);
     Segments segments(in, line_no, std::move(first));
-    if (fill(segments, r.segment[0], 0, limit))
+    if (fill(segments, r.segment[0], 0, limit, r.requests))
         r.state.store(2, std::memory_order_release);
     else
         r.state.store(1, std::memory_order_release);
