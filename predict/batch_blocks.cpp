@@ -32,7 +32,7 @@ namespace {
 // length of the input.
 constexpr std::size_t LINES_PER_MEMBER = 128;
 // One read of the input.
-constexpr std::size_t READ_BYTES = std::size_t{128} * 1024;
+constexpr std::size_t READ_BYTES = std::size_t{64} * 1024;
 // The most requests a worker takes at once: the writer writes a run's answers only once those
 // before them are in, so a worker keeps some two runs of answers in its pieces.
 constexpr std::size_t MOST_A_RUN = 8;
@@ -103,26 +103,25 @@ class Segments {
         return true;
     }
 
-    // Another piece of the input onto the text; false at its end.
+    // Another piece of the input onto the text; false at its end. It is read into a buffer left
+    // as it was allocated, then appended: the text grown by a whole read and cut back wrote (and
+    // faulted in) all of its pages, some 0.1 ms a read while the workers start.
     bool read_more() {
-        if (ended_) return false;
-        const std::size_t old = text_.size();
-        text_.resize(old + READ_BYTES);
-        const std::streamsize got = in_.rdbuf()->sgetn(text_.data() + old, static_cast<std::streamsize>(READ_BYTES));
-        text_.resize(old + static_cast<std::size_t>(got > 0 ? got : 0));
+        const std::string_view read = read_piece();
+        text_.append(read);
+        return !read.empty();
+    }
+    std::string_view read_piece() {
+        if (ended_) return {};
+        if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(READ_BYTES);
+        const std::streamsize got = in_.rdbuf()->sgetn(piece_.get(), static_cast<std::streamsize>(READ_BYTES));
         ended_ = got <= 0;
-        return !ended_;
+        return ended_ ? std::string_view() : std::string_view(piece_.get(), static_cast<std::size_t>(got));
     }
 
     void skip_rest_of_line() {
-        std::string piece(READ_BYTES, '\0');
         while (!ended_) {
-            const std::streamsize got = in_.rdbuf()->sgetn(piece.data(), static_cast<std::streamsize>(piece.size()));
-            if (got <= 0) {
-                ended_ = true;
-                break;
-            }
-            const std::string_view read(piece.data(), static_cast<std::size_t>(got));
+            const std::string_view read = read_piece();
             if (const std::size_t nl = read.find('\n'); nl != std::string_view::npos) {
                 text_.append(read.substr(nl + 1));
                 break;
@@ -136,6 +135,7 @@ class Segments {
     std::string text_;
     std::size_t pos_ = 0;  // the first byte not yet taken
     bool ended_ = false;
+    std::unique_ptr<char[]> piece_;  // one read of the input
     std::vector<LineRef> lines_;
 };
 
