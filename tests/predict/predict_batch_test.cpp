@@ -1,7 +1,8 @@
 // skyhop-predict --batch: 1000 generated lines, some bad, in both input forms and both output
 // forms, each line held to the single run of the same flags (its rows, or its message), on one
 // worker and on many; then a table of the forms' edge cases, the refusals of the command line, a
-// caller on a pipe answered line by line, and an output that cannot be written.
+// caller on a pipe answered line by line, and an output that cannot be written (from the start,
+// and filling halfway through a file).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -510,6 +511,53 @@ TEST(PredictBatch, ACallerOnAPipeIsAnsweredLineByLine) {
     waitpid(pid, &raw, 0);
     EXPECT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+// An output that takes `room` bytes and then refuses, as a disk that fills: the writes past it
+// come back short, which sets the stream's badbit.
+class FillingOutput : public std::streambuf {
+  public:
+    explicit FillingOutput(std::size_t room) : room_(room) {}
+    std::string taken;
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::size_t fit = std::min(static_cast<std::size_t>(n), room_ - taken.size());
+        taken.append(s, fit);
+        return static_cast<std::streamsize>(fit);
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (taken.size() >= room_) return traits_type::eof();
+        taken += traits_type::to_char_type(c);
+        return c;
+    }
+
+  private:
+    std::size_t room_;
+};
+
+TEST(PredictBatch, AnOutputThatFillsMidFileStopsTheWorkersAndSaysSoOnce) {
+    // A regular file on four workers: the answers are written while the workers go on, and the
+    // output failing halfway stops them all; what was written is the head of the whole answer.
+    const std::vector<std::string> args = {"--batch", "lines.csv", "--date", "06-15", "--ssn", "90"};
+    const std::string csv = csv_input(generated_requests());
+    const Outcome whole = batch(args, csv, 4, true);
+    ASSERT_GT(whole.out.size(), 100000u);
+    PredictOptions options;
+    std::string error;
+    ASSERT_TRUE(parse_predict_args(args, options, error)) << error;
+    for (const std::size_t room : {whole.out.size() / 50, whole.out.size() / 2}) {
+        std::istringstream in(csv);
+        FillingOutput full(room);
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(run_batch(args, options, in, out, err, 4, csv.size()), 1) << room;
+        EXPECT_EQ(full.taken, whole.out.substr(0, room)) << room;
+        const std::string said = "skyhop-predict: the output could not be written\n";
+        EXPECT_EQ(err.str().find(said), err.str().rfind(said)) << err.str();
+        EXPECT_NE(err.str().find(said), std::string::npos) << err.str();
+    }
 }
 
 TEST(PredictBatch, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
