@@ -1,7 +1,8 @@
 // skyhop-predict --batch over a regular file: the input taken a segment of many lines at a time
-// (read in large pieces, no line read alone), each segment's requests taken by the workers in
-// runs off one atomic counter (no lock a line or a turn), each answer copied into its worker's
-// own buffers, and the segment written in input order once answered.
+// (read in large pieces, no line read alone; two segments in flight, the next read while the
+// workers answer this one), each segment's requests taken by the workers in runs off one atomic
+// counter (no lock a line or a turn), each answer copied into its worker's own buffers, and the
+// answers written in input order as they come in by the caller, who answers lines between.
 #pragma once
 
 #include <cstddef>
