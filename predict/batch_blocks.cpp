@@ -206,8 +206,9 @@ struct Segment {
 };
 
 // A worker's own state, on cache lines apart from its neighbours'. The answers are copied into
-// the worker's own pieces, so each line's answer is freed by the thread that made it: freed by the writer, a run's
-// answers cost it over a millisecond (each a fetch of another CPU's cache lines and its arena's lock).
+// the worker's own pieces, so each line's answer is freed by the thread that made it: freed by the
+// writer, a run's answers cost it over a millisecond (each a fetch of another CPU's cache lines and
+// its arena's lock).
 struct alignas(64) Member {
     std::string line;  // the request being answered
     Pieces out;
