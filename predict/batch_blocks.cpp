@@ -348,6 +348,7 @@ class Writer {
         }
         return cause_;
     }
+    bool any_failed() const { return any_failed_; }
 
   private:
     void loop() {
@@ -365,7 +366,7 @@ class Writer {
             write_ready(seg);
             if (cause_ >= 0) return;
             if (i_ == seg.lines.size()) {
-                put();  // the segment's pieces may be cleared once the next but one is read
+                put();  // written before moving on: the input's end may come next
                 if (cause_ >= 0) return;
                 ++w_;
                 i_ = 0;
@@ -451,9 +452,6 @@ class Writer {
     std::size_t pending_end_ = 0;  // the sequence number after the last of them
     int cause_ = -1;
     bool any_failed_ = false;
-
-  public:
-    bool any_failed() const { return any_failed_; }
 };
 
 }  // namespace

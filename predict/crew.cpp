@@ -3,6 +3,7 @@
 #include "predict/crew.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/cpus.h"
 #include "platform/thread_stacks.h"

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class Crew {
